@@ -1,0 +1,59 @@
+#include "Labels.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+QString shortened(const QString& text, qsizetype keep)
+{
+    return text.size() > keep ? text.first(keep) + u".."_s : text;
+}
+
+} // namespace
+
+QString authorLabelText(const QString& authorName)
+{
+    return shortened(authorName, 8);
+}
+
+QString descriptionLabelText(const QString& description)
+{
+    return description.isEmpty() ? u"该视频暂无描述"_s : shortened(description, 10);
+}
+
+QString dateLabelText(const QString& date)
+{
+    return date;
+}
+
+QString authorLabelCaption()
+{
+    return u"用户名"_s;
+}
+
+QString descriptionLabelCaption()
+{
+    return u"描述"_s;
+}
+
+QString dateLabelCaption()
+{
+    return u"日期"_s;
+}
+
+} // namespace pellucor
+
+#include "PageRecord.h"
+
+namespace pellucor {
+
+LabelTexts labelTextsFor(const PageRecord& strData)
+{
+    return {authorLabelText(strData.text(PageRecord::AuthorName)),
+            descriptionLabelText(strData.text(PageRecord::Description)),
+            dateLabelText(strData.text(PageRecord::Date))};
+}
+
+} // namespace pellucor

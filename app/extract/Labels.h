@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace pellucor {
+
+// What the author, description and date labels show for an extracted page.
+QString authorLabelText(const QString& authorName);
+QString descriptionLabelText(const QString& description);
+QString dateLabelText(const QString& date);
+
+// The labels' captions before any page has been cut.
+QString authorLabelCaption();
+QString descriptionLabelCaption();
+QString dateLabelCaption();
+
+} // namespace pellucor
+
+namespace pellucor {
+
+class PageRecord;
+
+// The three label texts, in the order author, description, date.
+struct LabelTexts
+{
+    QString author = authorLabelCaption();
+    QString description = descriptionLabelCaption();
+    QString date = dateLabelCaption();
+};
+
+LabelTexts labelTextsFor(const PageRecord& strData);
+
+} // namespace pellucor

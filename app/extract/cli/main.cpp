@@ -1,0 +1,171 @@
+// pellucor-extract: the window's extraction, for scripts. Each source is cut into
+// one page record carried across all of them, as successive extractions in the
+// window are, and reported as one JSON object per line.
+
+#include "extract/Labels.h"
+#include "extract/PageAddress.h"
+#include "extract/PageRecord.h"
+#include "net/GetBody.h"
+#include "shell/Addresses.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+constexpr int ExitFetchFailed = 1;
+constexpr int ExitRefused = 2;
+constexpr int ExitUsage = 64;
+
+const char Usage[] = "usage: pellucor-extract [--record] SOURCE...  (SOURCE: ADDRESS | --page FILE; see --help)\n";
+
+const char Help[] = R"(pellucor-extract - cut video pages into their fields, as the Pellucor window does
+
+usage: pellucor-extract [--record] SOURCE...
+
+SOURCE is either
+  ADDRESS       a video page address; it must pass the window's address check
+                and is then fetched over HTTP
+  --page FILE   a local file of UTF-8 page text, used as the fetched page
+                without any address check
+
+The sources are handled in order with one page record carried across them,
+exactly as successive extractions in the window: a field whose marker is
+missing from a page keeps (or is derived from) what the previous page left.
+
+For each source one JSON object is printed on its own line (UTF-8):
+  refused address:  {"source": S, "refused": MESSAGE}   (the record untouched)
+  otherwise:        {"source": S, "fetched": true|false, "author": ...,
+                     "description": ..., "date": ..., "avatar": ...,
+                     "poster": ..., "video": ..., "labels": [L1, L2, L3]}
+                    plus "error": REASON when the fetch failed.
+"labels" are the texts the window's author, description and date labels would
+show after this source. A page that is empty, or a failed fetch before any
+page, is not cut and changes no label.
+
+options:
+  --record      also print "record": the page record's slots 0 to 12
+  --help        show this text
+
+exit status: 1 when any fetch failed, else 2 when any address was refused,
+else 0; 64 for a usage error.
+)";
+
+struct Source
+{
+    QString text; // the address, or the file path with isFile
+    bool isFile = false;
+};
+
+int usageError(const char* why)
+{
+    std::fprintf(stderr, "pellucor-extract: %s\n%s", why, Usage);
+    return ExitUsage;
+}
+
+FetchResult readPageFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, {}, file.errorString(), 0};
+    return {true, QString::fromUtf8(file.readAll()), {}, 0};
+}
+
+void printLine(const QJsonObject& object)
+{
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+
+    bool withRecord = false;
+    std::vector<Source> sources;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == u"--help"_s || arg == u"-h"_s) {
+            std::fputs(Help, stdout);
+            return 0;
+        }
+        if (arg == u"--record"_s) {
+            withRecord = true;
+        } else if (arg == u"--page"_s) {
+            if (++i == args.size())
+                return usageError("--page needs a file");
+            sources.push_back({args[i], true});
+        } else if (arg.startsWith(u"--"_s)) {
+            return usageError("unknown option");
+        } else {
+            sources.push_back({arg, false});
+        }
+    }
+    if (sources.empty())
+        return usageError("no source given");
+
+    const Addresses addresses = Addresses::builtIn();
+    QNetworkAccessManager network;
+    PageRecord strData;
+    LabelTexts labels;
+    bool anyFetchFailed = false;
+    bool anyRefused = false;
+
+    for (const Source& source : sources) {
+        QJsonObject out{{u"source"_s, source.text}};
+        if (!source.isFile) {
+            const AddressVerdict verdict = checkPageAddressText(source.text, addresses.photoPagePrefix());
+            if (!verdict) {
+                anyRefused = true;
+                out.insert(u"refused"_s, verdict.message);
+                printLine(out);
+                continue;
+            }
+        }
+        const FetchResult fetched = source.isFile ? readPageFile(source.text) : GetBody(network, source.text);
+        if (fetched.ok)
+            strData.setText(PageRecord::PageText, fetched.text);
+        else
+            anyFetchFailed = true;
+        if (!strData.isEmpty(PageRecord::PageText)) {
+            ParseBody(strData);
+            labels = labelTextsFor(strData);
+        }
+
+        out.insert(u"fetched"_s, fetched.ok);
+        if (!fetched.ok)
+            out.insert(u"error"_s, fetched.error);
+        out.insert(u"author"_s, strData.text(PageRecord::AuthorName));
+        out.insert(u"description"_s, strData.text(PageRecord::Description));
+        out.insert(u"date"_s, strData.text(PageRecord::Date));
+        out.insert(u"avatar"_s, strData.text(PageRecord::AvatarAddress));
+        out.insert(u"poster"_s, strData.text(PageRecord::PosterAddress));
+        out.insert(u"video"_s, strData.text(PageRecord::VideoAddress));
+        out.insert(u"labels"_s, QJsonArray{labels.author, labels.description, labels.date});
+        if (withRecord) {
+            QJsonArray record;
+            for (int slot = 0; slot <= PageRecord::VideoAddress; ++slot)
+                record.append(strData.text(slot));
+            out.insert(u"record"_s, record);
+        }
+        printLine(out);
+    }
+    if (anyFetchFailed)
+        return ExitFetchFailed;
+    return anyRefused ? ExitRefused : 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace pellucor {
+
+// What the start-up check makes of the version file's text.
+enum class VersionOutcome {
+    Unavailable, // empty answer or failed fetch: warn, then end
+    Current, // the program's own version: unlock extraction
+    Newer, // anything else: offer the forum page
+};
+
+inline const QString& programVersion()
+{
+    static const QString version = QStringLiteral("V1.0");
+    return version;
+}
+
+// Compares the whole answer, exactly: "V1.0\n" or "v1.0" count as newer.
+VersionOutcome classifyVersionAnswer(const QString& answer);
+
+// The text of the box that announces a newer version.
+QString newerVersionMessage(const QString& answer);
+
+} // namespace pellucor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace pellucor {
+
+// Draws a picture with its alpha channel, scaled to the widget's rectangle, at
+// an opacity, over whatever lies behind it. Reports the pointer moving over it,
+// leaving it and clicks on it.
+class AlphaImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AlphaImage(QWidget* parent = nullptr);
+
+    void setPicture(const QImage& picture);
+    QImage picture() const { return m_picture; }
+
+    // Loads a picture file; on failure keeps the current picture and says why.
+    bool loadFile(const QString& path, QString* error = nullptr);
+
+    // 0 to 100; 100 draws the picture as it is.
+    void setOpacity(int percent);
+    int opacity() const { return m_opacity; }
+
+signals:
+    void pointerOver();
+    void pointerLeave();
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+    int m_opacity = 100;
+};
+
+} // namespace pellucor
