@@ -1,0 +1,134 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QByteArray err;
+};
+
+Run extract(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), args);
+    process.waitForFinished(60'000);
+    Run run{process.exitCode(), {}, process.readAllStandardError()};
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            run.lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return run;
+}
+
+QString prefix()
+{
+    return u"http://"_s + QStringLiteral(PELLUCOR_TEST_SITE_HOST) + u"/i/photo"_s;
+}
+
+} // namespace
+
+class TestExtractCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void recordCarriesAcrossPages();
+    void refusedAndFailedSources();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QString writePage(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+QString TestExtractCli::writePage(const QString& name, const QByteArray& bytes)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return file.fileName();
+}
+
+void TestExtractCli::recordCarriesAcrossPages()
+{
+    const QString first = writePage(u"first.html"_s,
+                                    "<div id=\"qqzone_web\">\r\n<span>\xe5\xb1\xb1\xe5\x9f\x8e\xe5\xb0\x8f\xe6\x9d\x8e: "
+                                    "a long description here </span><img src=\"/a.jpg\">\r\n"
+                                    "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>"
+                                    "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
+    const QString second = writePage(u"second.html"_s, "white-space:nowrap;\">2020-01-01<");
+    const QString empty = writePage(u"empty.html"_s, "");
+
+    const Run run = extract({u"--record"_s, u"--page"_s, first, u"--page"_s, second, u"--page"_s, empty});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 3);
+
+    const QJsonObject a = run.lines[0];
+    QCOMPARE(a[u"fetched"_s].toBool(), true);
+    QCOMPARE(a[u"author"_s].toString(), u"山城小李"_s);
+    QCOMPARE(a[u"description"_s].toString(), u"a long description here"_s);
+    QCOMPARE(a[u"video"_s].toString(), u"/v.mp4"_s);
+    QCOMPARE(a[u"labels"_s].toArray(), (QJsonArray{u"山城小李"_s, u"a long des.."_s, u"2013-06-01"_s}));
+    QCOMPARE(a[u"record"_s].toArray().size(), 13);
+
+    const QJsonObject b = run.lines[1];
+    QCOMPARE(b[u"date"_s].toString(), u"2020-01-01"_s);
+    QCOMPARE(b[u"video"_s].toString(), u"/v.mp4"_s);
+    QCOMPARE(b[u"avatar"_s].toString(), u"/a.jpg"_s);
+
+    // An empty page is fetched but not cut: slot 0 empties, the rest stays.
+    const QJsonObject c = run.lines[2];
+    QCOMPARE(c[u"record"_s].toArray().at(0).toString(), QString());
+    QCOMPARE(c[u"labels"_s], b[u"labels"_s]);
+}
+
+void TestExtractCli::refusedAndFailedSources()
+{
+    Run run = extract({u"https://example.com/x"_s});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.lines.value(0)[u"refused"_s].toString(), u"请在网之前加入http://"_s);
+
+    // Accepted by the address rule, but not an address the fetch takes. Before
+    // any page, the labels show their captions.
+    run = extract({u"https://example.com/x"_s, u"x "_s + prefix() + u"/1"_s});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject failed = run.lines.value(1);
+    QCOMPARE(failed[u"fetched"_s].toBool(), false);
+    QVERIFY(!failed[u"error"_s].toString().isEmpty());
+    QCOMPARE(failed[u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
+
+    run = extract({u"--page"_s, m_dir.filePath(u"missing"_s)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines.value(0)[u"fetched"_s].toBool(), false);
+}
+
+void TestExtractCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("page without file") << QStringList{u"--page"_s};
+    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s};
+}
+
+void TestExtractCli::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const Run run = extract(args);
+    QCOMPARE(run.exitCode, 64);
+    QVERIFY(run.err.contains("usage:"));
+    QVERIFY(run.lines.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestExtractCli)
+#include "tst_extractcli.moc"

@@ -1,0 +1,144 @@
+#include "net/GetBody.h"
+#include "support/CannedServer.h"
+
+#include <QNetworkAccessManager>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using namespace pellucor;
+
+class TestGetBody : public QObject
+{
+    Q_OBJECT
+private slots:
+    void body_data();
+    void body();
+    void sendsTheHeaderAndMethod();
+    void failures_data();
+    void failures();
+    void silentServerTimesOut();
+    void oversizedPageFails();
+    void eventsRunDuringTheWait();
+    void followsRedirects();
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+void TestGetBody::body_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("text");
+
+    const QString page = u"<html>页面 ok</html>"_s;
+    QTest::newRow("200 utf-8") << CannedServer::response(200, page.toUtf8()) << page;
+    QTest::newRow("no charset is utf-8") << CannedServer::response(200, page.toUtf8(), "text/html") << page;
+    QTest::newRow("no content type") << CannedServer::response(200, page.toUtf8(), {}) << page;
+    QStringEncoder gbk("GBK");
+    QTest::newRow("gbk") << CannedServer::response(200, QByteArray(gbk.encode(page)), "text/html; charset=GBK") << page;
+    QStringEncoder gb18030("GB18030");
+    QTest::newRow("quoted gb18030")
+        << CannedServer::response(200, QByteArray(gb18030.encode(page)), "text/html; charset=\"gb18030\"") << page;
+    QTest::newRow("unknown charset is utf-8")
+        << CannedServer::response(200, page.toUtf8(), "text/html; charset=x-unheard-of") << page;
+    QTest::newRow("404 keeps its page") << CannedServer::response(404, "<h1>Not Found</h1>") << u"<h1>Not Found</h1>"_s;
+    QTest::newRow("500 keeps its page") << CannedServer::response(500, "oops") << u"oops"_s;
+    QTest::newRow("empty body") << CannedServer::response(200, {}) << QString();
+    QTest::newRow("invalid utf-8") << CannedServer::response(200, "a\xff\xfe" "b") << u"a\uFFFD\uFFFDb"_s;
+}
+
+void TestGetBody::body()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, text);
+    CannedServer server;
+    server.on("/page", {raw});
+    const FetchResult result = GetBody(m_network, server.url("/page"));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.text, text);
+}
+
+void TestGetBody::sendsTheHeaderAndMethod()
+{
+    CannedServer server;
+    server.on("/p?x=1", {CannedServer::response(200, "x")});
+    QVERIFY(GetBody(m_network, server.url("/p?x=1")).ok);
+    QVERIFY(server.lastRequest().startsWith("GET /p?x=1 HTTP/1.1\r\n"));
+    QVERIFY(server.lastRequest().contains("\r\nIf-Modified-Since: 0\r\n"));
+}
+
+void TestGetBody::failures_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s;
+    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s;
+    QTest::newRow("local file") << u"file:///etc/hostname"_s;
+    QTest::newRow("no scheme") << u"127.0.0.1/page"_s;
+    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s;
+}
+
+void TestGetBody::failures()
+{
+    QFETCH(QString, url);
+    const FetchResult result = GetBody(m_network, url);
+    QVERIFY(!result.ok);
+    QVERIFY(result.text.isEmpty());
+    QVERIFY(!result.error.isEmpty());
+}
+
+void TestGetBody::silentServerTimesOut()
+{
+    CannedServer server;
+    server.on("/silent", {{}, 0, true});
+    FetchLimits limits;
+    limits.inactivity = 200ms;
+    const FetchResult result = GetBody(m_network, server.url("/silent"), limits);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(u"no data"_s), qPrintable(result.error));
+}
+
+void TestGetBody::oversizedPageFails()
+{
+    CannedServer server;
+    server.on("/big", {CannedServer::response(200, QByteArray(4096, 'x'))});
+    FetchLimits limits;
+    limits.maxBytes = 1024;
+    const FetchResult result = GetBody(m_network, server.url("/big"), limits);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(u"larger"_s), qPrintable(result.error));
+
+    // A connection cut short mid-body is a failure, not a short page.
+    QByteArray cut = CannedServer::response(200, QByteArray(100, 'x'));
+    cut.chop(50);
+    server.on("/cut", {cut});
+    QVERIFY(!GetBody(m_network, server.url("/cut")).ok);
+}
+
+void TestGetBody::eventsRunDuringTheWait()
+{
+    CannedServer server;
+    server.on("/slow", {CannedServer::response(200, "late"), 600});
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start(50);
+    const FetchResult result = GetBody(m_network, server.url("/slow"));
+    QCOMPARE(result.text, u"late"_s);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+void TestGetBody::followsRedirects()
+{
+    CannedServer server;
+    server.on("/old", {"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    server.on("/new", {CannedServer::response(200, "moved")});
+    QCOMPARE(GetBody(m_network, server.url("/old")).text, u"moved"_s);
+}
+
+QTEST_GUILESS_MAIN(TestGetBody)
+#include "tst_getbody.moc"

@@ -1,0 +1,89 @@
+#include "extract/Labels.h"
+#include "shell/VersionCheck.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+class TestLabels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void author_data();
+    void author();
+    void description_data();
+    void description();
+    void dateIsShownWhole();
+    void version_data();
+    void version();
+    void newerVersionText();
+};
+
+void TestLabels::author_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("8 characters") << u"一二三四五六七八"_s << u"一二三四五六七八"_s;
+    QTest::newRow("9 characters") << u"一二三四五六七八九"_s << u"一二三四五六七八.."_s;
+    QTest::newRow("worked example") << u"demo_user"_s << u"demo_use.."_s;
+}
+
+void TestLabels::author()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(authorLabelText(name), shown);
+}
+
+void TestLabels::description_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << QString() << u"该视频暂无描述"_s;
+    QTest::newRow("1 character") << u"a"_s << u"a"_s;
+    QTest::newRow("10 characters") << u"0123456789"_s << u"0123456789"_s;
+    QTest::newRow("11 characters") << u"0123456789A"_s << u"0123456789.."_s;
+    QTest::newRow("worked example") << u"sunset over the lake"_s << u"sunset ove.."_s;
+}
+
+void TestLabels::description()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, shown);
+    QCOMPARE(descriptionLabelText(description), shown);
+}
+
+void TestLabels::dateIsShownWhole()
+{
+    const QString longDate(500, u'7');
+    QCOMPARE(dateLabelText(longDate), longDate);
+}
+
+void TestLabels::version_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("empty") << QString() << int(VersionOutcome::Unavailable);
+    QTest::newRow("current") << u"V1.0"_s << int(VersionOutcome::Current);
+    QTest::newRow("trailing line break") << u"V1.0\r\n"_s << int(VersionOutcome::Newer);
+    QTest::newRow("lower-case v") << u"v1.0"_s << int(VersionOutcome::Newer);
+    QTest::newRow("a space") << u" "_s << int(VersionOutcome::Newer);
+    QTest::newRow("newer") << u"V1.1"_s << int(VersionOutcome::Newer);
+}
+
+void TestLabels::version()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, outcome);
+    QCOMPARE(int(classifyVersionAnswer(answer)), outcome);
+}
+
+void TestLabels::newerVersionText()
+{
+    QCOMPARE(newerVersionMessage(u"V1.1"_s), u"发现最新版本![V1.1]\r\n \r\n是否到官方网站下载"_s);
+}
+
+QTEST_GUILESS_MAIN(TestLabels)
+#include "tst_labels.moc"
