@@ -1,0 +1,111 @@
+#include "HttpFetch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply* reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        delete reply;
+    }
+};
+
+QString tooLarge(qint64 limit)
+{
+    return u"the response is larger than %1 MiB"_s.arg(limit / (1024 * 1024));
+}
+
+} // namespace
+
+FetchedBytes fetchBytes(QNetworkAccessManager& network,
+                        const QString& url,
+                        const QByteArray& ifModifiedSince,
+                        const FetchLimits& limits,
+                        QEventLoop::ProcessEventsFlags flags)
+{
+    FetchedBytes result;
+    const QUrl address(url);
+    if (url.isEmpty() || !address.isValid()) {
+        result.error = u"invalid address: "_s + url;
+        return result;
+    }
+    const QString scheme = address.scheme().toLower();
+    if (scheme != u"http"_s && scheme != u"https"_s) {
+        result.error = u"not an http or https address: "_s + url;
+        return result;
+    }
+
+    QNetworkRequest request(address);
+    if (!ifModifiedSince.isNull())
+        request.setRawHeader("If-Modified-Since", ifModifiedSince);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.get(request));
+    QEventLoop loop;
+    QTimer idle;
+    QTimer overall;
+    idle.setSingleShot(true);
+    overall.setSingleShot(true);
+    QString failure;
+
+    auto fail = [&](const QString& why) {
+        if (failure.isEmpty())
+            failure = why;
+        reply->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, [&](qint64 received, qint64 total) {
+        idle.start();
+        if (received > limits.maxBytes || total > limits.maxBytes)
+            fail(tooLarge(limits.maxBytes));
+    });
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+        fail(u"no data from the server for %1 s"_s.arg(limits.inactivity.count() / 1000.0));
+    });
+    QObject::connect(&overall, &QTimer::timeout, &loop, [&] {
+        fail(u"the response did not arrive within %1 s"_s.arg(limits.overall.count() / 1000.0));
+    });
+    idle.start(limits.inactivity);
+    overall.start(limits.overall);
+
+    if (!reply->isFinished())
+        loop.exec(flags);
+
+    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!failure.isEmpty()) {
+        result.error = failure;
+        return result;
+    }
+    // An error status still carries a body; only a transport failure has none.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && (result.httpStatus == 0 || error < QNetworkReply::ContentAccessDenied)) {
+        result.error = reply->errorString();
+        return result;
+    }
+    result.body = reply->readAll();
+    if (result.body.size() > limits.maxBytes) {
+        result.body.clear();
+        result.error = tooLarge(limits.maxBytes);
+        return result;
+    }
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    result.ok = true;
+    return result;
+}
+
+} // namespace pellucor

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QString>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace pellucor {
+
+struct FetchLimits
+{
+    // A server that sends nothing for this long fails the fetch.
+    std::chrono::milliseconds inactivity{30'000};
+    // A server that trickles bytes fails the fetch after this long in all.
+    std::chrono::milliseconds overall{120'000};
+    // A larger body fails the fetch instead of filling memory.
+    qint64 maxBytes = 32 * 1024 * 1024;
+};
+
+struct FetchedBytes
+{
+    bool ok = false; // a response arrived whole, whatever its status
+    QByteArray body;
+    QByteArray contentType;
+    int httpStatus = 0;
+    QString error; // why no response arrived
+};
+
+// GETs an http or https address and waits for the whole response in a nested
+// event loop run with `flags`. Redirects are followed.
+FetchedBytes fetchBytes(QNetworkAccessManager& network,
+                        const QString& url,
+                        const QByteArray& ifModifiedSince,
+                        const FetchLimits& limits,
+                        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
+} // namespace pellucor

@@ -1,0 +1,40 @@
+// The window's picture services: the poster loader and the avatar download.
+
+#include "Form1.h"
+
+#include "net/PictureLoading.h"
+#include "platform/AlphaImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+QImage Form1::LoadPicture(const QString& strFileName)
+{
+    const QSize shown = Image1->size() * Image1->devicePixelRatioF();
+    return loadPictureFrom(*m_services.network, strFileName, shown, m_services.pictureLimits);
+}
+
+QString Form1::avatarFilePath() const
+{
+    // The avatar lives beside the program; an installed program's folder is not
+    // writable, so it then lives in the user's data folder.
+    const QFileInfo folder(m_services.programFolder);
+    if (folder.isDir() && folder.isWritable())
+        return m_services.programFolder + u"/face"_s;
+    QDir().mkpath(m_services.dataFolder);
+    return m_services.dataFolder + u"/face"_s;
+}
+
+void Form1::DownloadAvatar(const QString& address)
+{
+    const QString path = avatarFilePath();
+    downloadToFile(*m_services.network, address, path, m_services.pictureLimits);
+    aicAlphaImage8->loadFile(path);
+}
+
+} // namespace pellucor

@@ -1,0 +1,81 @@
+#include "PictureLoading.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+bool isWebAddress(const QString& text)
+{
+    const QString scheme = QUrl(text).scheme().toLower();
+    return scheme == u"http"_s || scheme == u"https"_s;
+}
+
+QImage decode(QImageReader& reader, QSize shownSize)
+{
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (shownSize.isValid() && size.isValid()
+        && (size.width() > shownSize.width() || size.height() > shownSize.height()))
+        reader.setScaledSize(shownSize);
+    return reader.read();
+}
+
+} // namespace
+
+QImage loadPictureFrom(QNetworkAccessManager& network,
+                       const QString& strFileName,
+                       QSize shownSize,
+                       const FetchLimits& limits)
+{
+    if (strFileName.isEmpty())
+        return {};
+    if (isWebAddress(strFileName)) {
+        FetchedBytes fetched = fetchBytes(network, strFileName, {}, limits, QEventLoop::ExcludeUserInputEvents);
+        if (!fetched.ok || fetched.httpStatus >= 400)
+            return {};
+        QBuffer buffer(&fetched.body);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        return decode(reader, shownSize);
+    }
+    // Only ordinary files: a device or a pipe could block the window for good.
+    if (!QFileInfo(strFileName).isFile())
+        return {};
+    QImageReader reader(strFileName);
+    return decode(reader, shownSize);
+}
+
+bool downloadToFile(QNetworkAccessManager& network,
+                    const QString& address,
+                    const QString& path,
+                    const FetchLimits& limits,
+                    QString* error)
+{
+    auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!isWebAddress(address))
+        return failed(u"not an http or https address: "_s + address);
+    const FetchedBytes fetched = fetchBytes(network, address, {}, limits, QEventLoop::ExcludeUserInputEvents);
+    if (!fetched.ok)
+        return failed(fetched.error);
+    if (fetched.httpStatus >= 400)
+        return failed(u"the server answered %1"_s.arg(fetched.httpStatus));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(fetched.body) != fetched.body.size() || !file.commit())
+        return failed(file.errorString());
+    return true;
+}
+
+} // namespace pellucor

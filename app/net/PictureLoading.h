@@ -1,0 +1,30 @@
+#pragma once
+
+#include "HttpFetch.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace pellucor {
+
+// Loads a picture from a local file or an http(s) address. A picture larger
+// than `shownSize` is decoded at that size, so a huge poster costs no more than
+// what is drawn. Anything that is not a picture gives a null image. The wait
+// for the network keeps painting but takes no user input.
+QImage loadPictureFrom(QNetworkAccessManager& network,
+                       const QString& strFileName,
+                       QSize shownSize,
+                       const FetchLimits& limits = {});
+
+// Downloads an http(s) address into `path`. The file is replaced only by a
+// complete, successful download; on failure it stays as it was.
+bool downloadToFile(QNetworkAccessManager& network,
+                    const QString& address,
+                    const QString& path,
+                    const FetchLimits& limits = {},
+                    QString* error = nullptr);
+
+} // namespace pellucor

@@ -1,0 +1,65 @@
+#pragma once
+
+// Test doubles for the window's outside services: each records what it was
+// asked and answers from a script.
+
+#include "platform/DownloadHandler.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramExit.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct MessageBoxesDouble : pellucor::MessageBoxes
+{
+    struct Shown
+    {
+        QString text;
+        QString title;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    QList<Shown> shown;
+    QList<QMessageBox::StandardButton> answers; // taken in order; then the first button offered
+    std::function<void()> whileShown; // runs inside the box, as if the user acted meanwhile
+
+    QMessageBox::StandardButton show(QWidget*,
+                                     const QString& text,
+                                     const QString& title,
+                                     QMessageBox::Icon icon,
+                                     QMessageBox::StandardButtons buttons) override
+    {
+        shown.append({text, title, icon, buttons});
+        if (whileShown)
+            std::exchange(whileShown, nullptr)();
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1) {
+            if (buttons.testFlag(QMessageBox::StandardButton(b)))
+                return QMessageBox::StandardButton(b);
+        }
+        return QMessageBox::NoButton;
+    }
+};
+
+struct LauncherDouble : pellucor::Launcher
+{
+    QStringList launched;
+    void launch(const QString& address) override { launched.append(address); }
+};
+
+struct ProgramExitDouble : pellucor::ProgramExit
+{
+    int ended = 0;
+    void endNow() override { ++ended; }
+};
+
+struct DownloadHandlerDouble : pellucor::DownloadHandler
+{
+    QStringList navigated;
+    void navigate(const QString& address) override { navigated.append(address); }
+};
