@@ -1,0 +1,233 @@
+#include "SiteServer.h"
+#include "WindowFixture.h"
+#include "support/CannedServer.h"
+
+#include "platform/AlphaImage.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace pellucor;
+
+namespace {
+
+QString siteHost(const SiteServer& site)
+{
+    return u"127.0.0.1:"_s + QString::number(site.port());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void extract(Form1& w, const QString& address)
+{
+    w.Text1->setText(address);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestExtractCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void samplePages_data();
+    void samplePages();
+    void workedExample();
+    void statusDuringTheFetch();
+    void refusedAddressChangesNothing();
+    void failedFetchCutsThePreviousPageAgain();
+    void secondExtractionReplacesTheAvatar();
+    void extractionStopsAPlayingVideo();
+    void enterExtractsOnlyWhenUnlocked();
+
+private:
+    std::unique_ptr<SiteServer> m_site;
+};
+
+void TestExtractCommand::initTestCase()
+{
+    SiteOptions options;
+    options.port = 0;
+    m_site = std::make_unique<SiteServer>(options);
+    QString error;
+    QVERIFY2(m_site->start(&error), qPrintable(error));
+}
+
+void TestExtractCommand::samplePages_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("poster");
+
+    QTest::newRow("ordinary") << u"1"_s << u"山城小李"_s << QString() << true;
+    QTest::newRow("long author") << u"2"_s << u"爱旅行的四川小姑.."_s << QString() << true;
+    QTest::newRow("no description") << u"4"_s << QString() << u"该视频暂无描述"_s << true;
+    QTest::newRow("no poster marker") << u"5"_s << QString() << QString() << false;
+}
+
+void TestExtractCommand::samplePages()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, author);
+    QFETCH(QString, description);
+    QFETCH(bool, poster);
+
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(id));
+
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QVERIFY(w.Command1->isEnabled());
+    if (!author.isEmpty())
+        QCOMPARE(w.Label1->text(), author);
+    if (!description.isEmpty())
+        QCOMPARE(w.Label2->text(), description);
+    QVERIFY(w.Label3->text().startsWith(u"20"_s));
+    QVERIFY(w.Label1->width() > 0 && w.Label1->pos() == QPoint(504, 216));
+    QCOMPARE(w.Image1->pixmap().isNull(), !poster);
+    QVERIFY(!w.aicAlphaImage8->picture().isNull());
+    QVERIFY(QFile::exists(f.folder.filePath(u"face"_s)));
+    QVERIFY(w.strData[12].startsWith(u"http://"_s) || !poster);
+    QCOMPARE(w.intPlaying, 0);
+    QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void TestExtractCommand::workedExample()
+{
+    CannedServer server;
+    server.on("/i/photo/7", {CannedServer::response(200,
+                                                    "<html><body>\r\n<div id=\"qqzone_web\">\r\n"
+                                                    "<span>demo_user: sunset over the lake </span>\r\n"
+                                                    "<img src=\"/avatar/42.jpg\">\r\n</div>\r\n"
+                                                    "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>\r\n"
+                                                    "<video poster=\"/poster/7.jpg\" src=\"/video/7.mp4\"></video>\r\n"
+                                                    "</body></html>\r\n")});
+    const QString host = u"127.0.0.1:"_s + QString::number(server.port());
+    WindowFixture f(host);
+    server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"7"_s));
+
+    QCOMPARE(w.Label1->text(), u"demo_use.."_s);
+    QCOMPARE(w.Label2->text(), u"sunset ove.."_s);
+    QCOMPARE(w.Label3->text(), u"2013-06-01"_s);
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    // Relative addresses are no pictures: the poster goes blank, the avatar stays empty.
+    QVERIFY(w.Image1->pixmap().isNull());
+    QVERIFY(w.aicAlphaImage8->picture().isNull());
+}
+
+void TestExtractCommand::statusDuringTheFetch()
+{
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.unlocked();
+    QString statusMeanwhile;
+    bool buttonMeanwhile = true;
+    QTimer::singleShot(150, &w, [&] {
+        statusMeanwhile = w.Label5->text();
+        buttonMeanwhile = w.Command1->isEnabled();
+    });
+    extract(w, f.pageAddress(u"3?delay=600"_s));
+    QCOMPARE(statusMeanwhile, u"正在提取视频,请稍等..."_s);
+    QVERIFY(!buttonMeanwhile);
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QVERIFY(w.Label2->text().endsWith(u".."_s));
+}
+
+void TestExtractCommand::refusedAddressChangesNothing()
+{
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"1"_s));
+    const QString author = w.Label1->text();
+    const QString video = w.strData[12];
+
+    extract(w, u"https://example.com/i/photo/1"_s);
+    QCOMPARE(w.Label5->text(), u"请在网之前加入http://"_s);
+    QVERIFY(w.Command1->isEnabled());
+    QCOMPARE(w.Label1->text(), author);
+    QCOMPARE(w.strData[12], video);
+    QCOMPARE(w.Text1->text(), u"https://example.com/i/photo/1"_s);
+}
+
+void TestExtractCommand::failedFetchCutsThePreviousPageAgain()
+{
+    SiteOptions options;
+    options.port = 0;
+    SiteServer site(options);
+    QVERIFY(site.start());
+    WindowFixture f(siteHost(site));
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"2"_s));
+    const QString author = w.Label1->text();
+    const QString page = w.strData[0];
+
+    site.stop();
+    extract(w, f.pageAddress(u"1"_s));
+    QCOMPARE(w.strData[0], page);
+    QCOMPARE(w.Label1->text(), author);
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QVERIFY(w.Command1->isEnabled());
+    // The old avatar file is still there and shown again.
+    QVERIFY(!w.aicAlphaImage8->picture().isNull());
+}
+
+void TestExtractCommand::secondExtractionReplacesTheAvatar()
+{
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.unlocked();
+    const QString face = f.folder.filePath(u"face"_s);
+    extract(w, f.pageAddress(u"1"_s));
+    const QByteArray first = fileBytes(face);
+    extract(w, f.pageAddress(u"6"_s));
+    const QByteArray second = fileBytes(face);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(second.startsWith("\x89PNG"));
+    QVERIFY(first != second);
+}
+
+void TestExtractCommand::extractionStopsAPlayingVideo()
+{
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"1"_s));
+    w.on_aicAlphaImage2_clicked();
+    QCOMPARE(w.intPlaying, 1);
+    QCOMPARE(f.player.state(), MediaPlayer::Playing);
+
+    extract(w, f.pageAddress(u"3"_s));
+    QCOMPARE(f.player.url(), QString());
+    QCOMPARE(w.intPlaying, 0);
+    QVERIFY(w.Image1->isVisibleTo(&w));
+    QVERIFY(w.aicAlphaImage1->isVisibleTo(&w));
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+}
+
+void TestExtractCommand::enterExtractsOnlyWhenUnlocked()
+{
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.window();
+    w.Text1->setText(f.pageAddress(u"1"_s));
+    QTest::keyClick(&w, Qt::Key_Return);
+    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+
+    w.on_Timer1_timeout();
+    w.Text1->setText(f.pageAddress(u"1"_s));
+    w.Text1->setFocus();
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QCOMPARE(w.Label1->text(), u"山城小李"_s);
+}
+
+QTEST_MAIN(TestExtractCommand)
+#include "tst_extractcommand.moc"
