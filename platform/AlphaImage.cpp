@@ -1,6 +1,5 @@
 #include "AlphaImage.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,22 +28,16 @@ void AlphaImage::setPicture(const QImage& picture)
 
 bool AlphaImage::loadFile(const QString& path, QString* error)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    // QImageReader words a missing file as an unknown format; say it plainly.
-    if (!QFileInfo::exists(path))
-        return fail(u"picture file not found: "_s + path);
-
     QImageReader reader(path);
     // Files are named by the site or the user and may lack or misstate their
     // extension; the bytes decide.
     reader.setDecideFormatFromContent(true);
     const QImage loaded = reader.read();
-    if (loaded.isNull())
-        return fail(u"cannot read a picture from "_s + path + u": "_s + reader.errorString());
+    if (loaded.isNull()) {
+        if (error)
+            *error = u"cannot read a picture from "_s + path + u": "_s + reader.errorString();
+        return false;
+    }
 
     setPicture(loaded);
     if (error)
