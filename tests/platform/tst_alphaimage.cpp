@@ -2,6 +2,7 @@
 #include "platform/HandCursor.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -338,13 +338,17 @@ void TestAlphaImage::handCursorMatchesTheCursorFile()
 {
     QFile file(u":/assets/hand.cur"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    // ICONDIR (reserved, type 2 = cursor, count) then the entry, whose planes
-    // and bit count fields carry the hot spot.
-    QVERIFY(bytes.size() > 22);
-    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 2), quint16(2));
-    const QPoint fileHotSpot(qFromLittleEndian<quint16>(bytes.constData() + 10),
-                             qFromLittleEndian<quint16>(bytes.constData() + 12));
+    // ICONDIR (reserved, type, count) then the first entry, whose planes and
+    // bit count fields hold a cursor's hot spot.
+    QDataStream in(&file);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint16 reserved = 0, type = 0, count = 0;
+    quint8 width = 0, height = 0, colours = 0, unused = 0;
+    quint16 hotX = 0, hotY = 0;
+    in >> reserved >> type >> count >> width >> height >> colours >> unused >> hotX >> hotY;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(type, quint16(2)); // a cursor, not an icon
+    const QPoint fileHotSpot(hotX, hotY);
 
     const QCursor cursor = handCursor();
     QCOMPARE(cursor.shape(), Qt::BitmapCursor);
