@@ -1,0 +1,363 @@
+#include "platform/AlphaImage.h"
+#include "platform/HandCursor.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+enum class Gesture { Move, Enter, Leave, LeftClick, RightClick, ReleaseOutside };
+
+} // namespace pellucor
+
+Q_DECLARE_METATYPE(pellucor::Gesture)
+
+namespace pellucor {
+namespace {
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// What the widget leaves on a surface that already holds the background.
+QImage rendered(AlphaImage& widget, QColor background)
+{
+    QImage surface(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(background);
+    widget.render(&surface);
+    return surface.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool near(QRgb actual, QRgb expected, int tolerance)
+{
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance
+        && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
+        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance
+        && std::abs(qAlpha(actual) - qAlpha(expected)) <= tolerance;
+}
+
+QByteArray describe(QRgb pixel)
+{
+    return QByteArray::number(qRed(pixel)) + ',' + QByteArray::number(qGreen(pixel)) + ','
+        + QByteArray::number(qBlue(pixel)) + ',' + QByteArray::number(qAlpha(pixel));
+}
+
+QByteArray pngBytes(QSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    filled(size, Qt::green).save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestAlphaImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawsAtOpacity_data();
+    void drawsAtOpacity();
+    void fillsItsRectangle_data();
+    void fillsItsRectangle();
+    void reportsThePointer_data();
+    void reportsThePointer();
+    void loadsFiles_data();
+    void loadsFiles();
+    void bundledAssetsDecode_data();
+    void bundledAssetsDecode();
+    void handCursorMatchesTheCursorFile();
+};
+
+void TestAlphaImage::drawsAtOpacity_data()
+{
+    QTest::addColumn<int>("opacity");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("half over black") << 50 << QColor(Qt::black) << QColor(128, 128, 128);
+    QTest::newRow("half over nothing") << 50 << QColor(Qt::transparent) << QColor(255, 255, 255, 128);
+    QTest::newRow("half over blue") << 50 << QColor(Qt::blue) << QColor(128, 128, 255);
+    QTest::newRow("full") << 100 << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("none") << 0 << QColor(Qt::blue) << QColor(Qt::blue);
+    QTest::newRow("above range is full") << 180 << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("below range is none") << -5 << QColor(Qt::blue) << QColor(Qt::blue);
+}
+
+void TestAlphaImage::drawsAtOpacity()
+{
+    QFETCH(int, opacity);
+    QFETCH(QColor, background);
+    QFETCH(QColor, expected);
+
+    AlphaImage widget;
+    widget.setPicture(filled(QSize(4, 4), Qt::white));
+    widget.resize(20, 10);
+    widget.setOpacity(opacity);
+    QCOMPARE(widget.opacity(), std::clamp(opacity, 0, 100));
+
+    const QImage surface = rendered(widget, background);
+    for (int y = 0; y < surface.height(); ++y) {
+        for (int x = 0; x < surface.width(); ++x) {
+            const QRgb pixel = surface.pixel(x, y);
+            QVERIFY2(near(pixel, expected.rgba(), 2),
+                     "pixel " + QByteArray::number(x) + ',' + QByteArray::number(y) + " is " + describe(pixel));
+        }
+    }
+}
+
+void TestAlphaImage::fillsItsRectangle_data()
+{
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("enlarged") << QSize(40, 20);
+    QTest::newRow("tall and narrow") << QSize(9, 31);
+    QTest::newRow("shrunk") << QSize(2, 3);
+}
+
+void TestAlphaImage::fillsItsRectangle()
+{
+    QFETCH(QSize, size);
+
+    // One colour per quadrant: each corner of the widget must show its own.
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    const QRgb corners[2][2] = {{qRgb(255, 0, 0), qRgb(0, 255, 0)}, {qRgb(0, 0, 255), qRgb(255, 255, 0)}};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, corners[y / 4][x / 4]);
+    }
+    AlphaImage widget;
+    widget.setPicture(picture);
+    widget.resize(size);
+
+    const QImage surface = rendered(widget, Qt::transparent);
+    const int right = size.width() - 1;
+    const int bottom = size.height() - 1;
+    QVERIFY2(near(surface.pixel(0, 0), corners[0][0], 3), describe(surface.pixel(0, 0)));
+    QVERIFY2(near(surface.pixel(right, 0), corners[0][1], 3), describe(surface.pixel(right, 0)));
+    QVERIFY2(near(surface.pixel(0, bottom), corners[1][0], 3), describe(surface.pixel(0, bottom)));
+    QVERIFY2(near(surface.pixel(right, bottom), corners[1][1], 3), describe(surface.pixel(right, bottom)));
+}
+
+void TestAlphaImage::reportsThePointer_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<bool>("clicked");
+
+    QTest::newRow("move without a button") << Gesture::Move << true << false << false;
+    QTest::newRow("enter") << Gesture::Enter << true << false << false;
+    QTest::newRow("leave") << Gesture::Leave << false << true << false;
+    QTest::newRow("left click") << Gesture::LeftClick << false << false << true;
+    QTest::newRow("right click") << Gesture::RightClick << false << false << false;
+    QTest::newRow("left released outside") << Gesture::ReleaseOutside << false << false << false;
+}
+
+void TestAlphaImage::reportsThePointer()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(bool, over);
+    QFETCH(bool, leave);
+    QFETCH(bool, clicked);
+
+    // Events go straight to the widget: a window system would add enters and
+    // leaves of its own.
+    AlphaImage widget;
+    widget.resize(50, 40);
+    QSignalSpy overSpy(&widget, &AlphaImage::pointerOver);
+    QSignalSpy leaveSpy(&widget, &AlphaImage::pointerLeave);
+    QSignalSpy clickedSpy(&widget, &AlphaImage::clicked);
+    const QPoint inside(10, 12);
+    const QPointF at(inside);
+    const QPointF global = widget.mapToGlobal(at);
+
+    switch (gesture) {
+    case Gesture::Move: {
+        // QApplication drops buttonless moves for widgets that do not track
+        // the mouse, so this goes through it like a real move.
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+        break;
+    }
+    case Gesture::Enter: {
+        QEnterEvent enter(at, at, global);
+        QApplication::sendEvent(&widget, &enter);
+        break;
+    }
+    case Gesture::Leave: {
+        QEvent leaveEvent(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leaveEvent);
+        break;
+    }
+    case Gesture::LeftClick:
+        QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, inside);
+        break;
+    case Gesture::RightClick:
+        QTest::mouseClick(&widget, Qt::RightButton, Qt::NoModifier, inside);
+        break;
+    case Gesture::ReleaseOutside:
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(60, 12));
+        break;
+    }
+
+    QCOMPARE(!overSpy.isEmpty(), over);
+    QCOMPARE(!leaveSpy.isEmpty(), leave);
+    QCOMPARE(!clickedSpy.isEmpty(), clicked);
+}
+
+void TestAlphaImage::loadsFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // a null array writes no file at all
+    QTest::addColumn<QSize>("loadedSize"); // invalid when the load must fail
+
+    QTest::newRow("png without extension") << u"still"_s << pngBytes(QSize(5, 7)) << QSize(5, 7);
+    QTest::newRow("png named as jpeg") << u"still.jpg"_s << pngBytes(QSize(6, 2)) << QSize(6, 2);
+    QTest::newRow("missing file") << u"absent.png"_s << QByteArray() << QSize();
+    QTest::newRow("text file") << u"notes.png"_s << "not a picture at all\n"_ba << QSize();
+    QTest::newRow("empty file") << u"empty"_s << ""_ba << QSize();
+    QTest::newRow("truncated png") << u"cut.png"_s << pngBytes(QSize(5, 7)).left(30) << QSize();
+}
+
+void TestAlphaImage::loadsFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QSize, loadedSize);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(name);
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    AlphaImage widget;
+    const QImage previous = filled(QSize(3, 3), Qt::red);
+    widget.setPicture(previous);
+    QString error = u"stale"_s;
+    const bool loaded = widget.loadFile(path, &error);
+
+    QCOMPARE(loaded, loadedSize.isValid());
+    if (loaded) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(widget.picture().size(), loadedSize);
+    } else {
+        QVERIFY(!error.isEmpty() && error != u"stale"_s);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(widget.picture(), previous);
+    }
+}
+
+void TestAlphaImage::bundledAssetsDecode_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QList<QSize>>("frames");
+    QTest::addColumn<bool>("alpha");
+
+    const QList<QSize> iconFrames{
+        {48, 48}, {48, 48}, {48, 48}, {32, 32}, {32, 32}, {32, 32}, {16, 16}, {16, 16}, {16, 16}};
+    const QHash<QString, std::pair<QList<QSize>, bool>> expected{
+        {u"background.jpg"_s, {{{800, 800}}, false}},
+        {u"pellucor.ico"_s, {iconFrames, true}},
+        {u"icon-16.png"_s, {{{16, 16}}, true}},
+        {u"icon-32.png"_s, {{{32, 32}}, true}},
+        {u"icon-48.png"_s, {{{48, 48}}, true}},
+        {u"icon-64.png"_s, {{{64, 64}}, true}},
+        {u"icon-128.png"_s, {{{128, 128}}, true}},
+        {u"icon-256.png"_s, {{{256, 256}}, true}},
+        {u"header-band.png"_s, {{{1417, 120}}, true}},
+        {u"button-panel.png"_s, {{{1417, 816}}, true}},
+        {u"site-logo.png"_s, {{{240, 92}}, true}},
+        {u"play-normal.png"_s, {{{385, 405}}, true}},
+        {u"play-hover.png"_s, {{{385, 405}}, true}},
+        {u"emblem.png"_s, {{{380, 400}}, true}},
+        {u"hand.png"_s, {{{32, 32}}, true}},
+        {u"hand.cur"_s, {{{32, 32}}, true}},
+    };
+    // Rows come from both sides, so an asset missing from the resource file
+    // fails to load and one nobody expects has no frames to match.
+    QStringList names = QDir(u":/assets"_s).entryList(QDir::Files);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (!names.contains(it.key()))
+            names.append(it.key());
+    }
+    names.sort();
+    for (const QString& name : std::as_const(names)) {
+        const auto [frames, alpha] = expected.value(name);
+        QTest::newRow(qPrintable(name)) << u":/assets/"_s + name << frames << alpha;
+    }
+}
+
+void TestAlphaImage::bundledAssetsDecode()
+{
+    QFETCH(QString, path);
+    QFETCH(QList<QSize>, frames);
+    QFETCH(bool, alpha);
+
+    QImageReader reader(path);
+    QList<QSize> decoded;
+    bool firstHasAlpha = false;
+    do {
+        const QImage frame = reader.read();
+        QVERIFY2(!frame.isNull(), qPrintable(reader.errorString()));
+        if (decoded.isEmpty())
+            firstHasAlpha = frame.hasAlphaChannel();
+        decoded.append(frame.size());
+    } while (reader.jumpToNextImage());
+    QCOMPARE(decoded, frames);
+    QCOMPARE(firstHasAlpha, alpha);
+
+    // The window loads its pictures through the widget, so it must agree.
+    AlphaImage widget;
+    QString error;
+    QVERIFY2(widget.loadFile(path, &error), qPrintable(error));
+    QCOMPARE(widget.picture().size(), frames.first());
+}
+
+void TestAlphaImage::handCursorMatchesTheCursorFile()
+{
+    QFile file(u":/assets/hand.cur"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // ICONDIR (reserved, type, count) then the first entry, whose planes and
+    // bit count fields hold a cursor's hot spot.
+    QDataStream in(&file);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint16 reserved = 0, type = 0, count = 0;
+    quint8 width = 0, height = 0, colours = 0, unused = 0;
+    quint16 hotX = 0, hotY = 0;
+    in >> reserved >> type >> count >> width >> height >> colours >> unused >> hotX >> hotY;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(type, quint16(2)); // a cursor, not an icon
+    const QPoint fileHotSpot(hotX, hotY);
+
+    const QCursor cursor = handCursor();
+    QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+    QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
+    QCOMPARE(cursor.hotSpot(), fileHotSpot);
+    QCOMPARE(cursor.hotSpot(), QPoint(5, 0));
+}
+
+} // namespace pellucor
+
+QTEST_MAIN(pellucor::TestAlphaImage)
+#include "tst_alphaimage.moc"
