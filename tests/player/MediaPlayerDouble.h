@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/MediaPlayer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
+namespace pellucor {
+
+// A player without media for window tests: it records the commands it gets and
+// reports states the way QtMediaPlayer does (an address starts playing, clearing
+// it stops), and reportState() plays the part of the media, e.g. its end.
+// No Q_OBJECT: it adds no signals or slots, so tests include it without moc.
+class MediaPlayerDouble : public MediaPlayer
+{
+public:
+    using MediaPlayer::MediaPlayer;
+
+    // The commands so far: "setUrl:<address>", "play", "pause", "setVolume:<n>".
+    const QStringList& calls() const { return m_calls; }
+    QStringList takeCalls() { return std::exchange(m_calls, {}); }
+
+    PlayState state() const { return m_state; }
+
+    void reportState(int state)
+    {
+        m_state = PlayState(state);
+        emit playStateChanged(state);
+    }
+
+    void setVisible(bool visible) override { m_visible = visible; }
+    bool isVisible() const override { return m_visible; }
+    QString url() const override { return m_url; }
+    int volume() const override { return m_volume; }
+
+    void setUrl(const QString& url) override
+    {
+        m_calls.append(QStringLiteral("setUrl:") + url);
+        m_url = url;
+        moveTo(url.isEmpty() ? Stopped : Playing);
+    }
+
+    void play() override
+    {
+        m_calls.append(QStringLiteral("play"));
+        if (!m_url.isEmpty())
+            moveTo(Playing);
+    }
+
+    void pause() override
+    {
+        m_calls.append(QStringLiteral("pause"));
+        if (m_state == Playing)
+            moveTo(Paused);
+    }
+
+    void setVolume(int volume) override
+    {
+        m_calls.append(QStringLiteral("setVolume:") + QString::number(volume));
+        m_volume = std::clamp(volume, 0, 100);
+    }
+
+private:
+    void moveTo(PlayState state)
+    {
+        if (state != m_state)
+            reportState(state);
+    }
+
+    QStringList m_calls;
+    QString m_url;
+    int m_volume = 50;
+    bool m_visible = true;
+    PlayState m_state = Stopped;
+};
+
+} // namespace pellucor
