@@ -140,10 +140,10 @@ void TestPlayback::stopHandlingIsReentrant()
     Form1& w = f.window();
     w.strData.setText(PageRecord::VideoAddress, Video);
     run(w, f.player, u"over click"_s);
-    f.player.calls.clear();
+    f.player.takeCalls();
     // Clearing the address makes the double report Stopped from inside tzstop.
     w.tzstop();
-    QCOMPARE(f.player.calls, QStringList{u"setUrl:"_s});
+    QCOMPARE(f.player.calls(), QStringList{u"setUrl:"_s});
     QCOMPARE(view(w), u"poster+icon"_s);
     QCOMPARE(w.intPlaying, 0);
 }
