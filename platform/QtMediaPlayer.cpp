@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QMediaPlayer>
+#include <QPalette>
 #include <QScopedValueRollback>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -51,6 +52,15 @@ QtMediaPlayer::QtMediaPlayer(QObject* parent)
 {
     m_audio->setVolume(float(m_volume) / 100.0f);
     m_player->setAudioOutput(m_audio);
+
+    // The view is a window of its own over the poster area: it hides whatever
+    // lies behind it, its controls bar included.
+    m_view->setObjectName(u"playerView"_s);
+    m_view->setAutoFillBackground(true);
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Window, QColor(0xec, 0xec, 0xec));
+    palette.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+    m_view->setPalette(palette);
 
     auto* video = new QVideoWidget(m_view);
     video->setAspectRatioMode(Qt::KeepAspectRatio);

@@ -49,6 +49,10 @@ void TestMainWindow::designTimeState()
     QCOMPARE(w.Timer1->interval(), 3'600'000); // the fixture's; the program's is 1000
     QVERIFY(!w.aicAlphaImage2->isVisibleTo(&w));
     QVERIFY(w.aicAlphaImage1->isVisibleTo(&w));
+    for (const AlphaImage* picture : {w.aicAlphaImage1, w.aicAlphaImage2, w.aicAlphaImage3, w.aicAlphaImage4,
+                                      w.aicAlphaImage5, w.aicAlphaImage6, w.aicAlphaImage7})
+        QVERIFY2(!picture->picture().isNull(), qPrintable(picture->objectName()));
+    QVERIFY(w.grab().toImage().pixelColor(660, 8) != QColor(Qt::white)); // the background picture
     QVERIFY(w.Image1->pixmap().isNull());
     QVERIFY(w.aicAlphaImage8->picture().isNull());
     QCOMPARE(w.aicAlphaImage7->opacity(), 50);
