@@ -34,8 +34,7 @@ Form1::Form1(const Services& services, QWidget* parent)
 {
     initAssets();
     m_background = QImage(u":/assets/background.jpg"_s);
-    Q_ASSERT(services.network && services.player && services.messageBoxes && services.launcher
-             && services.programExit);
+    Q_ASSERT(services.network && services.player && services.messageBoxes && services.launcher && services.programExit);
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Pellucor V1.0"_s);
     setWindowIcon(QIcon(u":/assets/pellucor.ico"_s));
@@ -98,8 +97,8 @@ void Form1::setCaption(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
-QMessageBox::StandardButton Form1::ask(const QString& text, QMessageBox::Icon icon,
-                                       QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton
+Form1::ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
     return m_services.messageBoxes->show(this, text, boxTitle(), icon, buttons);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "extract/PageRecord.h"
-#include "net/HttpFetch.h"
 #include "net/GetBody.h"
+#include "net/HttpFetch.h"
 #include "shell/Addresses.h"
 
 #include <QImage>

@@ -16,7 +16,8 @@ QString Addresses::versionFileUrl() const
 
 Addresses Addresses::builtIn()
 {
-    return {QStringLiteral(PELLUCOR_SITE_HOST), QStringLiteral(PELLUCOR_UPDATE_HOST), QStringLiteral(PELLUCOR_FORUM_URL)};
+    return {
+        QStringLiteral(PELLUCOR_SITE_HOST), QStringLiteral(PELLUCOR_UPDATE_HOST), QStringLiteral(PELLUCOR_FORUM_URL)};
 }
 
 } // namespace pellucor

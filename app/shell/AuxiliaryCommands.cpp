@@ -63,7 +63,8 @@ void Form1::on_Command7_clicked()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    const QString text = u"感谢您对Velmora、Velmora系列的软件的支持!\r \r是否退出并到论坛可以下载更多Velmora系列原创免费软件?"_s;
+    const QString text
+        = u"感谢您对Velmora、Velmora系列的软件的支持!\r \r是否退出并到论坛可以下载更多Velmora系列原创免费软件?"_s;
     switch (ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         launch(m_services.addresses.forumUrl + u"/"_s);

@@ -50,7 +50,11 @@ QFrame* line(QWidget* parent, const QString& name, QPoint from, QPoint to)
     return f;
 }
 
-AlphaImage* alphaImage(QWidget* parent, const QString& name, const QRect& rect, const QString& asset, int opacity,
+AlphaImage* alphaImage(QWidget* parent,
+                       const QString& name,
+                       const QRect& rect,
+                       const QString& asset,
+                       int opacity,
                        const QString& accessibleName)
 {
     auto* a = new AlphaImage(parent);
@@ -76,8 +80,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, con
 
 void Form1::createControls()
 {
-    aicAlphaImage5 = alphaImage(this, u"aicAlphaImage5"_s, {8, 88, 380, 400}, u":/assets/emblem.png"_s, 100,
-                                u"徽标"_s);
+    aicAlphaImage5 = alphaImage(this, u"aicAlphaImage5"_s, {8, 88, 380, 400}, u":/assets/emblem.png"_s, 100, u"徽标"_s);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
@@ -86,8 +89,8 @@ void Form1::createControls()
     Image1->setAttribute(Qt::WA_TranslucentBackground);
     Image1->setAccessibleName(u"视频封面"_s);
 
-    aicAlphaImage1 = alphaImage(this, u"aicAlphaImage1"_s, {8, 88, 377, 397}, u":/assets/play-normal.png"_s, 100,
-                                u"播放"_s);
+    aicAlphaImage1
+        = alphaImage(this, u"aicAlphaImage1"_s, {8, 88, 377, 397}, u":/assets/play-normal.png"_s, 100, u"播放"_s);
     Label1 = label(this, u"Label1"_s, {504, 216, 63, 28}, u"用户名"_s, true);
     QFont nameFont = Label1->font();
     nameFont.setFamilies({u"微软雅黑"_s, u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
@@ -96,20 +99,20 @@ void Form1::createControls()
     Label1->setFont(nameFont);
     setCaption(Label1, Label1->text());
     Label2 = label(this, u"Label2"_s, {504, 264, 24, 12}, u"描述"_s, true);
-    aicAlphaImage2 = alphaImage(this, u"aicAlphaImage2"_s, {8, 88, 377, 397}, u":/assets/play-hover.png"_s, 100,
-                                u"播放"_s);
+    aicAlphaImage2
+        = alphaImage(this, u"aicAlphaImage2"_s, {8, 88, 377, 397}, u":/assets/play-hover.png"_s, 100, u"播放"_s);
     aicAlphaImage2->hide();
     aicAlphaImage1->setCursor(handCursor());
     aicAlphaImage2->setCursor(handCursor());
     Line1 = line(this, u"Line1"_s, {416, 200}, {640, 200});
     Line2 = line(this, u"Line2"_s, {416, 296}, {640, 296});
     Label3 = label(this, u"Label3"_s, {504, 248, 24, 12}, u"日期"_s, true);
-    aicAlphaImage3 = alphaImage(this, u"aicAlphaImage3"_s, {408, 88, 240, 92}, u":/assets/site-logo.png"_s, 100,
-                                u"快手"_s);
-    aicAlphaImage4 = alphaImage(this, u"aicAlphaImage4"_s, {408, 328, 238, 137}, u":/assets/button-panel.png"_s, 50,
-                                {});
-    aicAlphaImage6 = alphaImage(this, u"aicAlphaImage6"_s, {-904, 288, 756, 64}, u":/assets/header-band.png"_s, 100,
-                                {});
+    aicAlphaImage3
+        = alphaImage(this, u"aicAlphaImage3"_s, {408, 88, 240, 92}, u":/assets/site-logo.png"_s, 100, u"快手"_s);
+    aicAlphaImage4
+        = alphaImage(this, u"aicAlphaImage4"_s, {408, 328, 238, 137}, u":/assets/button-panel.png"_s, 50, {});
+    aicAlphaImage6
+        = alphaImage(this, u"aicAlphaImage6"_s, {-904, 288, 756, 64}, u":/assets/header-band.png"_s, 100, {});
     aicAlphaImage7 = alphaImage(this, u"aicAlphaImage7"_s, {8, 16, 649, 55}, u":/assets/header-band.png"_s, 50, {});
     Line3 = line(this, u"Line3"_s, {0, 504}, {672, 504});
     Line4 = line(this, u"Line4"_s, {96, 504}, {96, 544});

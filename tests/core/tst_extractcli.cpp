@@ -62,11 +62,12 @@ QString TestExtractCli::writePage(const QString& name, const QByteArray& bytes)
 
 void TestExtractCli::recordCarriesAcrossPages()
 {
-    const QString first = writePage(u"first.html"_s,
-                                    "<div id=\"qqzone_web\">\r\n<span>\xe5\xb1\xb1\xe5\x9f\x8e\xe5\xb0\x8f\xe6\x9d\x8e: "
-                                    "a long description here </span><img src=\"/a.jpg\">\r\n"
-                                    "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>"
-                                    "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
+    const QString first
+        = writePage(u"first.html"_s,
+                    "<div id=\"qqzone_web\">\r\n<span>\xe5\xb1\xb1\xe5\x9f\x8e\xe5\xb0\x8f\xe6\x9d\x8e: "
+                    "a long description here </span><img src=\"/a.jpg\">\r\n"
+                    "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>"
+                    "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
     const QString second = writePage(u"second.html"_s, "white-space:nowrap;\">2020-01-01<");
     const QString empty = writePage(u"empty.html"_s, "");
 

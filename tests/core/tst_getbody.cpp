@@ -40,14 +40,18 @@ void TestGetBody::body_data()
     QStringEncoder gbk("GBK");
     QTest::newRow("gbk") << CannedServer::response(200, QByteArray(gbk.encode(page)), "text/html; charset=GBK") << page;
     QStringEncoder gb18030("GB18030");
-    QTest::newRow("quoted gb18030")
-        << CannedServer::response(200, QByteArray(gb18030.encode(page)), "text/html; charset=\"gb18030\"") << page;
+    QTest::newRow("quoted gb18030") << CannedServer::response(
+        200, QByteArray(gb18030.encode(page)), "text/html; charset=\"gb18030\"")
+                                    << page;
     QTest::newRow("unknown charset is utf-8")
         << CannedServer::response(200, page.toUtf8(), "text/html; charset=x-unheard-of") << page;
     QTest::newRow("404 keeps its page") << CannedServer::response(404, "<h1>Not Found</h1>") << u"<h1>Not Found</h1>"_s;
     QTest::newRow("500 keeps its page") << CannedServer::response(500, "oops") << u"oops"_s;
     QTest::newRow("empty body") << CannedServer::response(200, {}) << QString();
-    QTest::newRow("invalid utf-8") << CannedServer::response(200, "a\xff\xfe" "b") << u"a\uFFFD\uFFFDb"_s;
+    QTest::newRow("invalid utf-8") << CannedServer::response(200,
+                                                             "a\xff\xfe"
+                                                             "b")
+                                   << u"a\uFFFD\uFFFDb"_s;
 }
 
 void TestGetBody::body()

@@ -49,8 +49,13 @@ void TestMainWindow::designTimeState()
     QCOMPARE(w.Timer1->interval(), 3'600'000); // the fixture's; the program's is 1000
     QVERIFY(!w.aicAlphaImage2->isVisibleTo(&w));
     QVERIFY(w.aicAlphaImage1->isVisibleTo(&w));
-    for (const AlphaImage* picture : {w.aicAlphaImage1, w.aicAlphaImage2, w.aicAlphaImage3, w.aicAlphaImage4,
-                                      w.aicAlphaImage5, w.aicAlphaImage6, w.aicAlphaImage7})
+    for (const AlphaImage* picture : {w.aicAlphaImage1,
+                                      w.aicAlphaImage2,
+                                      w.aicAlphaImage3,
+                                      w.aicAlphaImage4,
+                                      w.aicAlphaImage5,
+                                      w.aicAlphaImage6,
+                                      w.aicAlphaImage7})
         QVERIFY2(!picture->picture().isNull(), qPrintable(picture->objectName()));
     QVERIFY(w.grab().toImage().pixelColor(660, 8) != QColor(Qt::white)); // the background picture
     QVERIFY(w.Image1->pixmap().isNull());
@@ -133,8 +138,8 @@ void TestMainWindow::popupMenu()
     QStringList items;
     for (QAction* a : w.menu->actions())
         items << (a->isSeparator() ? u"-"_s : a->text()) + u":"_s + a->objectName();
-    QCOMPARE(items, (QStringList{u"播放:bf2"_s, u"-:x2"_s, u"暂停:zt"_s, u"-:x1"_s, u"停止:tz"_s, u"-:x3"_s,
-                                 u"音量:yl"_s}));
+    QCOMPARE(items,
+             (QStringList{u"播放:bf2"_s, u"-:x2"_s, u"暂停:zt"_s, u"-:x1"_s, u"停止:tz"_s, u"-:x3"_s, u"音量:yl"_s}));
     // 220 twips right of the button's left edge, right under it: (6460, 5655) twips.
     QCOMPARE(w.menuPosition(), QPoint(431, 377));
 }

@@ -95,8 +95,7 @@ void TestPlayback::transitions_data()
     QTest::newRow("the end of the video too")
         << true << u"over click end"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
     QTest::newRow("menu play without video") << false << u"play"_s << u"poster+icon"_s << 0 << u""_s << start << 1;
-    QTest::newRow("menu play before the icon")
-        << true << u"play"_s << u"poster+icon"_s << 0 << u""_s << playing << 0;
+    QTest::newRow("menu play before the icon") << true << u"play"_s << u"poster+icon"_s << 0 << u""_s << playing << 0;
     QTest::newRow("pause with nothing started") << false << u"pause"_s << u"poster+icon"_s << 0 << u""_s << paused << 0;
     QTest::newRow("stop before any extraction")
         << false << u"stop stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
