@@ -1,3 +1,4 @@
+#include "net/ByteSizes.h"
 #include "net/DownloadName.h"
 
 #include <QDir>
@@ -35,6 +36,8 @@ private slots:
     void longNamesAreCutWhole();
     void freePathNumbersTakenNames_data();
     void freePathNumbersTakenNames();
+    void sizesAsShown_data();
+    void sizesAsShown();
 };
 
 void TestDownloadName::name_data()
@@ -140,6 +143,26 @@ void TestDownloadName::freePathNumbersTakenNames()
         QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
     }
     QCOMPARE(freeFilePath(dir.path(), name), dir.filePath(expected));
+}
+
+void TestDownloadName::sizesAsShown_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing") << qint64(0) << u"0 B"_s;
+    QTest::newRow("under a kilobyte") << qint64(1023) << u"1023 B"_s;
+    QTest::newRow("a kilobyte") << qint64(1024) << u"1.0 KB"_s;
+    QTest::newRow("sample video") << qint64(55'350) << u"54.1 KB"_s;
+    QTest::newRow("megabytes") << qint64(5 * 1024 * 1024 + 200 * 1024) << u"5.2 MB"_s;
+    QTest::newRow("gigabytes") << qint64(3) * 1024 * 1024 * 1024 << u"3.0 GB"_s;
+}
+
+void TestDownloadName::sizesAsShown()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(formatBytes(bytes), shown);
+    QCOMPARE(formatSpeed(double(bytes)), shown + u"/s"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadName)
