@@ -24,11 +24,16 @@ namespace {
 constexpr int TextWidth = 330;
 constexpr int BarSteps = 1000;
 
-// A label for a long path or address: cut in the middle, whole in its tooltip.
-QLabel* elidedLabel(const QString& text, Qt::TextElideMode mode)
+// A label for a long name, path or address: cut in the middle, whole in its
+// tooltip, and as wide as the others so that every download window looks alike.
+QLabel* elidedLabel(const QString& text, bool bold = false)
 {
     auto* label = new QLabel;
-    label->setText(label->fontMetrics().elidedText(text, mode, TextWidth));
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->setFixedWidth(TextWidth);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, TextWidth));
     label->setToolTip(text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -47,16 +52,13 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     auto* fields = new QGridLayout;
     fields->setColumnStretch(1, 1);
     fields->addWidget(new QLabel(u"文件:"_s), 0, 0);
-    m_name = elidedLabel(target.fileName(), Qt::ElideMiddle);
-    QFont bold = m_name->font();
-    bold.setBold(true);
-    m_name->setFont(bold);
+    m_name = elidedLabel(target.fileName(), true);
     fields->addWidget(m_name, 0, 1);
     fields->addWidget(new QLabel(u"保存到:"_s), 1, 0);
-    m_folder = elidedLabel(QDir::toNativeSeparators(target.absolutePath()), Qt::ElideMiddle);
+    m_folder = elidedLabel(QDir::toNativeSeparators(target.absolutePath()));
     fields->addWidget(m_folder, 1, 1);
     fields->addWidget(new QLabel(u"来源:"_s), 2, 0);
-    m_source = elidedLabel(job->address(), Qt::ElideMiddle);
+    m_source = elidedLabel(job->address());
     fields->addWidget(m_source, 2, 1);
 
     m_bar = new QProgressBar;
@@ -142,7 +144,7 @@ void DownloadWindow::showState()
         break;
     case DownloadJob::State::Finished:
         setWindowTitle(u"下载完成 - "_s + name);
-        m_status->setText(u"下载完成，已保存为 "_s + QDir::toNativeSeparators(m_job->targetPath()));
+        m_status->setText(u"下载完成"_s); // the name and the folder are shown above
         m_tick.stop();
         break;
     case DownloadJob::State::Failed:

@@ -15,6 +15,9 @@ namespace pellucor {
 
 namespace {
 
+constexpr int CascadeStep = 24;
+constexpr int CascadeLength = 6;
+
 QString saveWithDialog(QWidget* parent, const QString& proposedPath)
 {
     const QString suffix = QFileInfo(proposedPath).suffix();
@@ -70,6 +73,18 @@ QList<DownloadWindow*> Downloads::windows() const
     return open;
 }
 
+// Over the middle of the main window, each further one a step down and to the
+// right, so that none hides another entirely.
+void Downloads::placeOverParent(QWidget* window) const
+{
+    if (!m_parentWindow)
+        return;
+    window->adjustSize();
+    const int step = CascadeStep * int(m_windows.size() % CascadeLength);
+    const QPoint centre = m_parentWindow->frameGeometry().center();
+    window->move(centre - QPoint(window->width() / 2, window->height() / 2) + QPoint(step, step));
+}
+
 void Downloads::navigate(const QString& address)
 {
     if (!DownloadJob::isDownloadable(address)) {
@@ -96,6 +111,7 @@ void Downloads::navigate(const QString& address)
     job->setInactivityTimeout(m_inactivity);
     auto* window = new DownloadWindow(job, m_parentWindow);
     m_windows.removeAll(nullptr);
+    placeOverParent(window);
     m_windows.append(window);
     window->show();
     job->start();

@@ -46,6 +46,8 @@ public:
     std::function<void(QWidget* parent, const QString& text)> tell;
 
 private:
+    void placeOverParent(QWidget* window) const;
+
     QNetworkAccessManager* m_network;
     QPointer<QWidget> m_parentWindow;
     std::function<NameHint()> m_nameHint;

@@ -149,7 +149,7 @@ void TestDownloads::downloadsIntoTheChosenFile()
     QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
     QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->statusText()));
     QVERIFY(readFile(m_dir->filePath(u"a.mp4"_s)) == m_video);
-    QVERIFY(window->statusText().contains(QDir::toNativeSeparators(m_dir->filePath(u"a.mp4"_s))));
+    QCOMPARE(window->statusText(), u"下载完成"_s);
     QVERIFY(window->openFolderButton()->isVisible());
     QVERIFY(!window->retryButton()->isVisible());
     QCOMPARE(window->cancelButton()->text(), u"关闭"_s);
