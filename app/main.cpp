@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 
+#include "platform/Downloads.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramExit.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     QtMessageBoxes messageBoxes;
     DesktopLauncher launcher;
     ProcessExit programExit;
+    Downloads downloads(&network);
 
     Form1::Services services;
     services.network = &network;
@@ -62,10 +64,17 @@ int main(int argc, char* argv[])
     services.messageBoxes = &messageBoxes;
     services.launcher = &launcher;
     services.programExit = &programExit;
+    services.downloads = &downloads;
     services.programFolder = QApplication::applicationDirPath();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     Form1 form(services);
+    downloads.setParentWindow(&form);
+    downloads.setNameHint([&form] {
+        return NameHint{form.strData[PageRecord::Date],
+                        form.strData[PageRecord::AuthorName],
+                        form.strData[PageRecord::Description]};
+    });
     form.Form_Load();
     form.show();
     return QApplication::exec();

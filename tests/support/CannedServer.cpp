@@ -45,8 +45,9 @@ void CannedServer::serve(QTcpSocket* socket)
     const Answer answer = m_answers.value(path, Answer{response(404, "<html>no such page</html>")});
     if (answer.silent)
         return;
-    QTimer::singleShot(answer.delayMs, socket, [socket, raw = answer.raw] {
+    QTimer::singleShot(answer.delayMs, socket, [socket, raw = answer.raw, holdOpen = answer.holdOpen] {
         socket->write(raw);
-        socket->disconnectFromHost();
+        if (!holdOpen)
+            socket->disconnectFromHost();
     });
 }

@@ -18,6 +18,7 @@ public:
         QByteArray raw; // the whole response, head and body
         int delayMs = 0;
         bool silent = false; // accept the request, never answer
+        bool holdOpen = false; // send `raw`, then keep the connection open without a word more
     };
 
     explicit CannedServer(QObject* parent = nullptr);

@@ -2,6 +2,7 @@
 // one page record carried across all of them, as successive extractions in the
 // window are, and reported as one JSON object per line.
 
+#include "CliDownload.h"
 #include "extract/Labels.h"
 #include "extract/PageAddress.h"
 #include "extract/PageRecord.h"
@@ -9,7 +10,9 @@
 #include "shell/Addresses.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,15 +27,16 @@ using namespace pellucor;
 
 namespace {
 
-constexpr int ExitFetchFailed = 1;
+constexpr int ExitFailed = 1; // a fetch or a download
 constexpr int ExitRefused = 2;
 constexpr int ExitUsage = 64;
 
-const char Usage[] = "usage: pellucor-extract [--record] SOURCE...  (SOURCE: ADDRESS | --page FILE; see --help)\n";
+const char Usage[]
+    = "usage: pellucor-extract [--record] [--download DIR] SOURCE...  (SOURCE: ADDRESS | --page FILE; see --help)\n";
 
-const char Help[] = R"(pellucor-extract - cut video pages into their fields, as the Pellucor window does
+const char Help[] = R"help(pellucor-extract - cut video pages into their fields, as the Pellucor window does
 
-usage: pellucor-extract [--record] SOURCE...
+usage: pellucor-extract [--record] [--download DIR] SOURCE...
 
 SOURCE is either
   ADDRESS       a video page address; it must pass the window's address check
@@ -55,12 +59,22 @@ show after this source. A page that is empty, or a failed fetch before any
 page, is not cut and changes no label.
 
 options:
-  --record      also print "record": the page record's slots 0 to 12
-  --help        show this text
+  --record        also print "record": the page record's slots 0 to 12
+  --download DIR  after each source that was fetched (or read), download the
+                  video whose address the record then holds into DIR, created
+                  if missing. The file is named as the window proposes,
+                  "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)", " (2)"... added
+                  rather than replacing a file; only http and https addresses
+                  are downloaded, and a video already saved in this run is not
+                  downloaded again. The line gets "download": {"path": P,
+                  "bytes": N}, or "download_error": REASON. Progress goes to
+                  stderr: a line redrawn in place on a terminal, else a line
+                  at the start and one at the end of each download.
+  --help          show this text
 
-exit status: 1 when any fetch failed, else 2 when any address was refused,
-else 0; 64 for a usage error.
-)";
+exit status: 1 when any fetch or download failed, else 2 when any address was
+refused, else 0; 64 for a usage error.
+)help";
 
 struct Source
 {
@@ -97,6 +111,7 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
 
     bool withRecord = false;
+    QString downloadFolder;
     std::vector<Source> sources;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -106,6 +121,10 @@ int main(int argc, char* argv[])
         }
         if (arg == u"--record"_s) {
             withRecord = true;
+        } else if (arg == u"--download"_s) {
+            if (++i == args.size() || args[i].isEmpty())
+                return usageError("--download needs a folder");
+            downloadFolder = args[i];
         } else if (arg == u"--page"_s) {
             if (++i == args.size())
                 return usageError("--page needs a file");
@@ -118,13 +137,19 @@ int main(int argc, char* argv[])
     }
     if (sources.empty())
         return usageError("no source given");
+    if (!downloadFolder.isEmpty()) {
+        if (!QDir().mkpath(downloadFolder))
+            return usageError("cannot create the --download folder");
+        downloadFolder = QDir(downloadFolder).absolutePath();
+    }
 
     const Addresses addresses = Addresses::builtIn();
     QNetworkAccessManager network;
     PageRecord strData;
     LabelTexts labels;
-    bool anyFetchFailed = false;
+    bool anyFailed = false;
     bool anyRefused = false;
+    QHash<QString, CliDownloadResult> saved; // by video address
 
     for (const Source& source : sources) {
         QJsonObject out{{u"source"_s, source.text}};
@@ -141,7 +166,7 @@ int main(int argc, char* argv[])
         if (fetched.ok)
             strData.setText(PageRecord::PageText, fetched.text);
         else
-            anyFetchFailed = true;
+            anyFailed = true;
         if (!strData.isEmpty(PageRecord::PageText)) {
             ParseBody(strData);
             labels = labelTextsFor(strData);
@@ -157,6 +182,23 @@ int main(int argc, char* argv[])
         out.insert(u"poster"_s, strData.text(PageRecord::PosterAddress));
         out.insert(u"video"_s, strData.text(PageRecord::VideoAddress));
         out.insert(u"labels"_s, QJsonArray{labels.author, labels.description, labels.date});
+        if (!downloadFolder.isEmpty() && fetched.ok && !strData.isEmpty(PageRecord::VideoAddress)) {
+            const QString video = strData.text(PageRecord::VideoAddress);
+            CliDownloadResult download = saved.value(video);
+            if (!download.ok) {
+                const NameHint hint{strData.text(PageRecord::Date),
+                                    strData.text(PageRecord::AuthorName),
+                                    strData.text(PageRecord::Description)};
+                download = downloadVideo(network, downloadFolder, video, hint);
+            }
+            if (download.ok) {
+                saved.insert(video, download);
+                out.insert(u"download"_s, QJsonObject{{u"path"_s, download.path}, {u"bytes"_s, download.bytes}});
+            } else {
+                anyFailed = true;
+                out.insert(u"download_error"_s, download.error);
+            }
+        }
         if (withRecord) {
             QJsonArray record;
             for (int slot = 0; slot <= PageRecord::VideoAddress; ++slot)
@@ -165,7 +207,7 @@ int main(int argc, char* argv[])
         }
         printLine(out);
     }
-    if (anyFetchFailed)
-        return ExitFetchFailed;
+    if (anyFailed)
+        return ExitFailed;
     return anyRefused ? ExitRefused : 0;
 }

@@ -1,0 +1,117 @@
+#include "CliDownload.h"
+
+#include "net/ByteSizes.h"
+#include "net/DownloadJob.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+constexpr qsizetype ShownNameLength = 32;
+constexpr qint64 RedrawMs = 200;
+
+void printErr(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// On a terminal: one line redrawn in place. Elsewhere (a log, a pipe): a line
+// at the start and one at the end, nothing in between.
+class ProgressReport
+{
+public:
+    explicit ProgressReport(const DownloadJob& job)
+        : m_job(job)
+        , m_terminal(::isatty(::fileno(stderr)) == 1)
+    {
+        const QString name = QFileInfo(job.targetPath()).fileName();
+        m_name = name.size() > ShownNameLength ? name.left(ShownNameLength - 1) + u"…"_s : name;
+        if (!m_terminal)
+            printErr(u"downloading %1 -> %2\n"_s.arg(job.address(), job.targetPath()));
+        m_sinceRedraw.start();
+        update(true);
+    }
+
+    void update(bool force = false)
+    {
+        if (!m_terminal || (!force && m_sinceRedraw.elapsed() < RedrawMs))
+            return;
+        m_sinceRedraw.restart();
+        const qint64 received = m_job.bytesReceived();
+        const qint64 total = m_job.bytesTotal();
+        QString line = m_name + u"  "_s + formatBytes(received);
+        if (total > 0)
+            line += u" / %1  %2%"_s.arg(formatBytes(total)).arg(received * 100 / total, 3);
+        line += u"  "_s + formatSpeed(m_job.bytesPerSecond());
+        printErr(u"\r"_s + line + u"\x1b[K"_s);
+    }
+
+    void end(const CliDownloadResult& result)
+    {
+        if (m_terminal)
+            printErr(u"\r\x1b[K"_s);
+        if (result.ok)
+            printErr(u"saved %1 (%2 bytes)\n"_s.arg(result.path).arg(result.bytes));
+        else
+            printErr(u"download failed: %1: %2\n"_s.arg(m_job.address(), result.error));
+    }
+
+private:
+    const DownloadJob& m_job;
+    const bool m_terminal;
+    QString m_name;
+    QElapsedTimer m_sinceRedraw;
+};
+
+} // namespace
+
+CliDownloadResult
+downloadVideo(QNetworkAccessManager& network, const QString& folder, const QString& address, const NameHint& hint)
+{
+    CliDownloadResult result;
+    auto refuse = [&](const QString& why) {
+        result.error = why;
+        printErr(u"download failed: %1: %2\n"_s.arg(address, why));
+        return result;
+    };
+    if (!DownloadJob::isDownloadable(address))
+        return refuse(u"不是 http 或 https 地址，无法下载"_s);
+    const QString target = freeFilePath(folder, proposedDownloadName(hint, address));
+    if (target.isEmpty())
+        return refuse(u"no free file name in "_s + folder);
+
+    DownloadJob job(&network, address, target);
+    ProgressReport report(job);
+    QEventLoop loop;
+    QObject::connect(&job, &DownloadJob::progress, &loop, [&report] { report.update(); });
+    QObject::connect(&job, &DownloadJob::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &DownloadJob::failed, &loop, &QEventLoop::quit);
+    job.start();
+    if (job.state() == DownloadJob::State::Running)
+        loop.exec();
+
+    result.ok = job.state() == DownloadJob::State::Finished;
+    if (result.ok) {
+        result.path = target;
+        result.bytes = QFileInfo(target).size();
+    } else {
+        result.error = job.errorString();
+        job.discardPartial(); // no one is left to carry it on
+    }
+    report.end(result);
+    return result;
+}
+
+} // namespace pellucor

@@ -1,0 +1,293 @@
+#include "DownloadJob.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+struct ContentRange
+{
+    qint64 first = -1;
+    qint64 total = -1; // -1: the server did not say
+};
+
+ContentRange parseContentRange(const QByteArray& header)
+{
+    static const QRegularExpression pattern(u"^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)\\s*$"_s);
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
+    if (!match.hasMatch())
+        return {};
+    const QString total = match.captured(3);
+    return {match.captured(1).toLongLong(), total == u"*"_s ? -1 : total.toLongLong()};
+}
+
+bool isWebScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http"_s || scheme == u"https"_s;
+}
+
+} // namespace
+
+DownloadJob::DownloadJob(QNetworkAccessManager* network,
+                         const QString& address,
+                         const QString& targetPath,
+                         QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_address(address)
+    , m_targetPath(targetPath)
+    , m_part(targetPath + u".part"_s)
+{
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        fail(u"连续 %1 秒没有收到数据"_s.arg(QLocale::c().toString(m_inactivity.count() / 1000.0)));
+    });
+}
+
+DownloadJob::~DownloadJob()
+{
+    if (m_state == State::Running) {
+        dropReply();
+        m_part.close();
+        m_part.remove();
+    }
+}
+
+bool DownloadJob::isDownloadable(const QString& address)
+{
+    const QUrl url(address);
+    return url.isValid() && isWebScheme(url) && !url.host().isEmpty();
+}
+
+void DownloadJob::start()
+{
+    if (m_state == State::Running || m_state == State::Finished)
+        return;
+    // Only a failed transfer is carried on; a new one or a cancelled one starts afresh.
+    const qint64 from = m_state == State::Failed && m_part.exists() ? QFileInfo(m_part.fileName()).size() : 0;
+    m_error.clear();
+    setState(State::Running);
+    if (!isDownloadable(m_address))
+        return fail(u"不是 http 或 https 地址，无法下载"_s);
+    request(from);
+}
+
+void DownloadJob::request(qint64 from)
+{
+    m_requestedFrom = from;
+    m_accepted = false;
+    QNetworkRequest request{QUrl(m_address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Ranges count the bytes as sent; a compressed answer would count others.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (from > 0) {
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
+        if (!m_validator.isEmpty())
+            request.setRawHeader("If-Range", m_validator);
+    }
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::onFinished);
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+        if (!isWebScheme(target))
+            fail(u"服务器转向了无法下载的地址: "_s + target.toDisplayString());
+    });
+    m_idle.start(m_inactivity);
+}
+
+// Decides what the answer's body is to the part file. False when the answer
+// ended the attempt or a new request replaced it.
+bool DownloadJob::acceptResponse()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        return false; // no answer at all: onFinished reports the network error
+    if (status == 206) {
+        const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
+        if (range.first == m_requestedFrom && openPart(m_requestedFrom)) {
+            m_total = range.total;
+            return m_accepted = true;
+        }
+        if (m_state != State::Running)
+            return false;
+        if (m_requestedFrom > 0) {
+            dropReply();
+            request(0); // some other part than asked for: fetch the whole file instead
+            return false;
+        }
+        fail(u"服务器只返回了文件的一部分"_s);
+        return false;
+    }
+    if (status == 416 && m_requestedFrom > 0) {
+        dropReply();
+        request(0);
+        return false;
+    }
+    if (status < 200 || status > 299) {
+        const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        fail(reason.isEmpty() ? u"服务器返回 %1"_s.arg(status) : u"服务器返回 %1 (%2)"_s.arg(status).arg(reason));
+        return false;
+    }
+    // A whole file, also when a part was asked for and the server ignored it.
+    if (!openPart(0))
+        return false;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_total = length.isValid() ? length.toLongLong() : -1;
+    const QByteArray etag = m_reply->rawHeader("ETag");
+    m_validator = !etag.isEmpty() && !etag.startsWith("W/") ? etag : m_reply->rawHeader("Last-Modified");
+    return m_accepted = true;
+}
+
+bool DownloadJob::openPart(qint64 from)
+{
+    m_part.close();
+    // Unbuffered, so that a full disk shows at the write that hits it.
+    const QIODevice::OpenMode mode = from > 0 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!m_part.open(mode | QIODevice::Unbuffered)) {
+        fail(u"无法创建临时文件 %1: %2"_s.arg(m_part.fileName(), m_part.errorString()));
+        return false;
+    }
+    m_received = from;
+    m_rate.restart(from);
+    return true;
+}
+
+void DownloadJob::onReadyRead()
+{
+    if (!m_accepted && !acceptResponse())
+        return;
+    m_idle.start(m_inactivity);
+    store(m_reply->readAll());
+}
+
+bool DownloadJob::store(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return true;
+    if (m_part.write(data) != data.size()) {
+        fail(u"写入文件失败 (磁盘已满?): "_s + m_part.errorString());
+        return false;
+    }
+    m_received += data.size();
+    m_rate.note(m_received);
+    emit progress(m_received, m_total);
+    return true;
+}
+
+void DownloadJob::onFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply || reply != sender())
+        return;
+    m_idle.stop();
+    if (!m_accepted) {
+        const bool accepted = acceptResponse();
+        if (m_reply != reply || m_state != State::Running)
+            return; // it failed, or a new request took over
+        if (!accepted)
+            return fail(u"网络错误: "_s + reply->errorString());
+    }
+    if (!store(reply->readAll()))
+        return;
+    if (reply->error() != QNetworkReply::NoError)
+        return fail(u"网络错误: "_s + reply->errorString());
+    if (m_total >= 0 && m_received != m_total)
+        return fail(u"连接提前断开: 收到 %1 / %2 字节"_s.arg(m_received).arg(m_total));
+    complete();
+}
+
+void DownloadJob::complete()
+{
+    dropReply();
+    m_part.close();
+    const QByteArray from = QFile::encodeName(m_part.fileName());
+    const QByteArray to = QFile::encodeName(m_targetPath);
+    if (m_replaceExisting) {
+        // rename() replaces an existing target in one step: it is never missing or half written.
+        if (std::rename(from.constData(), to.constData()) != 0)
+            return fail(u"无法保存为 %1: %2"_s.arg(m_targetPath, QString::fromLocal8Bit(std::strerror(errno))));
+    } else {
+        if (QFileInfo::exists(m_targetPath) || QFileInfo(m_targetPath).isSymLink())
+            return fail(u"文件已存在，未覆盖: "_s + m_targetPath);
+        // QFile::rename never replaces a file, not even one that appears meanwhile.
+        if (!m_part.rename(m_targetPath))
+            return fail(u"无法保存为 %1: %2"_s.arg(m_targetPath, m_part.errorString()));
+    }
+    m_part.setFileName(m_targetPath + u".part"_s);
+    setState(State::Finished);
+    emit finished();
+}
+
+void DownloadJob::fail(const QString& reason)
+{
+    if (m_state != State::Running)
+        return;
+    dropReply();
+    m_idle.stop();
+    m_part.close();
+    // An empty part file holds nothing to carry on from.
+    if (m_part.exists() && QFileInfo(m_part.fileName()).size() == 0)
+        m_part.remove();
+    m_error = reason;
+    setState(State::Failed);
+    emit failed(reason);
+}
+
+void DownloadJob::cancel()
+{
+    if (m_state == State::Finished || m_state == State::Cancelled)
+        return;
+    dropReply();
+    m_idle.stop();
+    m_part.close();
+    m_part.remove();
+    setState(State::Cancelled);
+    emit cancelled();
+}
+
+void DownloadJob::discardPartial()
+{
+    if (m_state == State::Failed)
+        m_part.remove();
+}
+
+void DownloadJob::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    // Qt sets an error status's error itself once the body is in and warns when
+    // an abort came first; deleting the reply closes its connection just as well.
+    if (reply->isRunning() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400)
+        reply->abort();
+    reply->deleteLater();
+}
+
+void DownloadJob::setState(State state)
+{
+    m_state = state;
+    emit stateChanged(state);
+}
+
+double DownloadJob::bytesPerSecond() const
+{
+    return m_state == State::Running ? m_rate.bytesPerSecond(m_received) : 0;
+}
+
+} // namespace pellucor

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "TransferRate.h"
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace pellucor {
+
+// One file transfer from an http or https address to a target path. The bytes
+// go to "<target>.part" first, which becomes the target only once complete;
+// after a failure, start() again carries on from the end of that file when
+// the server can send the rest. Runs on the event loop; it never waits.
+class DownloadJob : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Running, Finished, Failed, Cancelled };
+    Q_ENUM(State)
+
+    DownloadJob(QNetworkAccessManager* network,
+                const QString& address,
+                const QString& targetPath,
+                QObject* parent = nullptr);
+    ~DownloadJob() override;
+
+    // Whether a file that appears at the target meanwhile may be replaced; the
+    // user who chose the path in a save dialog has agreed to that.
+    void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
+    void setInactivityTimeout(std::chrono::milliseconds timeout) { m_inactivity = timeout; }
+
+    void start(); // from the beginning, or after a failure from where it stopped
+    void cancel(); // stops and removes the part file
+    void discardPartial(); // removes what a failed transfer left
+
+    State state() const { return m_state; }
+    QString address() const { return m_address; }
+    QString targetPath() const { return m_targetPath; }
+    QString partPath() const { return m_part.fileName(); }
+    QString errorString() const { return m_error; }
+    qint64 bytesReceived() const { return m_received; }
+    qint64 bytesTotal() const { return m_total; } // -1 while unknown
+    double bytesPerSecond() const;
+
+    static bool isDownloadable(const QString& address); // http or https
+
+signals:
+    void progress(qint64 received, qint64 total);
+    void stateChanged(pellucor::DownloadJob::State state);
+    void finished();
+    void failed(const QString& reason);
+    void cancelled();
+
+private:
+    void request(qint64 from);
+    bool acceptResponse();
+    bool openPart(qint64 from);
+    void onReadyRead();
+    void onFinished();
+    bool store(const QByteArray& data);
+    void complete();
+    void fail(const QString& reason);
+    void dropReply();
+    void setState(State state);
+
+    QNetworkAccessManager* m_network;
+    QString m_address;
+    QString m_targetPath;
+    QFile m_part;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_idle;
+    std::chrono::milliseconds m_inactivity{30'000};
+    State m_state = State::Idle;
+    QString m_error;
+    bool m_replaceExisting = false;
+    bool m_accepted = false; // the current reply's status was checked
+    qint64 m_requestedFrom = 0;
+    qint64 m_received = 0;
+    qint64 m_total = -1;
+    QByteArray m_validator; // the first answer's ETag or Last-Modified, for If-Range
+    TransferRate m_rate;
+};
+
+} // namespace pellucor

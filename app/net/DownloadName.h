@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace pellucor {
+
+// What the current video page says about the video, for naming its file.
+struct NameHint
+{
+    QString date;
+    QString author;
+    QString description;
+};
+
+// The longest file name offered, in UTF-8 bytes: the file system allows 255,
+// and the temporary file beside the target adds ".part".
+inline constexpr qsizetype MaxDownloadNameBytes = 250;
+
+// A file name for the video at `address`: "date_author_description.ext", the
+// parts that are empty left out, the extension that of the address's path when
+// it looks like one, else "mp4". Without any hint it is the address's own file
+// name. The result is safe as one path component and at most
+// MaxDownloadNameBytes long; it is never empty.
+QString proposedDownloadName(const NameHint& hint, const QString& address);
+
+// `name` with the characters that are unsafe in a file name taken out.
+QString safeFileNamePart(const QString& name);
+
+// The path for `name` in `folder` that names no existing file: `name` itself,
+// else "stem (1).ext", "stem (2).ext"...
+QString freeFilePath(const QString& folder, const QString& name);
+
+} // namespace pellucor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace pellucor {
+
+class DownloadJob;
+
+// The small window that follows one download: what is saved where, how far it
+// has got and how fast, why it failed; it cancels, retries, opens the folder.
+// Closing it while the transfer runs cancels the transfer; closing it after a
+// failure drops what was received.
+class DownloadWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Takes over `job`, which has not been started yet.
+    explicit DownloadWindow(DownloadJob* job, QWidget* parent = nullptr);
+
+    DownloadJob* job() const { return m_job; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* retryButton() const { return m_retry; }
+    QPushButton* openFolderButton() const { return m_openFolder; }
+    QString statusText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showProgress();
+    void showState();
+
+    DownloadJob* m_job;
+    QLabel* m_name = nullptr;
+    QLabel* m_folder = nullptr;
+    QLabel* m_source = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_amount = nullptr;
+    QLabel* m_speed = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_openFolder = nullptr;
+    QPushButton* m_retry = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer m_tick; // refreshes the speed while no data comes
+};
+
+} // namespace pellucor

@@ -1,0 +1,120 @@
+#include "Downloads.h"
+
+#include "DownloadWindow.h"
+#include "net/DownloadJob.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+constexpr int CascadeStep = 24;
+constexpr int CascadeLength = 6;
+
+QString saveWithDialog(QWidget* parent, const QString& proposedPath)
+{
+    const QString suffix = QFileInfo(proposedPath).suffix();
+    const QString filter = u"视频文件 (*.%1);;所有文件 (*)"_s.arg(suffix);
+    return QFileDialog::getSaveFileName(parent, u"保存视频"_s, proposedPath, filter);
+}
+
+void tellInBox(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, u"下载视频"_s, text);
+}
+
+} // namespace
+
+Downloads::Downloads(QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent)
+    , askSavePath(saveWithDialog)
+    , tell(tellInBox)
+    , m_network(network)
+{
+}
+
+Downloads::~Downloads()
+{
+    // Windows without a parent window are ours to close; closing cancels.
+    for (const QPointer<DownloadWindow>& window : std::as_const(m_windows)) {
+        if (window && !window->parentWidget())
+            delete window.data();
+    }
+}
+
+void Downloads::setParentWindow(QWidget* window)
+{
+    m_parentWindow = window;
+}
+
+QString Downloads::proposedPath(const QString& address) const
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const NameHint hint = m_nameHint ? m_nameHint() : NameHint{};
+    return QDir(folder).filePath(proposedDownloadName(hint, address));
+}
+
+QList<DownloadWindow*> Downloads::windows() const
+{
+    QList<DownloadWindow*> open;
+    for (const QPointer<DownloadWindow>& window : m_windows) {
+        if (window)
+            open.append(window.data());
+    }
+    return open;
+}
+
+// Over the middle of the main window, each further one a step down and to the
+// right, so that none hides another entirely.
+void Downloads::placeOverParent(QWidget* window) const
+{
+    if (!m_parentWindow)
+        return;
+    window->adjustSize();
+    const int step = CascadeStep * int(m_windows.size() % CascadeLength);
+    const QPoint centre = m_parentWindow->frameGeometry().center();
+    window->move(centre - QPoint(window->width() / 2, window->height() / 2) + QPoint(step, step));
+}
+
+void Downloads::navigate(const QString& address)
+{
+    if (!DownloadJob::isDownloadable(address)) {
+        tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(address));
+        return;
+    }
+    const QString path = askSavePath(m_parentWindow, proposedPath(address));
+    if (path.isEmpty())
+        return;
+    const QString target = QFileInfo(path).absoluteFilePath();
+    for (DownloadWindow* window : windows()) {
+        // Two transfers into one part file would mix their bytes.
+        if (QFileInfo(window->job()->targetPath()).absoluteFilePath() == target
+            && window->job()->state() != DownloadJob::State::Finished) {
+            tell(m_parentWindow, u"这个文件正在下载:\n%1"_s.arg(QDir::toNativeSeparators(target)));
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+
+    auto* job = new DownloadJob(m_network, address, target);
+    job->setReplaceExisting(true);
+    job->setInactivityTimeout(m_inactivity);
+    auto* window = new DownloadWindow(job, m_parentWindow);
+    m_windows.removeAll(nullptr);
+    placeOverParent(window);
+    m_windows.append(window);
+    window->show();
+    job->start();
+}
+
+} // namespace pellucor

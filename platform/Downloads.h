@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DownloadHandler.h"
+#include "net/DownloadName.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace pellucor {
+
+class DownloadWindow;
+
+// Downloads the way a browser does when sent to a file: asks where to save it,
+// then carries the transfer on in its own small window while the main window
+// stays usable. Several downloads may run at once. Only http and https
+// addresses are fetched, so no page can have a local file copied.
+class Downloads : public QObject, public DownloadHandler
+{
+    Q_OBJECT
+public:
+    explicit Downloads(QNetworkAccessManager* network, QObject* parent = nullptr);
+    ~Downloads() override;
+
+    void setParentWindow(QWidget* window);
+    // Where the current video's date, author and description come from, for the file name.
+    void setNameHint(std::function<NameHint()> hint) { m_nameHint = std::move(hint); }
+    void setInactivityTimeout(std::chrono::milliseconds timeout) { m_inactivity = timeout; }
+
+    void navigate(const QString& address) override;
+
+    // The path offered in the save dialog for `address`.
+    QString proposedPath(const QString& address) const;
+    QList<DownloadWindow*> windows() const; // the open progress windows
+
+    // Asks for the path to save to, starting at `proposedPath`; empty when the
+    // user cancelled. The user has agreed to replace the file at the path.
+    std::function<QString(QWidget* parent, const QString& proposedPath)> askSavePath;
+    // Tells the user something, with the window's buttons.
+    std::function<void(QWidget* parent, const QString& text)> tell;
+
+private:
+    void placeOverParent(QWidget* window) const;
+
+    QNetworkAccessManager* m_network;
+    QPointer<QWidget> m_parentWindow;
+    std::function<NameHint()> m_nameHint;
+    std::chrono::milliseconds m_inactivity{30'000};
+    QList<QPointer<DownloadWindow>> m_windows;
+};
+
+} // namespace pellucor

@@ -1,0 +1,128 @@
+#include "SiteServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QByteArray err;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// pellucor-extract --download, run as its own process against the in-process site.
+class TestDownloadCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void videoLandsInTheFolderNumberedNotReplaced();
+    void failedDownloadExitsOne_data();
+    void failedDownloadExitsOne();
+
+private:
+    QString writePage(const QString& videoAddress);
+    Run extract(const QString& page);
+
+    SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
+    QTemporaryDir m_dir;
+    QString m_out;
+};
+
+void TestDownloadCli::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_site.start(&error), qPrintable(error));
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestDownloadCli::writePage(const QString& videoAddress)
+{
+    QFile file(m_dir.filePath(u"page.html"_s));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(u"<div id=\"qqzone_web\">\r\n<span>作者: 描述 </span><img src=\"/a.jpg\">\r\n"
+               "<p style=\"white-space:nowrap;\"> 2013-06-01 </p><video poster=\"/p.jpg\" src=\"%1\"></video>"_s
+                   .arg(videoAddress)
+                   .toUtf8());
+    return file.fileName();
+}
+
+Run TestDownloadCli::extract(const QString& page)
+{
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_out, u"--page"_s, page});
+    if (!process.waitForFinished(60'000))
+        process.kill();
+    Run run{process.exitCode(), {}, process.readAllStandardError()};
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            run.lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return run;
+}
+
+void TestDownloadCli::videoLandsInTheFolderNumberedNotReplaced()
+{
+    m_out = m_dir.filePath(u"out-ok"_s); // made by the program
+    const QString page = writePage(m_site.url(u"/video/1.mp4"_s));
+    const QByteArray served = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
+    QVERIFY(!served.isEmpty());
+
+    for (const QString& name : {u"2013-06-01_作者_描述.mp4"_s, u"2013-06-01_作者_描述 (1).mp4"_s}) {
+        const Run run = extract(page);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.lines.size(), 1);
+        const QJsonObject download = run.lines[0][u"download"_s].toObject();
+        const QString path = QDir(m_out).filePath(name);
+        QCOMPARE(download[u"path"_s].toString(), path);
+        QCOMPARE(download[u"bytes"_s].toInteger(), served.size());
+        QVERIFY(readFile(path) == served);
+        QVERIFY2(run.err.contains("saved " + path.toUtf8()), run.err.constData());
+    }
+    QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+}
+
+void TestDownloadCli::failedDownloadExitsOne_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s;
+}
+
+void TestDownloadCli::failedDownloadExitsOne()
+{
+    QFETCH(QString, video);
+    QFETCH(QString, reason);
+    m_out = m_dir.filePath(u"out-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    const Run run = extract(writePage(video));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines.size(), 1);
+    QVERIFY(run.lines[0][u"fetched"_s].toBool());
+    QVERIFY(!run.lines[0].contains(u"download"_s));
+    const QString error = run.lines[0][u"download_error"_s].toString();
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestDownloadCli)
+#include "tst_downloadcli.moc"

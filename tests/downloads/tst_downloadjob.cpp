@@ -1,0 +1,231 @@
+#include "net/DownloadJob.h"
+#include "support/CannedServer.h"
+
+#include "SiteServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using namespace pellucor;
+using State = DownloadJob::State;
+
+namespace {
+
+constexpr int Patience = 30'000;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A response head that announces `length` body bytes, however many follow.
+QByteArray head(const QByteArray& statusLine, qint64 length, const QByteArray& extra = {})
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: video/mp4\r\nContent-Length: " + QByteArray::number(length)
+        + "\r\n" + extra + "Connection: close\r\n\r\n";
+}
+
+} // namespace
+
+class TestDownloadJob : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void completedDownloadHasTheServedBytes();
+    void existingTarget_data();
+    void existingTarget();
+    void failuresLeaveNoFile_data();
+    void failuresLeaveNoFile();
+    void cancelMidwayLeavesNothing();
+    void retryAfterCut_data();
+    void retryAfterCut();
+    void fullDiskIsReported();
+
+private:
+    QString target(const QString& name = u"video.mp4"_s) const { return m_dir->filePath(name); }
+
+    SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
+    CannedServer m_canned;
+    QNetworkAccessManager m_network;
+    QByteArray m_video;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDownloadJob::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_site.start(&error), qPrintable(error));
+    m_video = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
+    QVERIFY(m_video.size() > 10'000);
+}
+
+void TestDownloadJob::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestDownloadJob::completedDownloadHasTheServedBytes()
+{
+    DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
+    QSignalSpy progress(&job, &DownloadJob::progress);
+    QSignalSpy finished(&job, &DownloadJob::finished);
+    job.start();
+    QCOMPARE(job.state(), State::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(readFile(target()) == m_video);
+    QVERIFY(!QFile::exists(job.partPath()));
+    QCOMPARE(job.bytesReceived(), m_video.size());
+    QCOMPARE(job.bytesTotal(), m_video.size());
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), m_video.size());
+}
+
+void TestDownloadJob::existingTarget_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("chosen by the user: replaced") << true;
+    QTest::newRow("not chosen: kept") << false;
+}
+
+void TestDownloadJob::existingTarget()
+{
+    QFETCH(bool, replace);
+    QFile old(target());
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+
+    DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
+    job.setReplaceExisting(replace);
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QCOMPARE(job.state(), replace ? State::Finished : State::Failed);
+    QCOMPARE(readFile(target()), replace ? m_video : QByteArray("old"));
+    if (!replace)
+        QVERIFY2(job.errorString().contains(u"已存在"_s), qPrintable(job.errorString()));
+}
+
+void TestDownloadJob::failuresLeaveNoFile_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("partKept");
+
+    m_canned.on("/silent", {{}, 0, true});
+    m_canned.on("/stall", {head("200 OK", 1000) + QByteArray(100, 'v'), 0, false, true});
+    m_canned.on("/to-file", {"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"});
+
+    QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s << false;
+    QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"网络错误"_s << false;
+    QTest::newRow("silent server") << m_canned.url("/silent") << u"秒没有收到数据"_s << false;
+    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"秒没有收到数据"_s << true;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
+    QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
+    QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"服务器返回 302"_s << false;
+}
+
+void TestDownloadJob::failuresLeaveNoFile()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    QFETCH(bool, partKept);
+
+    DownloadJob job(&m_network, address, target());
+    job.setInactivityTimeout(500ms);
+    QSignalSpy failed(&job, &DownloadJob::failed);
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+
+    QCOMPARE(job.state(), State::Failed);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), job.errorString());
+    QVERIFY2(job.errorString().contains(reason), qPrintable(job.errorString()));
+    QVERIFY(!QFile::exists(target()));
+    QCOMPARE(QFile::exists(job.partPath()), partKept);
+    job.discardPartial();
+    QVERIFY(!QFile::exists(job.partPath()));
+}
+
+void TestDownloadJob::cancelMidwayLeavesNothing()
+{
+    m_canned.on("/stall", {head("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    DownloadJob job(&m_network, m_canned.url("/stall"), target());
+    QSignalSpy cancelled(&job, &DownloadJob::cancelled);
+    job.start();
+    QTRY_COMPARE_WITH_TIMEOUT(job.bytesReceived(), 4096, Patience);
+    QVERIFY(QFile::exists(job.partPath()));
+
+    job.cancel();
+    QCOMPARE(job.state(), State::Cancelled);
+    QCOMPARE(cancelled.size(), 1);
+    QVERIFY(!QFile::exists(target()));
+    QVERIFY(!QFile::exists(job.partPath()));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestDownloadJob::retryAfterCut_data()
+{
+    QTest::addColumn<QByteArray>("second");
+
+    const qsizetype cut = 20'000;
+    const qsizetype size = m_video.size();
+    QTest::newRow("206 resumes") << head("206 Partial Content",
+                                         size - cut,
+                                         "Content-Range: bytes " + QByteArray::number(cut) + '-'
+                                             + QByteArray::number(size - 1) + '/' + QByteArray::number(size) + "\r\n")
+            + m_video.mid(cut);
+    // Appending this to the part file would make it too long.
+    QTest::newRow("200 starts over") << head("200 OK", size) + m_video;
+}
+
+void TestDownloadJob::retryAfterCut()
+{
+    QFETCH(QByteArray, second);
+
+    m_canned.on("/cut", {head("200 OK", m_video.size(), "ETag: \"v1\"\r\n") + m_video.left(20'000)});
+    DownloadJob job(&m_network, m_canned.url("/cut"), target());
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QCOMPARE(job.state(), State::Failed);
+    QVERIFY(!QFile::exists(target()));
+    QCOMPARE(QFileInfo(job.partPath()).size(), 20'000);
+
+    m_canned.on("/cut", {second});
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY(m_canned.lastRequest().contains("\r\nRange: bytes=20000-"));
+    QVERIFY(m_canned.lastRequest().contains("\r\nIf-Range: \"v1\""));
+    QVERIFY(readFile(target()) == m_video);
+    QVERIFY(!QFile::exists(job.partPath()));
+    QCOMPARE(job.bytesReceived(), m_video.size());
+}
+
+void TestDownloadJob::fullDiskIsReported()
+{
+    if (!QFileInfo::exists(u"/dev/full"_s))
+        QSKIP("no /dev/full to stand for a full disk");
+    QVERIFY(QFile::link(u"/dev/full"_s, target() + u".part"_s));
+    DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QCOMPARE(job.state(), State::Failed);
+    QVERIFY2(job.errorString().contains(u"写入文件失败"_s), qPrintable(job.errorString()));
+    QVERIFY(!QFile::exists(target()));
+}
+
+QTEST_GUILESS_MAIN(TestDownloadJob)
+#include "tst_downloadjob.moc"

@@ -1,0 +1,224 @@
+#include "net/DownloadJob.h"
+#include "platform/DownloadWindow.h"
+#include "platform/Downloads.h"
+#include "support/CannedServer.h"
+
+#include "SiteServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+using State = DownloadJob::State;
+
+namespace {
+
+constexpr int Patience = 30'000;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray videoHead(const QByteArray& statusLine, qint64 length, const QByteArray& extra = {})
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: video/mp4\r\nContent-Length: " + QByteArray::number(length)
+        + "\r\n" + extra + "Connection: close\r\n\r\n";
+}
+
+} // namespace
+
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { qDeleteAll(m_downloads->windows()); }
+    void refusesAddressesOtherThanWeb_data();
+    void refusesAddressesOtherThanWeb();
+    void proposesTheVideoNameInTheDownloadFolder();
+    void downloadsIntoTheChosenFile();
+    void failureShowsTheReasonAndRetryResumes();
+    void closingAfterFailureDropsThePart();
+    void downloadsRunSideBySide();
+
+private:
+    DownloadWindow* startDownload(const QString& address, const QString& path);
+
+    SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
+    CannedServer m_canned;
+    QNetworkAccessManager m_network;
+    QByteArray m_video;
+    QWidget m_mainWindow;
+    std::unique_ptr<Downloads> m_downloads;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_asked; // the proposed paths the save dialog was opened with
+    QList<QWidget*> m_askedOver; // and the windows it was opened over
+    QString m_answer; // what the user picks in the save dialog
+    QStringList m_told;
+};
+
+void TestDownloads::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_site.start(&error), qPrintable(error));
+    m_video = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
+    QVERIFY(!m_video.isEmpty());
+}
+
+void TestDownloads::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_asked.clear();
+    m_askedOver.clear();
+    m_told.clear();
+    m_answer = m_dir->filePath(u"saved.mp4"_s);
+    m_downloads = std::make_unique<Downloads>(&m_network);
+    m_downloads->setParentWindow(&m_mainWindow);
+    m_downloads->askSavePath = [this](QWidget* parent, const QString& proposed) {
+        m_askedOver.append(parent);
+        m_asked.append(proposed);
+        return m_answer;
+    };
+    m_downloads->tell = [this](QWidget*, const QString& text) { m_told.append(text); };
+}
+
+DownloadWindow* TestDownloads::startDownload(const QString& address, const QString& path)
+{
+    m_answer = path;
+    const qsizetype before = m_downloads->windows().size();
+    m_downloads->navigate(address);
+    return m_downloads->windows().size() > before ? m_downloads->windows().last() : nullptr;
+}
+
+void TestDownloads::refusesAddressesOtherThanWeb_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("local file") << u"file:///etc/passwd"_s;
+    QTest::newRow("relative local path") << u"/etc/passwd"_s;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1/v.mp4"_s;
+    QTest::newRow("script") << u"javascript:alert(1)"_s;
+    QTest::newRow("no host") << u"http:///v.mp4"_s;
+}
+
+void TestDownloads::refusesAddressesOtherThanWeb()
+{
+    QFETCH(QString, address);
+    m_downloads->navigate(address);
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY2(m_told.first().contains(u"无法下载"_s), qPrintable(m_told.first()));
+    QVERIFY(m_asked.isEmpty());
+    QVERIFY(m_downloads->windows().isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestDownloads::proposesTheVideoNameInTheDownloadFolder()
+{
+    m_downloads->setNameHint([] { return NameHint{u"2013-06-01"_s, u"作者"_s, u"描述: a/b"_s}; });
+    m_answer.clear(); // the user cancels the dialog
+    m_downloads->navigate(m_site.url(u"/video/1.mp4?sign=1"_s));
+
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(m_askedOver, QList<QWidget*>{&m_mainWindow});
+    const QFileInfo proposed(m_asked.first());
+    QCOMPARE(proposed.fileName(), u"2013-06-01_作者_描述 ab.mp4"_s);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QCOMPARE(proposed.absolutePath(), QFileInfo(folder.isEmpty() ? QDir::homePath() : folder).absoluteFilePath());
+    QVERIFY(m_downloads->windows().isEmpty());
+    QVERIFY(m_told.isEmpty());
+}
+
+void TestDownloads::downloadsIntoTheChosenFile()
+{
+    DownloadWindow* window = startDownload(m_site.url(u"/video/1.mp4"_s), m_dir->filePath(u"a.mp4"_s));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->parentWidget(), &m_mainWindow);
+
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
+    QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->statusText()));
+    QVERIFY(readFile(m_dir->filePath(u"a.mp4"_s)) == m_video);
+    QCOMPARE(window->statusText(), u"下载完成"_s);
+    QVERIFY(window->openFolderButton()->isVisible());
+    QVERIFY(!window->retryButton()->isVisible());
+    QCOMPARE(window->cancelButton()->text(), u"关闭"_s);
+}
+
+void TestDownloads::failureShowsTheReasonAndRetryResumes()
+{
+    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+    const QString target = m_dir->filePath(u"v.mp4"_s);
+    DownloadWindow* window = startDownload(m_canned.url("/v.mp4"), target);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
+    QCOMPARE(window->job()->state(), State::Failed);
+    QVERIFY2(window->statusText().contains(u"下载失败: 网络错误"_s), qPrintable(window->statusText()));
+    QVERIFY(window->retryButton()->isVisible());
+    QVERIFY(!window->openFolderButton()->isVisible());
+    QVERIFY(!QFile::exists(target));
+
+    const QByteArray range
+        = "bytes 10000-" + QByteArray::number(m_video.size() - 1) + '/' + QByteArray::number(m_video.size()) + "\r\n";
+    m_canned.on(
+        "/v.mp4",
+        {videoHead("206 Partial Content", m_video.size() - 10'000, "Content-Range: " + range) + m_video.mid(10'000)});
+    QTest::mouseClick(window->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Finished, Patience);
+    QVERIFY(m_canned.lastRequest().contains("\r\nRange: bytes=10000-"));
+    QVERIFY(readFile(target) == m_video);
+    QVERIFY(!window->retryButton()->isVisible());
+}
+
+void TestDownloads::closingAfterFailureDropsThePart()
+{
+    m_canned.on("/cut.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+    DownloadWindow* window = startDownload(m_canned.url("/cut.mp4"), m_dir->filePath(u"cut.mp4"_s));
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+    QVERIFY(QFile::exists(window->job()->partPath()));
+
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_downloads->windows().isEmpty(), Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A transfer that stalls keeps its window while another one completes; the
+// same file cannot be started twice; cancelling takes its window and files away.
+void TestDownloads::downloadsRunSideBySide()
+{
+    m_canned.on("/stall.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    const QString stalled = m_dir->filePath(u"stall.mp4"_s);
+    DownloadWindow* slow = startDownload(m_canned.url("/stall.mp4"), stalled);
+    QVERIFY(slow);
+    QTRY_COMPARE_WITH_TIMEOUT(slow->job()->bytesReceived(), 4096, Patience);
+
+    DownloadWindow* fast = startDownload(m_site.url(u"/video/1.mp4"_s), m_dir->filePath(u"fast.mp4"_s));
+    QVERIFY(fast);
+    QTRY_VERIFY_WITH_TIMEOUT(fast->job()->state() == State::Finished, Patience);
+    QCOMPARE(slow->job()->state(), State::Running);
+    QCOMPARE(m_downloads->windows().size(), 2);
+
+    QVERIFY(!startDownload(m_site.url(u"/video/2.mp4"_s), stalled));
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY(m_told.first().contains(u"正在下载"_s));
+
+    QTest::mouseClick(slow->cancelButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_downloads->windows().size(), 1, Patience);
+    QVERIFY(!QFile::exists(stalled));
+    QVERIFY(!QFile::exists(stalled + u".part"_s));
+    QVERIFY(readFile(m_dir->filePath(u"fast.mp4"_s)) == m_video);
+}
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"
