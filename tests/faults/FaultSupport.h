@@ -11,11 +11,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstddef>
 
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime; its header does not come with every compiler.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace faults {
