@@ -103,6 +103,18 @@ FetchedBytes fetchBytes(QNetworkAccessManager& network,
         result.error = tooLarge(limits.maxBytes);
         return result;
     }
+    // A connection reset mid-body can end the reply without an error, so the
+    // declared length is what tells a cut body. A compressed body's length
+    // counts the compressed bytes, and the reply hands out the others.
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (declared.isValid() && (encoding.isEmpty() || encoding == "identity") && result.httpStatus != 204
+        && result.httpStatus != 304 && result.body.size() < declared.toLongLong()) {
+        result.error
+            = u"the connection closed after %1 of %2 bytes"_s.arg(result.body.size()).arg(declared.toLongLong());
+        result.body.clear();
+        return result;
+    }
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     result.ok = true;
     return result;

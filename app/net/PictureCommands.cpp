@@ -33,7 +33,8 @@ QString Form1::avatarFilePath() const
 void Form1::DownloadAvatar(const QString& address)
 {
     const QString path = avatarFilePath();
-    downloadToFile(*m_services.network, address, path, m_services.pictureLimits);
+    // Anything but a picture keeps the avatar there was, which is shown again.
+    downloadPictureToFile(*m_services.network, address, path, m_services.pictureLimits);
     aicAlphaImage8->loadFile(path);
 }
 

@@ -54,11 +54,23 @@ QImage loadPictureFrom(QNetworkAccessManager& network,
     return decode(reader, shownSize);
 }
 
-bool downloadToFile(QNetworkAccessManager& network,
-                    const QString& address,
-                    const QString& path,
-                    const FetchLimits& limits,
-                    QString* error)
+namespace {
+
+bool isPicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return !decode(reader, {}).isNull();
+}
+
+bool download(QNetworkAccessManager& network,
+              const QString& address,
+              const QString& path,
+              const FetchLimits& limits,
+              QString* error,
+              bool (*accept)(const QByteArray&))
 {
     auto failed = [error](const QString& why) {
         if (error)
@@ -72,10 +84,32 @@ bool downloadToFile(QNetworkAccessManager& network,
         return failed(fetched.error);
     if (fetched.httpStatus >= 400)
         return failed(u"the server answered %1"_s.arg(fetched.httpStatus));
+    if (accept && !accept(fetched.body))
+        return failed(u"not a picture: "_s + address);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(fetched.body) != fetched.body.size() || !file.commit())
         return failed(file.errorString());
     return true;
+}
+
+} // namespace
+
+bool downloadToFile(QNetworkAccessManager& network,
+                    const QString& address,
+                    const QString& path,
+                    const FetchLimits& limits,
+                    QString* error)
+{
+    return download(network, address, path, limits, error, nullptr);
+}
+
+bool downloadPictureToFile(QNetworkAccessManager& network,
+                           const QString& address,
+                           const QString& path,
+                           const FetchLimits& limits,
+                           QString* error)
+{
+    return download(network, address, path, limits, error, isPicture);
 }
 
 } // namespace pellucor

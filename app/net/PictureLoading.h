@@ -27,4 +27,13 @@ bool downloadToFile(QNetworkAccessManager& network,
                     const FetchLimits& limits = {},
                     QString* error = nullptr);
 
+// As downloadToFile, but only a picture replaces the file: an error page sent
+// as a success, or a header that claims more pixels than may be decoded, leaves
+// the picture that was there.
+bool downloadPictureToFile(QNetworkAccessManager& network,
+                           const QString& address,
+                           const QString& path,
+                           const FetchLimits& limits = {},
+                           QString* error = nullptr);
+
 } // namespace pellucor

@@ -3,6 +3,119 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
+namespace {
+
+// Hands one answer to its socket as the socket drains, so that neither a huge
+// body nor a slow one is ever held whole. Lives as the socket's child.
+class Feed : public QObject
+{
+public:
+    Feed(QTcpSocket* socket, const CannedServer::Answer& answer)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_answer(answer)
+    {
+        const qsizetype headEnd = answer.raw.indexOf("\r\n\r\n");
+        const qsizetype bodyStart = headEnd < 0 ? answer.raw.size() : headEnd + 4;
+        m_head = answer.raw.first(bodyStart);
+        m_body = answer.raw.sliced(bodyStart);
+        m_fillLeft = answer.fillBytes;
+    }
+
+    void start()
+    {
+        m_socket->write(m_head);
+        if (m_answer.trickleBytes > 0) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this] { send(m_answer.trickleBytes); });
+            timer->start(m_answer.trickleMs);
+        } else {
+            connect(m_socket, &QTcpSocket::bytesWritten, this, &Feed::pump);
+            pump();
+        }
+    }
+
+private:
+    static constexpr qint64 Piece = 64 * 1024;
+    static constexpr qint64 HighWater = 4 * Piece;
+    static constexpr int ReadPauseMs = 50;
+
+    qint64 left() const { return m_body.size() - m_bodyAt + m_fillLeft; }
+
+    void pump()
+    {
+        while (!m_done && m_socket->bytesToWrite() < HighWater)
+            send(Piece);
+    }
+
+    void send(qint64 wanted)
+    {
+        if (m_done)
+            return;
+        qint64 n = std::min(wanted, left());
+        if (m_answer.resetAfter >= 0)
+            n = std::min(n, m_answer.resetAfter - m_sent);
+        if (n > 0) {
+            const qint64 fromBody = std::min(n, qint64(m_body.size()) - m_bodyAt);
+            m_socket->write(m_body.sliced(m_bodyAt, fromBody));
+            m_bodyAt += fromBody;
+            if (const qint64 fromFill = n - fromBody; fromFill > 0) {
+                if (m_fillPiece.isEmpty())
+                    m_fillPiece = QByteArray(Piece, m_answer.fill);
+                m_socket->write(m_fillPiece.first(fromFill));
+                m_fillLeft -= fromFill;
+            }
+            m_sent += n;
+        }
+        if (m_answer.resetAfter >= 0 && m_sent >= m_answer.resetAfter)
+            resetWhenFlushed();
+        else if (left() == 0)
+            finish();
+    }
+
+    void finish()
+    {
+        m_done = true;
+        m_socket->disconnectFromHost();
+    }
+
+    void resetWhenFlushed()
+    {
+        m_done = true;
+        auto reset = [socket = m_socket] {
+            // A zero linger makes the close a reset (RST), not an orderly end
+            // that a client without a length would take for the end of the body.
+            const linger hard{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+            socket->abort();
+        };
+        // A reset makes the receiver drop what it has not read yet; the pause
+        // lets the client read every byte sent before the cut.
+        if (m_socket->bytesToWrite() == 0) {
+            QTimer::singleShot(ReadPauseMs, m_socket, reset);
+            return;
+        }
+        connect(m_socket, &QTcpSocket::bytesWritten, m_socket, [socket = m_socket, reset] {
+            if (socket->bytesToWrite() == 0)
+                QTimer::singleShot(ReadPauseMs, socket, reset);
+        });
+    }
+
+    QTcpSocket* m_socket;
+    CannedServer::Answer m_answer;
+    QByteArray m_head;
+    QByteArray m_body;
+    QByteArray m_fillPiece;
+    qint64 m_bodyAt = 0;
+    qint64 m_fillLeft = 0;
+    qint64 m_sent = 0;
+    bool m_done = false;
+};
+
+} // namespace
+
 CannedServer::CannedServer(QObject* parent)
     : QObject(parent)
 {
@@ -23,11 +136,22 @@ QString CannedServer::url(const QByteArray& path) const
 
 QByteArray CannedServer::response(int status, const QByteArray& body, const QByteArray& contentType)
 {
+    return head(status, body.size(), contentType) + body;
+}
+
+QByteArray CannedServer::head(int status, qint64 contentLength, const QByteArray& contentType)
+{
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Canned\r\n";
     if (!contentType.isEmpty())
         head += "Content-Type: " + contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-    return head + body;
+    if (contentLength >= 0)
+        head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    return head + "Connection: close\r\n\r\n";
+}
+
+QByteArray CannedServer::redirect(const QByteArray& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 void CannedServer::serve(QTcpSocket* socket)
@@ -41,13 +165,19 @@ void CannedServer::serve(QTcpSocket* socket)
     m_lastRequest = request.left(headEnd);
 
     const QList<QByteArray> firstLine = request.left(request.indexOf("\r\n")).split(' ');
-    const QByteArray path = firstLine.value(1);
-    const Answer answer = m_answers.value(path, Answer{response(404, "<html>no such page</html>")});
+    const QByteArray target = firstLine.value(1);
+    const Answer notFound{response(404, "<html>no such page</html>")};
+    const Answer answer = m_answers.value(target, m_answers.value(target.left(target.indexOf('?')), notFound));
     if (answer.silent)
         return;
-    QTimer::singleShot(answer.delayMs, socket, [socket, raw = answer.raw, holdOpen = answer.holdOpen] {
-        socket->write(raw);
-        if (!holdOpen)
-            socket->disconnectFromHost();
+    const bool plain = answer.trickleBytes <= 0 && answer.resetAfter < 0 && answer.fillBytes <= 0;
+    QTimer::singleShot(answer.delayMs, socket, [socket, answer, plain] {
+        if (plain) {
+            socket->write(answer.raw);
+            if (!answer.holdOpen)
+                socket->disconnectFromHost();
+            return;
+        }
+        (new Feed(socket, answer))->start();
     });
 }

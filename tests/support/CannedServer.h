@@ -19,10 +19,20 @@ public:
         int delayMs = 0;
         bool silent = false; // accept the request, never answer
         bool holdOpen = false; // send `raw`, then keep the connection open without a word more
+        // The body goes out `trickleBytes` at a time, `trickleMs` apart; 0: at once.
+        int trickleBytes = 0;
+        int trickleMs = 0;
+        // After this many body bytes the connection is reset; negative: never.
+        qint64 resetAfter = -1;
+        // This many bytes of `fill` follow raw's body. They are made as the client
+        // takes them, so a body of any size costs the server no memory.
+        qint64 fillBytes = 0;
+        char fill = 'x';
     };
 
     explicit CannedServer(QObject* parent = nullptr);
 
+    // A path with a query that has no answer of its own gets its path's answer.
     void on(const QByteArray& path, const Answer& answer) { m_answers.insert(path, answer); }
     QString url(const QByteArray& path) const;
     quint16 port() const { return m_server.serverPort(); }
@@ -32,6 +42,11 @@ public:
 
     static QByteArray response(int status, const QByteArray& body,
                                const QByteArray& contentType = "text/html; charset=utf-8");
+    // A response head alone; a negative length leaves the length out, so the body
+    // ends when the connection does.
+    static QByteArray head(int status, qint64 contentLength,
+                           const QByteArray& contentType = "text/html; charset=utf-8");
+    static QByteArray redirect(const QByteArray& location);
 
 private:
     void serve(class QTcpSocket* socket);

@@ -1,0 +1,143 @@
+#pragma once
+
+// Pieces the fault and soak tests share: pages and pictures made on the spot,
+// and what the process holds in memory.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstddef>
+
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime; its header does not come with every compiler.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace faults {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A video page with every marker the extractor cuts at.
+inline QString videoPageText(const QString& author,
+                             const QString& description,
+                             const QString& date,
+                             const QString& avatar,
+                             const QString& poster,
+                             const QString& video)
+{
+    return u"<html><body>\r\n<div id=\"qqzone_web\">\r\n<span>%1: %2 </span>\r\n<img src=\"%3\">\r\n</div>\r\n"
+           u"<p style=\"white-space:nowrap;\"> %4 </p>\r\n"
+           u"<video poster=\"%5\" src=\"%6\"></video>\r\n</body></html>\r\n"_s.arg(
+               author, description, avatar, date, poster, video);
+}
+
+inline QByteArray pictureBytes(QColor colour, QSize size, const char* format = "PNG")
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+inline quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline QByteArray bigEndian(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, sizeof(bytes));
+}
+
+inline QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+
+// A PNG of a few dozen bytes whose header claims `side` × `side` RGBA pixels.
+inline QByteArray pngClaiming(quint32 side)
+{
+    const QByteArray header = bigEndian(side) + bigEndian(side) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray row = qCompress(QByteArray(16, '\0')).sliced(4); // a zlib stream, without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", row) + pngChunk("IEND", {});
+}
+
+// A small baseline JPEG whose frame header is changed to claim `side` × `side`.
+inline QByteArray jpegClaiming(quint16 side)
+{
+    QByteArray bytes = pictureBytes(Qt::gray, QSize(16, 16), "JPG");
+    const qsizetype frame = bytes.indexOf("\xff\xc0", 0);
+    if (frame < 0)
+        return {};
+    // FF C0, length (2), precision (1), height (2), width (2)
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        bytes[at] = char(side >> 8);
+        bytes[at + 1] = char(side & 0xff);
+    }
+    return bytes;
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Resident memory of the process, in bytes. Under AddressSanitizer the resident
+// set is mostly shadow memory and the quarantine of freed blocks, which fills up
+// to its cap by design; the allocator's count of live heap bytes is what tells
+// a leak or a buffer that grows there.
+inline qint64 memoryInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+#endif
+}
+
+// The most memory in use from its construction on, sampled while the test's
+// (nested) event loops run. Sampling misses short spikes, but a body held whole
+// stays in memory for far longer than a few sampling periods.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        m_peak = memoryInUse();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_peak = std::max(m_peak, memoryInUse()); });
+        m_timer.start(2);
+    }
+    qint64 peak()
+    {
+        m_peak = std::max(m_peak, memoryInUse());
+        return m_peak;
+    }
+
+private:
+    QTimer m_timer;
+    qint64 m_peak = 0;
+};
+
+} // namespace faults

@@ -1,0 +1,114 @@
+// Many extractions in one window, good, broken and missing pages mixed, with
+// plays and stops between: nothing may pile up from one to the next.
+
+#include "FaultSupport.h"
+#include "SiteServer.h"
+#include "support/CannedServer.h"
+#include "window/WindowFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace pellucor;
+using namespace faults;
+
+class TestSoak : public QObject
+{
+    Q_OBJECT
+private slots:
+    void manyExtractionsInOneWindow();
+};
+
+void TestSoak::manyExtractionsInOneWindow()
+{
+    constexpr int Extractions = 500;
+    constexpr int WarmedUp = 50;
+
+    SiteOptions options;
+    options.port = 0;
+    SiteServer site(options);
+    QString error;
+    QVERIFY2(site.start(&error), qPrintable(error));
+
+    CannedServer broken;
+    const QByteArray page = videoPageText(u"老王"_s,
+                                          u"洪崖洞的夜景"_s,
+                                          u"2013-08-20"_s,
+                                          site.url(u"/img/avatar/3.jpg"_s),
+                                          site.url(u"/img/poster/3.jpg"_s),
+                                          site.url(u"/video/3.mp4"_s))
+                                .toUtf8();
+    QByteArray truncated = CannedServer::response(200, page);
+    truncated.chop(page.size() / 2);
+    broken.on("/truncated", {truncated});
+    QByteArray garbage(16 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(20131111);
+    for (char& c : garbage)
+        c = char(random.bounded(256));
+    broken.on("/garbage", {CannedServer::response(200, garbage, "application/octet-stream")});
+    broken.on("/no-markers", {CannedServer::response(200, "<html><body><p>热门作品</p></body></html>")});
+
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(site.port()));
+    f.services.pageLimits.inactivity = std::chrono::seconds(2);
+    f.services.pictureLimits.inactivity = std::chrono::seconds(2);
+    Form1& w = f.unlocked();
+    QVERIFY(w.Command1->isEnabled());
+
+    // The address rule asks only that the text contain the page prefix, so the
+    // broken pages carry it in their query.
+    const QString prefix = f.services.addresses.photoPagePrefix();
+    auto elsewhere = [&](const QString& base) { return base + u"?from="_s + prefix + u"/1"_s; };
+    const QStringList others{
+        elsewhere(broken.url("/truncated")),
+        elsewhere(broken.url("/garbage")),
+        elsewhere(broken.url("/no-markers")),
+        elsewhere(broken.url("/missing")), // 404
+        elsewhere(u"http://127.0.0.1:1/i/photo/1"_s), // refused
+    };
+
+    qint64 warmedUp = 0;
+    QString video;
+    for (int i = 0; i < Extractions; ++i) {
+        const bool good = i % 2 == 0;
+        const int id = i / 2 % 6 + 1;
+        // A broken or missing page leaves the video as it was; so does page 5,
+        // whose video is cut from the poster tag it lacks.
+        if (good && id != 5)
+            video = site.url(u"/video/%1.mp4"_s.arg(id));
+        const QString address = good ? f.pageAddress(u"%1?delay=0"_s.arg(id)) : others[(i / 2) % others.size()];
+        w.Text1->setText(address);
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QVERIFY2(w.Command1->isEnabled() && w.Label5->text() == u"视频提取完毕.."_s, qPrintable(address));
+        QCOMPARE(w.strData[PageRecord::VideoAddress], video);
+        if (i % 3 == 0) {
+            w.on_aicAlphaImage2_clicked();
+            QCOMPARE(w.intPlaying, 1);
+            w.tzstop();
+            QCOMPARE(w.intPlaying, 0);
+            QCOMPARE(f.player.url(), QString());
+        }
+        if (i + 1 == WarmedUp)
+            warmedUp = memoryInUse();
+    }
+    const qint64 last = memoryInUse();
+    qInfo("memory in use after extraction %d: %lld KiB, after extraction %d: %lld KiB",
+          WarmedUp,
+          warmedUp / 1024,
+          Extractions,
+          last / 1024);
+    QVERIFY(warmedUp > 0 && last > 0);
+    // By the 50th extraction every kind of page, picture and failure has been
+    // met, so caches and pools are as large as they get. The 4 MiB absorb the
+    // allocator's fragmentation and arenas, which move by a few MiB either
+    // way; a leak of even a page per extraction passes them within the run.
+    QVERIFY2(last <= warmedUp + warmedUp / 10 + 4 * 1024 * 1024,
+             qPrintable(u"grew from %1 to %2 KiB"_s.arg(warmedUp / 1024).arg(last / 1024)));
+    QVERIFY(f.boxes.shown.isEmpty());
+    QCOMPARE(f.programExit.ended, 0);
+}
+
+QTEST_MAIN(TestSoak)
+#include "tst_soak.moc"

@@ -1,0 +1,460 @@
+// The window against servers and pages that misbehave: each case ends with the
+// window usable, the status line honest and the avatar file whole.
+
+#include "FaultSupport.h"
+#include "support/CannedServer.h"
+#include "window/WindowFixture.h"
+
+#include "extract/Labels.h"
+#include "platform/AlphaImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace pellucor;
+using namespace faults;
+
+Q_DECLARE_METATYPE(CannedServer::Answer)
+
+namespace {
+
+const QString Done = u"视频提取完毕.."_s;
+const QByteArray VersionPath = "/quorbenjc/dmvt/jc.txt";
+
+// What the avatar file holds after the faulty extraction.
+enum class Face {
+    First, // the first page's avatar, byte for byte
+    Second, // the faulty page's own, good avatar
+};
+
+struct Page
+{
+    QString author;
+    QString description;
+    QString date;
+};
+
+const Page First{u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s};
+const Page Second{u"胖橘猫爱睡觉的大橘子"_s, u"我家猫会开门"_s, u"2013-11-11"_s};
+
+const QColor FirstAvatarColour(200, 0, 0);
+const QColor SecondAvatarColour(0, 160, 0);
+
+void extract(Form1& w, const QString& address)
+{
+    w.Text1->setText(address);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+}
+
+// Whatever the fault, the user can go on and the status line says the
+// extraction is over.
+bool windowUsable(const Form1& w)
+{
+    return w.Command1->isEnabled() && w.Text1->isEnabled() && w.Label5->text() == Done;
+}
+
+// Files beside the avatar whose name starts with "face": a download left
+// behind half-written.
+QStringList strayFaceFiles(const QString& path)
+{
+    const QFileInfo face(path);
+    QStringList stray = face.dir().entryList({u"face*"_s}, QDir::Files | QDir::Hidden);
+    stray.removeAll(u"face"_s);
+    return stray;
+}
+
+QStringList pwnedFiles()
+{
+    return QDir(u"/tmp"_s).entryList({u"pellucor_pwned*"_s}, QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Face)
+
+class TestWindowFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void secondExtraction_data();
+    void secondExtraction();
+    void versionServer_data();
+    void versionServer();
+    void hostileAddressBox_data();
+    void hostileAddressBox();
+    void hostileFieldAddresses_data();
+    void hostileFieldAddresses();
+    void programFolderNotWritable_data();
+    void programFolderNotWritable();
+
+private:
+    QString host() const { return u"127.0.0.1:"_s + QString::number(m_server.port()); }
+    QString at(const char* path) const { return m_server.url(path); }
+    QByteArray secondPage() const
+    {
+        return videoPageText(Second.author,
+                             Second.description,
+                             Second.date,
+                             at("/img/a2.png"),
+                             at("/img/p2.png"),
+                             at("/video/2.mp4"))
+            .toUtf8();
+    }
+    // The window after a good first extraction of /i/photo/1.
+    Form1& afterGoodExtraction(WindowFixture& f);
+
+    CannedServer m_server;
+    QByteArray m_firstAvatar;
+    QByteArray m_secondAvatar;
+    QByteArray m_poster;
+};
+
+void TestWindowFaults::initTestCase()
+{
+    m_firstAvatar = pictureBytes(FirstAvatarColour, QSize(40, 40));
+    m_secondAvatar = pictureBytes(SecondAvatarColour, QSize(40, 40));
+    m_poster = pictureBytes(Qt::blue, QSize(64, 48));
+    QVERIFY(!m_firstAvatar.isEmpty() && !m_poster.isEmpty());
+    m_server.on(VersionPath, {CannedServer::response(200, "V1.0", "text/plain")});
+    m_server.on(
+        "/i/photo/1",
+        {CannedServer::response(
+            200,
+            videoPageText(
+                First.author, First.description, First.date, at("/img/a1.png"), at("/img/p1.png"), at("/video/1.mp4"))
+                .toUtf8())});
+    m_server.on("/img/a1.png", {CannedServer::response(200, m_firstAvatar, "image/png")});
+    m_server.on("/img/p1.png", {CannedServer::response(200, m_poster, "image/png")});
+}
+
+Form1& TestWindowFaults::afterGoodExtraction(WindowFixture& f)
+{
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"1"_s));
+    return w;
+}
+
+void TestWindowFaults::secondExtraction_data()
+{
+    using Answer = CannedServer::Answer;
+    QTest::addColumn<Answer>("page");
+    QTest::addColumn<Answer>("poster");
+    QTest::addColumn<Answer>("avatar");
+    QTest::addColumn<int>("limitMs"); // the overall fetch limit; 0: as the window has it
+    QTest::addColumn<bool>("pageTaken");
+    QTest::addColumn<QString>("author"); // the author label's text
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("posterShown");
+    QTest::addColumn<Face>("face");
+
+    const QByteArray page = secondPage();
+    const Answer goodPage{CannedServer::response(200, page)};
+    const Answer goodPoster{CannedServer::response(200, m_poster, "image/png")};
+    const Answer goodAvatar{CannedServer::response(200, m_secondAvatar, "image/png")};
+    const QString firstAuthor = authorLabelText(First.author);
+    const QString secondAuthor = authorLabelText(Second.author);
+    const QByteArray html = "<html><body>not a picture</body></html>";
+    const qint64 hundredMiB = 100 * 1024 * 1024;
+
+    // The page fails: the previous page is cut again and its pictures reloaded.
+    Answer trickle = goodPage;
+    trickle.trickleBytes = 1;
+    trickle.trickleMs = 50;
+    QTest::newRow("page trickles past the limit")
+        << trickle << goodPoster << goodAvatar << 400 << false << firstAuthor << First.date << true << Face::First;
+    Answer cut = goodPage;
+    cut.resetAfter = page.size() / 2;
+    QTest::newRow("page reset mid-body") << cut << goodPoster << goodAvatar << 0 << false << firstAuthor << First.date
+                                         << true << Face::First;
+    // Without a length the body ends where the connection does, reset or not,
+    // so what came is the page: its fields are cut, the missing video tag's
+    // addresses stay those of the first page.
+    Answer cutNoLength{CannedServer::head(200, -1) + page};
+    cutNoLength.resetAfter = page.indexOf("<video");
+    QTest::newRow("page without length reset before the video")
+        << cutNoLength << goodPoster << goodAvatar << 0 << true << secondAuthor << Second.date << true << Face::Second;
+    Answer huge{CannedServer::head(200, hundredMiB)};
+    huge.fillBytes = hundredMiB;
+    QTest::newRow("100 MB page") << huge << goodPoster << goodAvatar << 0 << false << firstAuthor << First.date << true
+                                 << Face::First;
+    Answer hugeNoLength{CannedServer::head(200, -1)};
+    hugeNoLength.fillBytes = hundredMiB;
+    QTest::newRow("100 MB page without length")
+        << hugeNoLength << goodPoster << goodAvatar << 0 << false << firstAuthor << First.date << true << Face::First;
+    QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << goodPoster << goodAvatar << 0
+                                   << false << firstAuthor << First.date << true << Face::First;
+
+    // The page arrives, however odd: it is cut by the usual rules.
+    const QByteArray gbk = QStringEncoder("GBK").encode(QString::fromUtf8(page));
+    QTest::newRow("GBK page without charset")
+        << Answer{CannedServer::response(200, gbk, "text/html")} << goodPoster << goodAvatar << 0 << true
+        << authorLabelText(QString::fromUtf8(QStringEncoder("GBK").encode(Second.author))) << Second.date << true
+        << Face::Second;
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(20130601);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    // No markers: every field is cut from the first page again.
+    QTest::newRow("random bytes") << Answer{CannedServer::response(200, noise, "application/octet-stream")}
+                                  << goodPoster << goodAvatar << 0 << true << firstAuthor << First.date << true
+                                  << Face::First;
+    const QString withNul = u"nul\0name"_s;
+    QTest::newRow("NUL bytes in the fields")
+        << Answer{CannedServer::response(
+               200,
+               videoPageText(withNul, u"a\0b"_s, Second.date, at("/img/a2.png"), at("/img/p2.png"), at("/video/2.mp4"))
+                   .toUtf8())}
+        << goodPoster << goodAvatar << 0 << true << authorLabelText(withNul) << Second.date << true << Face::Second;
+
+    // The page is good, a picture is not.
+    QTest::newRow("poster is HTML") << goodPage << Answer{CannedServer::response(200, html, "image/jpeg")} << goodAvatar
+                                    << 0 << true << secondAuthor << Second.date << false << Face::Second;
+    QTest::newRow("poster 404") << goodPage << Answer{CannedServer::response(404, html)} << goodAvatar << 0 << true
+                                << secondAuthor << Second.date << false << Face::Second;
+    QTest::newRow("poster PNG claims 50000 x 50000")
+        << goodPage << Answer{CannedServer::response(200, pngClaiming(50000), "image/png")} << goodAvatar << 0 << true
+        << secondAuthor << Second.date << false << Face::Second;
+    QTest::newRow("poster JPEG claims 50000 x 50000")
+        << goodPage << Answer{CannedServer::response(200, jpegClaiming(50000), "image/jpeg")} << goodAvatar << 0 << true
+        << secondAuthor << Second.date << false << Face::Second;
+    QTest::newRow("avatar 404 after a good one") << goodPage << goodPoster << Answer{CannedServer::response(404, html)}
+                                                 << 0 << true << secondAuthor << Second.date << true << Face::First;
+    Answer avatarCut = goodAvatar;
+    avatarCut.resetAfter = m_secondAvatar.size() / 2;
+    QTest::newRow("avatar reset mid-body after a good one")
+        << goodPage << goodPoster << avatarCut << 0 << true << secondAuthor << Second.date << true << Face::First;
+    Answer avatarTrickle = goodAvatar;
+    avatarTrickle.trickleBytes = 1;
+    avatarTrickle.trickleMs = 50;
+    QTest::newRow("avatar trickles past the limit after a good one")
+        << goodPage << goodPoster << avatarTrickle << 400 << true << secondAuthor << Second.date << true << Face::First;
+    QTest::newRow("avatar is HTML after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(200, html, "image/png")} << 0 << true << secondAuthor
+        << Second.date << true << Face::First;
+    QTest::newRow("avatar PNG claims 50000 x 50000 after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(200, pngClaiming(50000), "image/png")} << 0 << true
+        << secondAuthor << Second.date << true << Face::First;
+}
+
+void TestWindowFaults::secondExtraction()
+{
+    QFETCH(CannedServer::Answer, page);
+    QFETCH(CannedServer::Answer, poster);
+    QFETCH(CannedServer::Answer, avatar);
+    QFETCH(int, limitMs);
+    QFETCH(bool, pageTaken);
+    QFETCH(QString, author);
+    QFETCH(QString, date);
+    QFETCH(bool, posterShown);
+    QFETCH(Face, face);
+
+    m_server.on("/i/photo/2", page);
+    m_server.on("/img/p2.png", poster);
+    m_server.on("/img/a2.png", avatar);
+    WindowFixture f(host());
+    if (limitMs > 0) {
+        f.services.pageLimits.overall = std::chrono::milliseconds(limitMs);
+        f.services.pictureLimits.overall = std::chrono::milliseconds(limitMs);
+    }
+    Form1& w = afterGoodExtraction(f);
+    const QString firstPage = w.strData[0];
+    const QString facePath = w.avatarFilePath();
+    QCOMPARE(fileBytes(facePath), m_firstAvatar);
+
+    PeakMemory memory;
+    const qint64 before = memoryInUse();
+    extract(w, f.pageAddress(u"2"_s));
+    const qint64 growth = memory.peak() - before;
+
+    QVERIFY(windowUsable(w));
+    QCOMPARE(w.strData[0] != firstPage, pageTaken);
+    QCOMPARE(w.Label1->text(), author);
+    QCOMPARE(w.Label3->text(), date);
+    QCOMPARE(!w.Image1->pixmap().isNull(), posterShown);
+    QCOMPARE(fileBytes(facePath), face == Face::First ? m_firstAvatar : m_secondAvatar);
+    QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20),
+             face == Face::First ? FirstAvatarColour : SecondAvatarColour);
+    QCOMPARE(strayFaceFiles(facePath), QStringList());
+    QVERIFY(f.boxes.shown.isEmpty());
+    // The 32 MiB cap holds however much the server sends; a body held whole,
+    // or decoded into text, would take several times that.
+    QVERIFY2(growth < 160 * 1024 * 1024, qPrintable(u"grew by %1 MiB"_s.arg(growth / (1024 * 1024))));
+}
+
+void TestWindowFaults::versionServer_data()
+{
+    QTest::addColumn<CannedServer::Answer>("answer");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+
+    QTest::newRow("silent") << CannedServer::Answer{{}, 0, true} << u"暂时无法使用!请您稍后再试!"_s
+                            << QMessageBox::Warning;
+    QTest::newRow("500 with a body") << CannedServer::Answer{CannedServer::response(500, "<h1>Down</h1>")}
+                                     << u"发现最新版本![<h1>Down</h1>]\r\n \r\n是否到官方网站下载"_s
+                                     << QMessageBox::Information;
+    QTest::newRow("version with a line end")
+        << CannedServer::Answer{CannedServer::response(200, "V1.0\r\n", "text/plain")}
+        << u"发现最新版本![V1.0\r\n]\r\n \r\n是否到官方网站下载"_s << QMessageBox::Information;
+}
+
+void TestWindowFaults::versionServer()
+{
+    QFETCH(CannedServer::Answer, answer);
+    QFETCH(QString, boxText);
+    QFETCH(QMessageBox::Icon, icon);
+
+    CannedServer server;
+    server.on(VersionPath, answer);
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    f.services.pageLimits.inactivity = std::chrono::milliseconds(300);
+    f.boxes.answers = {QMessageBox::No};
+    Form1& w = f.window();
+    w.Form_Load();
+    w.on_Timer1_timeout();
+
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].text, boxText);
+    QCOMPARE(f.boxes.shown[0].icon, icon);
+    QCOMPARE(f.programExit.ended, 1);
+    QVERIFY(f.launcher.launched.isEmpty());
+    QVERIFY(!w.Command1->isEnabled());
+}
+
+void TestWindowFaults::hostileAddressBox_data()
+{
+    QTest::addColumn<QString>("tail"); // what follows the page address prefix
+
+    QTest::newRow("semicolon") << u"/1;touch /tmp/pellucor_pwned_$RANDOM"_s;
+    QTest::newRow("backticks") << u"/1`touch /tmp/pellucor_pwned_bq`"_s;
+    QTest::newRow("command substitution") << u"/1$(touch /tmp/pellucor_pwned_sub)"_s;
+    QTest::newRow("pipe and ampersands") << u"/1 && touch /tmp/pellucor_pwned_and | sh &"_s;
+    QTest::newRow("quotes and newline") << u"/1'\"\ntouch /tmp/pellucor_pwned_nl"_s;
+}
+
+void TestWindowFaults::hostileAddressBox()
+{
+    QFETCH(QString, tail);
+    const QStringList pwnedBefore = pwnedFiles();
+    WindowFixture f(host());
+    Form1& w = f.unlocked();
+    const QString text = f.services.addresses.photoPagePrefix() + tail;
+
+    w.Text1->setText(text);
+    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    QCOMPARE(w.Text1->text(), text);
+    QCOMPARE(f.launcher.launched, QStringList{text});
+
+    extract(w, text);
+    QVERIFY(windowUsable(w));
+    QTest::qWait(50); // a command started in the background would have run by now
+    QCOMPARE(pwnedFiles(), pwnedBefore);
+    QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestWindowFaults::hostileFieldAddresses_data()
+{
+    QTest::addColumn<QString>("address"); // given as the avatar, poster and video address
+    QTest::addColumn<bool>("afterGood");
+
+    QTest::newRow("file URL") << u"file:///etc/passwd"_s << true;
+    QTest::newRow("file URL, first extraction") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("javascript") << u"javascript:alert(1)"_s << true;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1:21/face.png"_s << true;
+    QTest::newRow("local path") << u"/etc/passwd"_s << true;
+    QTest::newRow("local picture, first extraction") << u"LOCAL_PICTURE"_s << false;
+    QTest::newRow("shell in the address") << u"http://127.0.0.1:1/$(touch /tmp/pellucor_pwned_field)"_s << true;
+}
+
+void TestWindowFaults::hostileFieldAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, afterGood);
+    const QStringList pwnedBefore = pwnedFiles();
+
+    WindowFixture f(host());
+    if (address == u"LOCAL_PICTURE"_s) {
+        // A picture the user has: it must not turn up as the avatar file.
+        address = f.folder.filePath(u"mine.png"_s);
+        QFile mine(address);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write(m_secondAvatar);
+    }
+    m_server.on(
+        "/i/photo/3",
+        {CannedServer::response(
+            200, videoPageText(Second.author, Second.description, Second.date, address, address, address).toUtf8())});
+    Form1& w = afterGood ? afterGoodExtraction(f) : f.unlocked();
+    const QString facePath = w.avatarFilePath();
+    const QByteArray faceBefore = fileBytes(facePath);
+
+    extract(w, f.pageAddress(u"3"_s));
+    QVERIFY(windowUsable(w));
+    QCOMPARE(w.strData[PageRecord::AvatarAddress], address);
+    QCOMPARE(w.strData[PageRecord::VideoAddress], address);
+    QCOMPARE(QFile::exists(facePath), afterGood);
+    QCOMPARE(fileBytes(facePath), faceBefore);
+    QCOMPARE(strayFaceFiles(facePath), QStringList());
+
+    // The video address only goes to the player and the download handler, as text.
+    w.on_aicAlphaImage2_clicked();
+    QCOMPARE(f.player.url(), address);
+    w.tzstop();
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QCOMPARE(f.downloads.navigated, QStringList{address});
+    QVERIFY(f.launcher.launched.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(pwnedFiles(), pwnedBefore);
+}
+
+void TestWindowFaults::programFolderNotWritable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder without write permission") << u"read-only"_s;
+    QTest::newRow("a regular file") << u"file"_s;
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("under /proc") << u"proc"_s;
+}
+
+void TestWindowFaults::programFolderNotWritable()
+{
+    QFETCH(QString, kind);
+    WindowFixture f(host());
+    const QString program = f.folder.filePath(u"program"_s);
+    if (kind == u"read-only"_s) {
+        if (geteuid() == 0)
+            QSKIP("root writes into a folder without write permission; the other rows cover this as root");
+        QVERIFY(QDir().mkpath(program));
+        QVERIFY(QFile::setPermissions(program,
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::ExeOther));
+        f.services.programFolder = program;
+    } else if (kind == u"file"_s) {
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        f.services.programFolder = program;
+    } else if (kind == u"missing"_s) {
+        f.services.programFolder = program;
+    } else {
+        // No one, root included, can make a file here.
+        f.services.programFolder = u"/proc/self"_s;
+    }
+
+    Form1& w = afterGoodExtraction(f);
+    QVERIFY(windowUsable(w));
+    QCOMPARE(w.avatarFilePath(), f.services.dataFolder + u"/face"_s);
+    QCOMPARE(fileBytes(f.services.dataFolder + u"/face"_s), m_firstAvatar);
+    QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20), FirstAvatarColour);
+    QVERIFY(!QFile::exists(f.services.programFolder + u"/face"_s));
+}
+
+QTEST_MAIN(TestWindowFaults)
+#include "tst_windowfaults.moc"
