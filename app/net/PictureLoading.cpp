@@ -29,12 +29,20 @@ QImage decode(QImageReader& reader, QSize shownSize)
     return reader.read();
 }
 
+// Decoded whole, but small: a cut or bogus file fails here as it would when shown.
+bool isPicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return !decode(reader, QSize(256, 256)).isNull();
+}
+
 } // namespace
 
-QImage loadPictureFrom(QNetworkAccessManager& network,
-                       const QString& strFileName,
-                       QSize shownSize,
-                       const FetchLimits& limits)
+QImage
+loadPictureFrom(QNetworkAccessManager& network, const QString& strFileName, QSize shownSize, const FetchLimits& limits)
 {
     if (strFileName.isEmpty())
         return {};
@@ -54,23 +62,11 @@ QImage loadPictureFrom(QNetworkAccessManager& network,
     return decode(reader, shownSize);
 }
 
-namespace {
-
-bool isPicture(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return !decode(reader, {}).isNull();
-}
-
-bool download(QNetworkAccessManager& network,
-              const QString& address,
-              const QString& path,
-              const FetchLimits& limits,
-              QString* error,
-              bool (*accept)(const QByteArray&))
+bool downloadPictureToFile(QNetworkAccessManager& network,
+                           const QString& address,
+                           const QString& path,
+                           const FetchLimits& limits,
+                           QString* error)
 {
     auto failed = [error](const QString& why) {
         if (error)
@@ -84,32 +80,12 @@ bool download(QNetworkAccessManager& network,
         return failed(fetched.error);
     if (fetched.httpStatus >= 400)
         return failed(u"the server answered %1"_s.arg(fetched.httpStatus));
-    if (accept && !accept(fetched.body))
+    if (!isPicture(fetched.body))
         return failed(u"not a picture: "_s + address);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(fetched.body) != fetched.body.size() || !file.commit())
         return failed(file.errorString());
     return true;
-}
-
-} // namespace
-
-bool downloadToFile(QNetworkAccessManager& network,
-                    const QString& address,
-                    const QString& path,
-                    const FetchLimits& limits,
-                    QString* error)
-{
-    return download(network, address, path, limits, error, nullptr);
-}
-
-bool downloadPictureToFile(QNetworkAccessManager& network,
-                           const QString& address,
-                           const QString& path,
-                           const FetchLimits& limits,
-                           QString* error)
-{
-    return download(network, address, path, limits, error, isPicture);
 }
 
 } // namespace pellucor

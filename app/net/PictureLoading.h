@@ -19,17 +19,10 @@ QImage loadPictureFrom(QNetworkAccessManager& network,
                        QSize shownSize,
                        const FetchLimits& limits = {});
 
-// Downloads an http(s) address into `path`. The file is replaced only by a
-// complete, successful download; on failure it stays as it was.
-bool downloadToFile(QNetworkAccessManager& network,
-                    const QString& address,
-                    const QString& path,
-                    const FetchLimits& limits = {},
-                    QString* error = nullptr);
-
-// As downloadToFile, but only a picture replaces the file: an error page sent
-// as a success, or a header that claims more pixels than may be decoded, leaves
-// the picture that was there.
+// Downloads the picture at an http(s) address into `path`. Only a complete,
+// successful download of a picture replaces the file: an error page sent as a
+// success, or a header that claims more pixels than may be decoded, leaves the
+// file as it was.
 bool downloadPictureToFile(QNetworkAccessManager& network,
                            const QString& address,
                            const QString& path,
