@@ -201,13 +201,15 @@ private:
 
 void printRatios(const MedianReporter& reporter)
 {
+    // The cut looks for five markers, each over up to the whole page, so about
+    // five scans' time is its fair share: hence the goal of six.
     std::printf("\nmedians in microseconds; ratios against the memmem scan of the same page\n");
-    std::printf("%-10s %10s %12s %8s %8s %12s %8s %14s\n",
+    std::printf("%-8s %10s %10s %8s %-7s %12s %8s %14s\n",
                 "page",
                 "memmem",
                 "ParseBody",
                 "ratio",
-                "goal",
+                "(<=6)",
                 "AddressRule",
                 "ratio",
                 "copying/shared");
@@ -219,12 +221,12 @@ void printRatios(const MedianReporter& reporter)
         if (scan <= 0 || parse <= 0)
             continue;
         const double ratio = parse / scan;
-        std::printf("%-10s %10.1f %12.1f %7.2fx %8s %12.1f %7.2fx %13.2fx\n",
-                    (std::to_string(size / 1024) + " KiB").c_str(),
+        std::printf("%-8s %10.1f %10.1f %7.2fx %-7s %12.1f %7.2fx %13.2fx\n",
+                    (std::to_string(size / 1024) + "KiB").c_str(),
                     scan,
                     parse,
                     ratio,
-                    ratio <= 6.0 ? "<=6 ok" : "<=6 FAIL",
+                    ratio <= 6.0 ? "met" : "FAILED",
                     rule,
                     rule / scan,
                     copying > 0 ? copying / parse : 0.0);
