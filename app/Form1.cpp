@@ -19,13 +19,21 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+// The pictures are compiled into this static library; nothing references them
+// by symbol, so register them explicitly.
+static void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
 namespace pellucor {
 
 Form1::Form1(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_background(u":/assets/background.jpg"_s)
 {
+    initAssets();
+    m_background = QImage(u":/assets/background.jpg"_s);
     Q_ASSERT(services.network && services.player && services.messageBoxes && services.launcher
              && services.programExit);
     setObjectName(u"Form1"_s);

@@ -109,6 +109,9 @@ void TestParseBody::fields_data()
     QTest::newRow("poster with spaces does not match") << u"poster = \"/p.jpg\" src=\"/v.mp4\""_s << 10 << QString();
     QTest::newRow("src before poster gives no video") << u"<video src=\"/v.mp4\" poster=\"/p.jpg\">"_s << 12 << QString();
     QTest::newRow("video up to the next quote") << u"poster=\"/p.jpg\" src=\"/v.mp4\">"_s << 12 << u"/v.mp4"_s;
+    QTest::newRow("NUL and a lone surrogate pass through")
+        << author + u"<span>a"_s + QChar(0) + QChar(0xD800) + u"b:c</span>"_s << 2
+        << u"a"_s + QChar(0) + QChar(0xD800) + u"b"_s;
     QTest::newRow("non-BMP characters count as two units")
         << author + u"<span>😀名字: 描述😀 </span>"_s << 4 << u"描述😀"_s;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellucor {
 
@@ -18,7 +19,9 @@ class MediaPlayerDouble : public MediaPlayer
 public:
     using MediaPlayer::MediaPlayer;
 
-    QStringList calls; // "setUrl:<address>", "play", "pause", "setVolume:<n>"
+    // The commands so far: "setUrl:<address>", "play", "pause", "setVolume:<n>".
+    const QStringList& calls() const { return m_calls; }
+    QStringList takeCalls() { return std::exchange(m_calls, {}); }
 
     PlayState state() const { return m_state; }
 
@@ -35,28 +38,28 @@ public:
 
     void setUrl(const QString& url) override
     {
-        calls.append(QStringLiteral("setUrl:") + url);
+        m_calls.append(QStringLiteral("setUrl:") + url);
         m_url = url;
         moveTo(url.isEmpty() ? Stopped : Playing);
     }
 
     void play() override
     {
-        calls.append(QStringLiteral("play"));
+        m_calls.append(QStringLiteral("play"));
         if (!m_url.isEmpty())
             moveTo(Playing);
     }
 
     void pause() override
     {
-        calls.append(QStringLiteral("pause"));
+        m_calls.append(QStringLiteral("pause"));
         if (m_state == Playing)
             moveTo(Paused);
     }
 
     void setVolume(int volume) override
     {
-        calls.append(QStringLiteral("setVolume:") + QString::number(volume));
+        m_calls.append(QStringLiteral("setVolume:") + QString::number(volume));
         m_volume = std::clamp(volume, 0, 100);
     }
 
@@ -67,6 +70,7 @@ private:
             reportState(state);
     }
 
+    QStringList m_calls;
     QString m_url;
     int m_volume = 50;
     bool m_visible = true;

@@ -48,6 +48,7 @@ private slots:
     void secondExtractionReplacesTheAvatar();
     void extractionStopsAPlayingVideo();
     void enterExtractsOnlyWhenUnlocked();
+    void iconClickDuringTheFetchPlaysThePreviousVideo();
 
 private:
     std::unique_ptr<SiteServer> m_site;
@@ -227,6 +228,25 @@ void TestExtractCommand::enterExtractsOnlyWhenUnlocked()
     QTest::keyClick(w.Text1, Qt::Key_Return);
     QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
     QCOMPARE(w.Label1->text(), u"山城小李"_s);
+}
+
+void TestExtractCommand::iconClickDuringTheFetchPlaysThePreviousVideo()
+{
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"1"_s));
+    const QString previousVideo = w.strData[12];
+    QTimer::singleShot(100, &w, [&] {
+        w.on_aicAlphaImage1_pointerOver();
+        w.on_aicAlphaImage2_clicked();
+    });
+    extract(w, f.pageAddress(u"2?delay=500"_s));
+    QCOMPARE(f.player.url(), previousVideo);
+    QCOMPARE(w.intPlaying, 0);
+    QVERIFY(!w.Image1->isVisibleTo(&w));
+    QVERIFY(!w.aicAlphaImage1->isVisibleTo(&w));
+    QVERIFY(!w.aicAlphaImage2->isVisibleTo(&w));
+    QVERIFY(w.strData[12] != previousVideo);
 }
 
 QTEST_MAIN(TestExtractCommand)

@@ -1,0 +1,195 @@
+#include "QtMediaPlayer.h"
+
+#include "PlayerControls.h"
+
+#include <QAudioOutput>
+#include <QDebug>
+#include <QDir>
+#include <QMediaPlayer>
+#include <QPalette>
+#include <QScopedValueRollback>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+MediaPlayer::PlayState toPlayState(QMediaPlayer::PlaybackState state)
+{
+    switch (state) {
+    case QMediaPlayer::StoppedState:
+        return MediaPlayer::Stopped;
+    case QMediaPlayer::PausedState:
+        return MediaPlayer::Paused;
+    case QMediaPlayer::PlayingState:
+        return MediaPlayer::Playing;
+    }
+    return MediaPlayer::Undefined;
+}
+
+// Addresses come from web pages and from users; a bare path means a local file.
+QUrl toMediaUrl(const QString& address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    if (url.isRelative() || QDir::isAbsolutePath(address))
+        return QUrl::fromLocalFile(address);
+    return url;
+}
+
+} // namespace
+
+QtMediaPlayer::QtMediaPlayer(QObject* parent)
+    : MediaPlayer(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_audio(new QAudioOutput(this))
+    , m_view(new QWidget)
+{
+    m_audio->setVolume(float(m_volume) / 100.0f);
+    m_player->setAudioOutput(m_audio);
+
+    // The view is a window of its own over the poster area: it hides whatever
+    // lies behind it, its controls bar included.
+    m_view->setObjectName(u"playerView"_s);
+    m_view->setAutoFillBackground(true);
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Window, QColor(0xec, 0xec, 0xec));
+    palette.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+    m_view->setPalette(palette);
+
+    auto* video = new QVideoWidget(m_view);
+    video->setAspectRatioMode(Qt::KeepAspectRatio);
+    m_controls = new PlayerControls(m_view);
+    auto* layout = new QVBoxLayout(m_view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(video, 1);
+    layout->addWidget(m_controls);
+    m_player->setVideoOutput(video);
+
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::onPlaybackStateChanged);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        onError(int(error), text);
+    });
+
+    connect(m_player, &QMediaPlayer::durationChanged, m_controls, &PlayerControls::setDuration);
+    connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
+    connect(m_player, &QMediaPlayer::seekableChanged, m_controls, &PlayerControls::setSeekable);
+    connect(m_controls, &PlayerControls::play, this, &QtMediaPlayer::play);
+    connect(m_controls, &PlayerControls::pause, this, &QtMediaPlayer::pause);
+    connect(m_controls, &PlayerControls::stop, this, &QtMediaPlayer::stopFromControls);
+    connect(m_controls, &PlayerControls::seek, m_player, &QMediaPlayer::setPosition);
+    m_controls->setSeekable(false);
+}
+
+QtMediaPlayer::~QtMediaPlayer()
+{
+    // Nobody is told about the stop that tearing down causes.
+    m_player->disconnect(this);
+    delete m_player;
+    delete m_view;
+}
+
+void QtMediaPlayer::setVisible(bool visible)
+{
+    if (m_view)
+        m_view->setVisible(visible);
+}
+
+bool QtMediaPlayer::isVisible() const
+{
+    // Whether the view is meant to be seen, even while its window is hidden: a
+    // view nobody hid shows with its window, as Qt's layouts treat it.
+    return m_view && !(m_view->isHidden() && m_view->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+void QtMediaPlayer::setUrl(const QString& url)
+{
+    m_url = url;
+    if (m_loading) {
+        // Only a receiver of Qt's own signals gets here; the loop below loads the newest address.
+        m_urlPending = true;
+        return;
+    }
+    {
+        const QScopedValueRollback loading(m_loading, true);
+        do {
+            m_urlPending = false;
+            m_failed = false;
+            loadUrl();
+        } while (m_urlPending);
+        if (m_failed)
+            m_player->stop();
+    }
+    reportState();
+}
+
+void QtMediaPlayer::loadUrl()
+{
+    if (m_url.isEmpty()) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+        return;
+    }
+    m_player->setSource(toMediaUrl(m_url));
+    m_player->play();
+}
+
+void QtMediaPlayer::play()
+{
+    if (!m_url.isEmpty())
+        m_player->play();
+}
+
+void QtMediaPlayer::pause()
+{
+    if (!m_url.isEmpty())
+        m_player->pause();
+}
+
+void QtMediaPlayer::setVolume(int volume)
+{
+    m_volume = std::clamp(volume, 0, 100);
+    m_audio->setVolume(float(m_volume) / 100.0f);
+}
+
+void QtMediaPlayer::stopFromControls()
+{
+    // Keeps the address, as the end of the clip does: play starts it again.
+    m_player->stop();
+}
+
+void QtMediaPlayer::onPlaybackStateChanged()
+{
+    if (!m_loading)
+        reportState();
+}
+
+void QtMediaPlayer::onError(int error, const QString& text)
+{
+    qWarning().noquote() << "player: error" << error << "playing" << m_url << ":" << text;
+    // Some failures leave Qt in PlayingState with nothing to show; the window
+    // only brings its picture back once playback has stopped.
+    if (m_loading)
+        m_failed = true; // stopping inside Qt's own call could undo the load; setUrl stops after it
+    else
+        m_player->stop();
+}
+
+void QtMediaPlayer::reportState()
+{
+    const PlayState state = toPlayState(m_player->playbackState());
+    if (m_controls)
+        m_controls->setState(state);
+    if (state == m_reported)
+        return;
+    m_reported = state;
+    emit playStateChanged(state);
+}
+
+} // namespace pellucor

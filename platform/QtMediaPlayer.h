@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/MediaPlayer.h"
+
+#include <QPointer>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoWidget;
+
+namespace pellucor {
+
+class PlayerControls;
+
+// The embedded player on Qt Multimedia: the video above its own transport bar.
+// Errors never reach the user as dialogs; they are logged and end playback.
+//
+// State reports describe the address as a whole: switching from one address
+// to another reports no Stopped in between, and none of the reports is sent
+// from inside Qt's own calls, so a receiver may call back into the player.
+class QtMediaPlayer : public MediaPlayer
+{
+    Q_OBJECT
+public:
+    explicit QtMediaPlayer(QObject* parent = nullptr);
+    ~QtMediaPlayer() override;
+
+    // Created with the player and deleted with it, unless a window that took
+    // it as a child deletes it first.
+    QWidget* view() override { return m_view; }
+
+    void setVisible(bool visible) override;
+    bool isVisible() const override;
+    void setUrl(const QString& url) override;
+    QString url() const override { return m_url; }
+    void play() override;
+    void pause() override;
+    int volume() const override { return m_volume; }
+    void setVolume(int volume) override;
+
+private:
+    void loadUrl();
+    void stopFromControls();
+    void onPlaybackStateChanged();
+    void onError(int error, const QString& text);
+    void reportState();
+
+    QMediaPlayer* m_player;
+    QAudioOutput* m_audio;
+    QPointer<QWidget> m_view;
+    QPointer<PlayerControls> m_controls;
+    QString m_url;
+    int m_volume = 50;
+    PlayState m_reported = Stopped;
+    bool m_loading = false;
+    bool m_urlPending = false;
+    bool m_failed = false;
+};
+
+} // namespace pellucor

@@ -1,0 +1,287 @@
+#include "support/MediaPlayerDouble.h"
+#include "platform/PlayerControls.h"
+#include "platform/QtMediaPlayer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAudioOutput>
+#include <QDialog>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+// Playback runs in real time on a shared machine; these only bound a hang.
+constexpr int kPatience = 30'000;
+
+using States = QList<int>;
+
+QString sampleUrl(int number)
+{
+    return QUrl::fromLocalFile(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/video%1.mp4"_s.arg(number)).toString();
+}
+
+States reported(const QSignalSpy& spy)
+{
+    States states;
+    for (const QList<QVariant>& arguments : spy)
+        states.append(arguments.at(0).toInt());
+    return states;
+}
+
+// The double must keep behaving like the real player, so the tests of the
+// contract run on both.
+std::unique_ptr<MediaPlayer> makePlayer(const QString& kind)
+{
+    if (kind == u"double"_s)
+        return std::make_unique<MediaPlayerDouble>();
+    auto player = std::make_unique<QtMediaPlayer>();
+    player->view()->resize(377, 441);
+    player->view()->show();
+    return player;
+}
+
+void addKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("qt") << u"qt"_s;
+    QTest::newRow("double") << u"double"_s;
+}
+
+} // namespace
+
+class TestQtMediaPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsEmpty_data() { addKinds(); }
+    void startsEmpty();
+    void volumeRoundTrip_data();
+    void volumeRoundTrip();
+    void pauseThenPlayResumes_data() { addKinds(); }
+    void pauseThenPlayResumes();
+    void clearingWhilePlayingStopsOnce_data() { addKinds(); }
+    void clearingWhilePlayingStopsOnce();
+    void switchingAddressKeepsPlaying_data() { addKinds(); }
+    void switchingAddressKeepsPlaying();
+
+    void playsToTheEnd();
+    void controlsDriveThePlayer();
+    void badAddressFailsQuietly_data();
+    void badAddressFailsQuietly();
+    void viewDeletedBeforePlayer();
+    void timeLabel_data();
+    void timeLabel();
+};
+
+void TestQtMediaPlayer::startsEmpty()
+{
+    QFETCH(QString, kind);
+    auto player = makePlayer(kind);
+    QCOMPARE(player->volume(), 50);
+    QCOMPARE(player->url(), QString());
+    QVERIFY(player->isVisible());
+    player->setVisible(false);
+    QVERIFY(!player->isVisible());
+    player->setVisible(true);
+    QVERIFY(player->isVisible());
+}
+
+void TestQtMediaPlayer::volumeRoundTrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("expected");
+    const QList<std::pair<int, int>> cases{{0, 0}, {37, 37}, {100, 100}, {-5, 0}, {250, 100}};
+    for (const QString& kind : {u"qt"_s, u"double"_s}) {
+        for (const auto& [set, expected] : cases)
+            QTest::addRow("%s %d", qPrintable(kind), set) << kind << set << expected;
+    }
+}
+
+void TestQtMediaPlayer::volumeRoundTrip()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, set);
+    QFETCH(int, expected);
+    auto player = makePlayer(kind);
+    player->setVolume(set);
+    QCOMPARE(player->volume(), expected);
+    if (auto* audio = player->findChild<QAudioOutput*>())
+        QCOMPARE(audio->volume(), float(expected) / 100.0f);
+}
+
+void TestQtMediaPlayer::pauseThenPlayResumes()
+{
+    QFETCH(QString, kind);
+    auto player = makePlayer(kind);
+    QSignalSpy spy(player.get(), &MediaPlayer::playStateChanged);
+    auto* media = player->findChild<QMediaPlayer*>();
+
+    player->setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing}), kPatience);
+    if (media)
+        QTRY_VERIFY_WITH_TIMEOUT(media->position() > 500, kPatience);
+
+    player->pause();
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing, MediaPlayer::Paused}), kPatience);
+    const qint64 pausedAt = media ? media->position() : 0;
+    player->play();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        reported(spy), (States{MediaPlayer::Playing, MediaPlayer::Paused, MediaPlayer::Playing}), kPatience);
+    if (media)
+        QCOMPARE_GE(media->position(), pausedAt);
+    QCOMPARE(player->url(), sampleUrl(1));
+}
+
+void TestQtMediaPlayer::clearingWhilePlayingStopsOnce()
+{
+    QFETCH(QString, kind);
+    auto player = makePlayer(kind);
+    QSignalSpy spy(player.get(), &MediaPlayer::playStateChanged);
+    player->setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing}), kPatience);
+
+    // The window clears the address again when it hears Stopped.
+    int clears = 0;
+    connect(player.get(), &MediaPlayer::playStateChanged, this, [&](int state) {
+        if (state == MediaPlayer::Stopped && ++clears < 50)
+            player->setUrl(QString());
+    });
+    player->setUrl(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing, MediaPlayer::Stopped}), kPatience);
+    QCOMPARE(clears, 1);
+    QCOMPARE(player->url(), QString());
+    if (auto* media = player->findChild<QMediaPlayer*>())
+        QVERIFY(media->source().isEmpty());
+}
+
+void TestQtMediaPlayer::switchingAddressKeepsPlaying()
+{
+    QFETCH(QString, kind);
+    auto player = makePlayer(kind);
+    QSignalSpy spy(player.get(), &MediaPlayer::playStateChanged);
+    player->setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing}), kPatience);
+
+    // A Stopped here would make the window cover the new clip with its picture.
+    player->setUrl(sampleUrl(2));
+    QCOMPARE(reported(spy), (States{MediaPlayer::Playing}));
+    QCOMPARE(player->url(), sampleUrl(2));
+    if (auto* media = player->findChild<QMediaPlayer*>()) {
+        QCOMPARE(media->source(), QUrl(sampleUrl(2)));
+        QCOMPARE(media->playbackState(), QMediaPlayer::PlayingState);
+    }
+}
+
+void TestQtMediaPlayer::playsToTheEnd()
+{
+    QtMediaPlayer player;
+    player.view()->show();
+    QSignalSpy spy(&player, &MediaPlayer::playStateChanged);
+    player.setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing, MediaPlayer::Stopped}), kPatience);
+    QCOMPARE(player.url(), sampleUrl(1));
+}
+
+void TestQtMediaPlayer::controlsDriveThePlayer()
+{
+    QtMediaPlayer player;
+    player.view()->show();
+    auto* playButton = player.view()->findChild<QAbstractButton*>(u"playButton"_s);
+    auto* stopButton = player.view()->findChild<QAbstractButton*>(u"stopButton"_s);
+    QVERIFY(playButton && stopButton);
+    QSignalSpy spy(&player, &MediaPlayer::playStateChanged);
+    player.setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing}), kPatience);
+
+    const States steps{MediaPlayer::Paused, MediaPlayer::Playing, MediaPlayer::Stopped, MediaPlayer::Playing};
+    States expected{MediaPlayer::Playing};
+    for (int step : steps) {
+        QTest::mouseClick(step == MediaPlayer::Stopped ? stopButton : playButton, Qt::LeftButton);
+        expected.append(step);
+        QTRY_COMPARE_WITH_TIMEOUT(reported(spy), expected, kPatience);
+    }
+    // Stopping from the bar keeps the address, so the window can play it again.
+    QCOMPARE(player.url(), sampleUrl(1));
+}
+
+void TestQtMediaPlayer::badAddressFailsQuietly_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("missing file")
+        << QUrl::fromLocalFile(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/none.mp4"_s).toString();
+    QTest::newRow("not a video")
+        << QUrl::fromLocalFile(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/make-media.sh"_s).toString();
+    QTest::newRow("refused") << u"http://127.0.0.1:1/x.mp4"_s;
+}
+
+void TestQtMediaPlayer::badAddressFailsQuietly()
+{
+    QFETCH(QString, url);
+    QtMediaPlayer player;
+    player.view()->show();
+    auto* media = player.findChild<QMediaPlayer*>();
+    QSignalSpy errors(media, &QMediaPlayer::errorOccurred);
+    QSignalSpy spy(&player, &MediaPlayer::playStateChanged);
+    player.setUrl(url);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kPatience);
+    // The window brings its picture back on Stopped, so a failure must end there.
+    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && reported(spy).constLast() == MediaPlayer::Stopped, kPatience);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QDialog*>(widget), widget->metaObject()->className());
+}
+
+void TestQtMediaPlayer::viewDeletedBeforePlayer()
+{
+    QtMediaPlayer player;
+    auto window = std::make_unique<QWidget>();
+    player.view()->setParent(window.get());
+    window->show();
+    player.setUrl(sampleUrl(1));
+    auto* media = player.findChild<QMediaPlayer*>();
+    QTRY_VERIFY_WITH_TIMEOUT(media->position() > 300, kPatience);
+
+    window.reset();
+    QVERIFY(!player.view());
+    // Playback goes on without a picture until the player goes.
+    QSignalSpy moved(media, &QMediaPlayer::positionChanged);
+    QVERIFY(moved.wait(kPatience));
+    player.setUrl(QString());
+}
+
+void TestQtMediaPlayer::timeLabel_data()
+{
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing loaded") << qint64(0) << qint64(0) << u"0:00 / 0:00"_s;
+    QTest::newRow("seconds round down") << qint64(1999) << qint64(3000) << u"0:01 / 0:03"_s;
+    QTest::newRow("minutes") << qint64(59'999) << qint64(61'000) << u"0:59 / 1:01"_s;
+    QTest::newRow("hours") << qint64(61'000) << qint64(3'723'000) << u"0:01:01 / 1:02:03"_s;
+    QTest::newRow("negative") << qint64(-40) << qint64(0) << u"0:00 / 0:00"_s;
+}
+
+void TestQtMediaPlayer::timeLabel()
+{
+    QFETCH(qint64, position);
+    QFETCH(qint64, duration);
+    QFETCH(QString, text);
+    PlayerControls controls;
+    controls.setDuration(duration);
+    controls.setPosition(position);
+    auto* label = controls.findChild<QLabel*>(u"timeLabel"_s);
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+}
+
+QTEST_MAIN(TestQtMediaPlayer)
+#include "tst_qtmediaplayer.moc"

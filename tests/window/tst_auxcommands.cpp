@@ -1,0 +1,160 @@
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+using namespace pellucor;
+
+namespace {
+
+const QString Video = u"http://127.0.0.1:1/video/1.mp4"_s;
+const QString Placeholder = u"请在此粘贴您要获取的快手视频页面地址"_s;
+
+} // namespace
+
+class TestAuxCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void withoutVideo_data();
+    void withoutVideo();
+    void downloadHandsTheAddressOn();
+    void copyLinkReplacesTheClipboard();
+    void openPage_data();
+    void openPage();
+    void forum();
+    void placeholder();
+    void doubleClickPastes();
+};
+
+void TestAuxCommands::withoutVideo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("download") << u"Command2"_s;
+    QTest::newRow("copy link") << u"Command3"_s;
+}
+
+void TestAuxCommands::withoutVideo()
+{
+    QFETCH(QString, button);
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].text, u"请先获取视频!"_s);
+    QCOMPARE(f.boxes.shown[0].title, u"Velmora系列软件"_s);
+    QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Ok);
+    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
+    QVERIFY(f.downloads.navigated.isEmpty());
+}
+
+void TestAuxCommands::downloadHandsTheAddressOn()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.strData.setText(PageRecord::VideoAddress, Video);
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QCOMPARE(f.downloads.navigated, QStringList{Video});
+    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+    QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void TestAuxCommands::copyLinkReplacesTheClipboard()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    auto* mime = new QMimeData;
+    mime->setHtml(u"<b>old</b>"_s);
+    mime->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    w.strData.setText(PageRecord::VideoAddress, Video);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(now->text(), Video);
+    QVERIFY(!now->hasHtml());
+    QVERIFY(!now->hasImage());
+    QCOMPARE(w.Label5->text(), u"视频链接地址已复制.."_s);
+}
+
+void TestAuxCommands::openPage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status"); // empty: launched
+    const QString prefix = u"http://127.0.0.1:1/i/photo"_s;
+    QTest::newRow("page") << prefix + u"/1"_s << QString();
+    QTest::newRow("spaces and text kept") << u" 看 "_s + prefix + u"/1 ; rm -rf ~"_s << QString();
+    QTest::newRow("placeholder") << Placeholder << u"请在网之前加入http://"_s;
+    QTest::newRow("empty") << QString() << u"请您输入快手网页版地址.."_s;
+    QTest::newRow("prefix alone") << prefix << u"请输入正确的快手地址.."_s;
+}
+
+void TestAuxCommands::openPage()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Text1->setText(text);
+    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    QCOMPARE(f.launcher.launched, status.isEmpty() ? QStringList{text} : QStringList());
+    if (!status.isEmpty())
+        QCOMPARE(w.Label5->text(), status);
+}
+
+void TestAuxCommands::forum()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    QTest::mouseClick(w.Command6, Qt::LeftButton);
+    QCOMPARE(f.launcher.launched, QStringList{f.services.addresses.forumUrl});
+    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+}
+
+void TestAuxCommands::placeholder()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.show();
+    w.Text1->setEnabled(true);
+    // Over the address box: the placeholder goes, typed text stays.
+    QTest::mouseMove(w.Text1, {5, 5});
+    QTRY_COMPARE(w.Text1->text(), QString());
+    // Over a drawn control (the poster area) nothing returns; over the window's
+    // own surface it does.
+    QTest::mouseMove(&w, {200, 200});
+    QCOMPARE(w.Text1->text(), QString());
+    QTest::mouseMove(&w, {660, 300});
+    QTRY_COMPARE(w.Text1->text(), Placeholder);
+
+    w.Text1->setText(u"abc"_s);
+    QTest::mouseMove(w.Text1, {8, 6});
+    QTest::mouseMove(&w, {660, 310});
+    QCOMPARE(w.Text1->text(), u"abc"_s);
+}
+
+void TestAuxCommands::doubleClickPastes()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Text1->setEnabled(true);
+    QGuiApplication::clipboard()->setText(u"http://127.0.0.1:1/i/photo/9"_s);
+    QTest::mouseDClick(w.Text1, Qt::LeftButton);
+    QCOMPARE(w.Text1->text(), u"http://127.0.0.1:1/i/photo/9"_s);
+
+    auto* picture = new QMimeData;
+    picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    QTest::mouseDClick(w.Text1, Qt::LeftButton);
+    QCOMPARE(w.Text1->text(), QString());
+}
+
+QTEST_MAIN(TestAuxCommands)
+#include "tst_auxcommands.moc"

@@ -1,0 +1,224 @@
+#include "WindowFixture.h"
+
+#include "platform/AlphaImage.h"
+#include "playback/Form2.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+using namespace pellucor;
+
+namespace {
+
+const QString Video = u"http://127.0.0.1:1/video/1.mp4"_s;
+
+void run(Form1& w, MediaPlayerDouble& player, const QString& events)
+{
+    for (const QString& e : events.split(u' ', Qt::SkipEmptyParts)) {
+        if (e == u"over"_s)
+            w.on_aicAlphaImage1_pointerOver();
+        else if (e == u"leave"_s)
+            w.on_aicAlphaImage2_pointerLeave();
+        else if (e == u"click"_s)
+            w.on_aicAlphaImage2_clicked();
+        else if (e == u"play"_s)
+            w.bf2->trigger();
+        else if (e == u"pause"_s)
+            w.zt->trigger();
+        else if (e == u"stop"_s)
+            w.tz->trigger();
+        else if (e == u"end"_s)
+            player.reportState(MediaPlayer::Stopped);
+        else
+            QFAIL(qPrintable(u"unknown event "_s + e));
+    }
+}
+
+// The visible state in one word each: poster, normal icon, highlighted icon.
+QString view(Form1& w)
+{
+    QStringList shown;
+    if (w.Image1->isVisibleTo(&w))
+        shown << u"poster"_s;
+    if (w.aicAlphaImage1->isVisibleTo(&w))
+        shown << u"icon"_s;
+    if (w.aicAlphaImage2->isVisibleTo(&w))
+        shown << u"lit"_s;
+    return shown.join(u'+');
+}
+
+} // namespace
+
+class TestPlayback : public QObject
+{
+    Q_OBJECT
+private slots:
+    void transitions_data();
+    void transitions();
+    void stopHandlingIsReentrant();
+    void stopReloadsThePoster();
+    void volumeWindow();
+    void volumeWindowIsModal();
+};
+
+void TestPlayback::transitions_data()
+{
+    QTest::addColumn<bool>("extracted");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("playing");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("boxes");
+
+    const QString start = u"正在检测最新版本.."_s;
+    const QString playing = u"视频正在播放.."_s;
+    const QString stopped = u"视频已停止.."_s;
+    const QString paused = u"视频已暂停.."_s;
+
+    QTest::newRow("start state") << false << u""_s << u"poster+icon"_s << 0 << u""_s << start << 0;
+    QTest::newRow("pointer over lights the icon") << true << u"over"_s << u"poster+lit"_s << 0 << u""_s << start << 0;
+    QTest::newRow("leaving puts it back") << true << u"over leave"_s << u"poster+icon"_s << 0 << u""_s << start << 0;
+    QTest::newRow("click without video") << false << u"over click"_s << u"poster+lit"_s << 0 << u""_s << start << 1;
+    QTest::newRow("click starts the video") << true << u"over click"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("no swap while playing") << true << u"over click over leave"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("pause keeps the poster hidden")
+        << true << u"over click pause"_s << u""_s << 1 << Video << paused << 0;
+    QTest::newRow("play resumes") << true << u"over click pause play"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("stop restores the poster view")
+        << true << u"over click stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
+    QTest::newRow("the end of the video too")
+        << true << u"over click end"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
+    QTest::newRow("menu play without video") << false << u"play"_s << u"poster+icon"_s << 0 << u""_s << start << 1;
+    QTest::newRow("menu play before the icon")
+        << true << u"play"_s << u"poster+icon"_s << 0 << u""_s << playing << 0;
+    QTest::newRow("pause with nothing started") << false << u"pause"_s << u"poster+icon"_s << 0 << u""_s << paused << 0;
+    QTest::newRow("stop before any extraction")
+        << false << u"stop stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
+    QTest::newRow("swap works again after stop")
+        << true << u"over click stop over"_s << u"poster+lit"_s << 0 << u""_s << stopped << 0;
+}
+
+void TestPlayback::transitions()
+{
+    QFETCH(bool, extracted);
+    QFETCH(QString, events);
+    QFETCH(QString, shown);
+    QFETCH(int, playing);
+    QFETCH(QString, url);
+    QFETCH(QString, status);
+    QFETCH(int, boxes);
+
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Form_Load();
+    if (extracted)
+        w.strData.setText(PageRecord::VideoAddress, Video);
+    run(w, f.player, events);
+
+    QCOMPARE(view(w), shown);
+    QCOMPARE(int(w.intPlaying), playing);
+    QCOMPARE(f.player.url(), url);
+    QCOMPARE(f.player.isVisible(), playing == 1);
+    QCOMPARE(w.Label5->text(), status);
+    QCOMPARE(f.boxes.shown.size(), boxes);
+    if (boxes) {
+        QCOMPARE(f.boxes.shown[0].text, u"请先获取视频!"_s);
+        QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Ok);
+        QCOMPARE(f.boxes.shown[0].icon, QMessageBox::Information);
+    }
+}
+
+void TestPlayback::stopHandlingIsReentrant()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.strData.setText(PageRecord::VideoAddress, Video);
+    run(w, f.player, u"over click"_s);
+    f.player.takeCalls();
+    // Clearing the address makes the double report Stopped from inside tzstop.
+    w.tzstop();
+    QCOMPARE(f.player.calls(), QStringList{u"setUrl:"_s});
+    QCOMPARE(view(w), u"poster+icon"_s);
+    QCOMPARE(w.intPlaying, 0);
+}
+
+void TestPlayback::stopReloadsThePoster()
+{
+    QTemporaryDir dir;
+    const QString poster = dir.filePath(u"poster.png"_s);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(poster));
+
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.strData.setText(PageRecord::PosterAddress, poster);
+    w.tzstop();
+    QVERIFY(!w.Image1->pixmap().isNull());
+    w.strData.setText(PageRecord::PosterAddress, dir.filePath(u"missing.png"_s));
+    w.tzstop();
+    QVERIFY(w.Image1->pixmap().isNull());
+}
+
+void TestPlayback::volumeWindow()
+{
+    MediaPlayerDouble player;
+    QStringList statuses;
+    auto writer = [&](const QString& s) { statuses << s; };
+    {
+        Form2 form(&player, writer);
+        QCOMPARE(form.windowTitle(), u"音量调节"_s);
+        QCOMPARE(form.size(), QSize(261, 66));
+        QCOMPARE(form.Slider1->geometry(), QRect(8, 16, 241, 25));
+        QCOMPARE(form.Slider1->value(), 50);
+        QVERIFY(statuses.isEmpty()); // loading reports nothing
+        QCOMPARE(form.Slider1->pageStep(), 5);
+
+        form.show();
+        QTest::keyClick(form.Slider1, Qt::Key_Home);
+        QTest::keyClick(form.Slider1, Qt::Key_Right);
+        QTest::keyClick(form.Slider1, Qt::Key_PageUp);
+        QTest::keyClick(form.Slider1, Qt::Key_End);
+        QCOMPARE(statuses, (QStringList{u"当前音量为:0"_s, u"当前音量为:1"_s, u"当前音量为:6"_s, u"当前音量为:100"_s}));
+        QTest::keyClick(form.Slider1, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+
+        form.Slider1->triggerAction(QSlider::SliderPageStepSub);
+        QCOMPARE(statuses.last(), u"当前音量为:95"_s);
+    }
+    // A fresh window starts where the last one left the player.
+    Form2 again(&player, writer);
+    QCOMPARE(again.Slider1->value(), 95);
+    QCOMPARE(player.volume(), 95);
+}
+
+void TestPlayback::volumeWindowIsModal()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.show();
+    bool modal = false;
+    QString status;
+    QTimer::singleShot(0, &w, [&] {
+        auto* form = qobject_cast<Form2*>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        modal = form->isModal();
+        form->Slider1->setValue(37);
+        status = w.Label5->text();
+        form->close();
+    });
+    w.yl->trigger();
+    QVERIFY(modal);
+    QCOMPARE(status, u"当前音量为:37"_s);
+    QCOMPARE(w.Label5->text(), u"当前音量为:37"_s); // stays after closing
+    QCOMPARE(f.player.volume(), 37);
+}
+
+QTEST_MAIN(TestPlayback)
+#include "tst_playback.moc"
