@@ -37,11 +37,12 @@ command -v yt-dlp >/dev/null 2>&1 && have_ytdlp=yes
 
 work=$(mktemp -d)
 site_pid=""
+files_pid=""
 cleanup() {
-    if [ -n "$site_pid" ]; then
-        kill "$site_pid" 2>/dev/null || true
-        wait "$site_pid" 2>/dev/null || true
-    fi
+    for pid in $site_pid $files_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -85,7 +86,8 @@ echo "stand-in site: $site"
 # --- build -------------------------------------------------------------------
 cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_BENCH=ON -DPELLUCOR_BUILD_TESTS=OFF \
     -DPELLUCOR_SITE_HOST="$host" >/dev/null
-cmake --build "$build" -j"$jobs" --target bench_parse bench_pictures pellucor-extract
+cmake --build "$build" -j"$jobs" --target bench_parse bench_pictures pellucor-extract \
+    bench_window bench_minimal_window bench_files
 
 extract="$build/app/extract/cli/pellucor-extract"
 pictures="$build/bench/bench_pictures"
@@ -211,6 +213,91 @@ hd_kb=$(peak_kb "$pictures" load "$work/hd.jpg")
 awk -v big="$big_kb" -v hd="$hd_kb" 'BEGIN {
     printf "%-44s %10.1fMB %10.1fMB %9s %7s  %s\n", "d. peak RSS, that load vs 1080p decode", big / 1024, hd / 1024, "-", "<64MB", big < 64 * 1024 ? "met" : "FAILED"
 }' >>"$table"
+
+# --- the window, offscreen ------------------------------------------------------
+export QT_QPA_PLATFORM=offscreen
+export QT_LOGGING_RULES="qt.multimedia.*=false"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+window="$build/bench/bench_window"
+minimal="$build/bench/bench_minimal_window"
+
+# inside NAME COMMAND...: runs COMMAND, which times itself and prints
+# "WHAT_ms=X"; adds X to $work/NAME.inside and its peak RSS in KB to $work/NAME.kb.
+inside() {
+    name="$1"
+    shift
+    if ! /usr/bin/time -f "%M" -o "$work/$name.rss" "$@" >"$work/$name.out" 2>>"$log"; then
+        echo "failed: $*" >&2
+        cat "$work/$name.out" "$work/$name.rss" >&2
+        exit 1
+    fi
+    sed -n 's/^[a-z_]*_ms=//p' "$work/$name.out" >>"$work/$name.inside"
+    tail -n 1 "$work/$name.rss" >>"$work/$name.kb"
+}
+median_of() {
+    median <"$work/$1"
+}
+
+# e. Start to the first paint: the real window beside the least window with a
+#    video player, turn about.
+echo "--- e. window start to first paint, $runs runs each"
+for _ in $(seq "$runs"); do
+    inside e_ours "$window" start
+    inside e_min "$minimal"
+done
+row "e. start to first paint vs minimal window" "$(median_of e_ours.inside)" "$(median_of e_min.inside)" ms "<=1.5"
+row "e. peak RSS at first paint vs minimal window" "$(median_of e_ours.kb | awk '{ print $1 / 1024 }')" \
+    "$(median_of e_min.kb | awk '{ print $1 / 1024 }')" MB "<=1.5"
+fine e "$window start" "$minimal"
+row "e. the same as whole processes" "$(ms e 1)" "$(ms e 2)" ms "-"
+
+# f. A press of 提取 on a page with a full-HD poster, which the stand-in site
+#    does not draw: bench_files serves the page and the pictures.
+echo "--- f. 提取 with a 1920x1080 poster vs curl of the three, $runs runs each"
+mkdir -p "$work/files/i/photo" "$work/files/img"
+"$pictures" draw 1920 1080 "$work/files/img/poster.jpg"
+"$pictures" draw 100 100 "$work/files/img/avatar.jpg"
+"$build/bench/bench_files" "$work/files" >"$work/files.log" 2>&1 &
+files_pid=$!
+for _ in $(seq 50); do
+    grep -q "^listening" "$work/files.log" && break
+    sleep 0.1
+done
+files=$(sed -n 's/^listening on //p' "$work/files.log")
+[ -n "$files" ] || { cat "$work/files.log"; exit 1; }
+# The site's own markup, pointing at the big poster.
+printf '%s\r\n' '<!DOCTYPE html>' '<html lang="zh-CN">' '<head>' '<meta charset="utf-8">' \
+    '<title>山城小李的作品</title>' '</head>' '<body>' '<div class="work">' '<div class="user">' \
+    '<div id="qqzone_web">' '<span>山城小李: 火锅真好吃 </span>' "<img src=\"$files/img/avatar.jpg\">" '</div>' \
+    '<p style="white-space:nowrap;"> 2013-06-01 </p>' '</div>' '<div class="player">' \
+    "<video poster=\"$files/img/poster.jpg\" src=\"$site/video/1.mp4\" controls=\"controls\" preload=\"none\"></video>" \
+    '</div>' '</div>' '</body>' '</html>' >"$work/files/i/photo/1"
+hd_page="$files/i/photo/1"
+for _ in $(seq "$runs"); do
+    inside f_ours "$window" extract "$hd_page" --site "${files#http://}" --update "$host"
+    curl -s -o /dev/null -o /dev/null -o /dev/null -w '%{time_total}\n' \
+        "$hd_page" "$files/img/poster.jpg" "$files/img/avatar.jpg" |
+        awk '{ t += $1 } END { print t * 1000 }' >>"$work/f_curl.transfers"
+done
+fine f "curl -s -o /dev/null -o /dev/null -o /dev/null $hd_page $files/img/poster.jpg $files/img/avatar.jpg"
+row "f. 提取 to 视频提取完毕.. vs curl of the three" "$(median_of f_ours.inside)" "$(ms f 1)" ms "<=3"
+row "f. the same vs curl's own transfer times" "$(median_of f_ours.inside)" "$(median_of f_curl.transfers)" ms "-"
+kill "$files_pid" 2>/dev/null || true
+wait "$files_pid" 2>/dev/null || true
+files_pid=""
+
+# g. The play icon to the first frame, beside ffmpeg decoding the first frame
+#    of the same file and a bare QMediaPlayer playing it.
+echo "--- g. play icon to the first frame vs ffmpeg, $runs runs each"
+video="$site/video/1.mp4"
+for _ in $(seq "$runs"); do
+    inside g_ours "$window" play "$page" --update "$host"
+    inside g_min "$minimal" play "$video"
+done
+fine g "ffmpeg -v error -nostdin -i $video -frames:v 1 -f null -"
+row "g. play icon to first frame vs ffmpeg process" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.5"
+row "g. bare QMediaPlayer to first frame vs ffmpeg" "$(median_of g_min.inside)" "$(ms g 1)" ms "-"
 
 # --- report ----------------------------------------------------------------------
 finished=$(date +%s)
