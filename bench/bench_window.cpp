@@ -162,7 +162,8 @@ int main(int argc, char* argv[])
     const QString address = args.value(1);
     if (!(mode == u"start"_s && args.size() == 1)
         && !((mode == u"extract"_s || mode == u"play"_s) && args.size() == 2)) {
-        std::fputs("usage: bench_window start | extract ADDRESS | play ADDRESS  [--site HOST] [--update HOST] [--stages]\n",
+        std::fputs("usage: bench_window start | extract ADDRESS | play ADDRESS"
+                   "  [--site HOST] [--update HOST] [--stages]\n",
                    stderr);
         return 64;
     }
