@@ -20,6 +20,7 @@ jobs=2 # the build machines are shared
 started=$(date +%s)
 
 # --- tools -------------------------------------------------------------------
+scripts/install-deps.sh # what the build needs
 need=""
 for p in cmake ninja-build g++ pkg-config libbenchmark-dev hyperfine time curl ffmpeg python3; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
