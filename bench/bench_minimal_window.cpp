@@ -1,0 +1,104 @@
+// bench_minimal_window: the least a Qt Widgets window with a video player can
+// be, as the yardstick for the real window.
+//
+//   bench_minimal_window             main() to the window's first paint
+//   bench_minimal_window play URL    then, with sound as the real player has,
+//                                    the start of URL until its first frame
+//
+// Prints one "NAME_ms=X" line and exits.
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+double ms(qint64 ns)
+{
+    return static_cast<double>(ns) / 1e6;
+}
+
+class FirstPaint : public QObject
+{
+public:
+    bool seen = false;
+    qint64 atNs = 0;
+    const QElapsedTimer* clock = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen && event->type() == QEvent::Paint) {
+            seen = true;
+            atNs = clock->nsecsElapsed();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+    QApplication app(argc, argv);
+    const bool play = argc == 3 && std::strcmp(argv[1], "play") == 0;
+    if (argc != 1 && !play) {
+        std::fputs("usage: bench_minimal_window [play URL]\n", stderr);
+        return 64;
+    }
+
+    QWidget window;
+    window.resize(668, 546);
+    auto* video = new QVideoWidget(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(video);
+    QMediaPlayer player;
+    player.setVideoOutput(video);
+
+    FirstPaint firstPaint;
+    firstPaint.clock = &clock;
+    window.installEventFilter(&firstPaint);
+    window.show();
+    QApplication::exec();
+    if (!firstPaint.seen)
+        return 1;
+    if (!play) {
+        std::printf("first_paint_ms=%.2f\n", ms(firstPaint.atNs));
+        return 0;
+    }
+
+    QAudioOutput audio;
+    player.setAudioOutput(&audio);
+    QElapsedTimer timer;
+    qint64 frameNs = 0;
+    QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, &player, [&](const QVideoFrame& frame) {
+        if (frameNs == 0 && frame.isValid()) {
+            frameNs = timer.nsecsElapsed();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+    });
+    QTimer::singleShot(30'000, qApp, &QCoreApplication::quit); // only bounds a hang
+    timer.start();
+    player.setSource(QUrl(QString::fromLocal8Bit(argv[2])));
+    player.play();
+    QApplication::exec();
+    if (frameNs == 0) {
+        std::fputs("bench_minimal_window: no video frame arrived\n", stderr);
+        return 1;
+    }
+    std::printf("first_frame_ms=%.2f\n", ms(frameNs));
+    return 0;
+}

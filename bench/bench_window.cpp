@@ -1,0 +1,268 @@
+// bench_window: the real main window with its real services, timed from the
+// inside. Every mode prints one "NAME_ms=X" line and exits.
+//
+//   bench_window start                         main() to the window's first paint
+//   bench_window extract ADDRESS [options]     a press of 提取 until it reports
+//                                              "视频提取完毕.."
+//   bench_window play ADDRESS [options]        after 提取, a click on the play
+//                                              icon until the first video frame
+// options:
+//   --site HOST     the video site's host (default: the one built in)
+//   --update HOST   the version file's host (default: the one built in)
+//   --stages        also print how long each step of start-up took, to stderr
+//
+// The window is put together as main.cpp does it; start-up also runs the
+// version check, which has to find the current version to unlock 提取.
+
+#include "Form1.h"
+
+#include "platform/AlphaImage.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramExit.h"
+#include "platform/QtMediaPlayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QTranslator>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+constexpr int Patience = 30'000; // ms; only bounds a hang
+
+// Runs the event loop until `done` or the patience runs out. It sleeps between
+// events: a loop that polled would take a core from the player's threads and
+// slow down the very thing being timed.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wakeUp; // lets the patience run out while nothing happens
+    wakeUp.start(100);
+    while (!done()) {
+        if (waited.elapsed() > Patience)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Notes when the watched window paints for the first time.
+class FirstPaint : public QObject
+{
+public:
+    bool seen = false;
+    qint64 atNs = 0;
+    const QElapsedTimer* clock = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen && event->type() == QEvent::Paint) {
+            seen = true;
+            atNs = clock->nsecsElapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void clickAt(QWidget* widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+double ms(qint64 ns)
+{
+    return static_cast<double>(ns) / 1e6;
+}
+
+// Start-up step by step, to tell where the time of a slow start goes.
+class Stages
+{
+public:
+    explicit Stages(const QElapsedTimer& clock)
+        : m_clock(clock)
+    {
+    }
+    bool enabled = false;
+    void reached(const char* step)
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (enabled)
+            std::fprintf(stderr, "%-28s %8.2f ms\n", step, ms(now - m_last));
+        m_last = now;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    qint64 m_last = 0;
+};
+
+int fail(const char* why)
+{
+    std::fprintf(stderr, "bench_window: %s\n", why);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+
+    Stages stages(clock);
+    stages.enabled
+        = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, "--stages") == 0; })
+        != argv + argc;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Pellucor"_s);
+    QApplication::setOrganizationName(u"Velmora"_s);
+    QApplication::setDesktopFileName(u"com.velmora.Pellucor"_s);
+    stages.reached("application");
+
+    QStringList args = QApplication::arguments().mid(1);
+    args.removeAll(u"--stages"_s);
+    Addresses addresses = Addresses::builtIn();
+    for (const auto& [option, field] :
+         {std::pair{u"--site"_s, &addresses.siteHost}, std::pair{u"--update"_s, &addresses.updateHost}}) {
+        const qsizetype at = args.indexOf(option);
+        if (at >= 0 && at + 1 < args.size()) {
+            *field = args[at + 1];
+            args.remove(at, 2);
+        }
+    }
+    const QString mode = args.value(0);
+    const QString address = args.value(1);
+    if (!(mode == u"start"_s && args.size() == 1)
+        && !((mode == u"extract"_s || mode == u"play"_s) && args.size() == 2)) {
+        std::fputs("usage: bench_window start | extract ADDRESS | play ADDRESS"
+                   "  [--site HOST] [--update HOST] [--stages]\n",
+                   stderr);
+        return 64;
+    }
+
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China),
+                            u"qtbase"_s,
+                            u"_"_s,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
+    stages.reached("translations");
+
+    QNetworkAccessManager network;
+    QtMediaPlayer player;
+    stages.reached("player");
+    QtMessageBoxes messageBoxes;
+    DesktopLauncher launcher;
+    ProcessExit programExit;
+
+    Form1::Services services;
+    services.addresses = addresses;
+    services.network = &network;
+    services.player = &player;
+    services.messageBoxes = &messageBoxes;
+    services.launcher = &launcher;
+    services.programExit = &programExit;
+    services.programFolder = QApplication::applicationDirPath();
+    services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The check is run below once the window shows, so its timer must not.
+    services.startDelay = std::chrono::hours(1);
+
+    FirstPaint firstPaint;
+    firstPaint.clock = &clock;
+    Form1 form(services);
+    stages.reached("window");
+    form.installEventFilter(&firstPaint);
+    form.Form_Load();
+    stages.reached("Form_Load");
+    form.show();
+    stages.reached("show");
+    if (!waitFor([&] { return firstPaint.seen; }))
+        return fail("the window never painted");
+    stages.reached("first paint");
+    if (mode == u"start"_s) {
+        std::printf("first_paint_ms=%.2f\n", ms(firstPaint.atNs));
+        return 0;
+    }
+
+    form.on_Timer1_timeout();
+    if (!form.Command1->isEnabled())
+        return fail("the version check did not unlock 提取");
+    form.Text1->setText(address);
+    QElapsedTimer timer;
+    timer.start();
+    form.Command1->click(); // returns once the extraction is over
+    const qint64 extractNs = timer.nsecsElapsed();
+    if (form.Label5->text() != u"视频提取完毕.."_s || form.strData.isEmpty(PageRecord::VideoAddress))
+        return fail("提取 did not finish");
+    if (form.Image1->pixmap().isNull())
+        return fail("no poster");
+    if (mode == u"extract"_s) {
+        std::printf("extract_ms=%.2f\n", ms(extractNs));
+        return 0;
+    }
+
+    // The player keeps its video widget to itself; its sink reports each frame.
+    auto* video = player.view() ? player.view()->findChild<QVideoWidget*>() : nullptr;
+    if (!video)
+        return fail("the player has no video widget");
+    qint64 frameNs = 0;
+    QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, &form, [&](const QVideoFrame& frame) {
+        if (frameNs == 0 && frame.isValid())
+            frameNs = timer.nsecsElapsed();
+    });
+    // The pointer over the play icon swaps in its hover picture, which takes the click.
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(10, 10),
+                     form.aicAlphaImage1->mapToGlobal(QPointF(10, 10)),
+                     Qt::NoButton,
+                     Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form.aicAlphaImage1, &move);
+    if (!form.aicAlphaImage2->isVisible())
+        return fail("the play icon did not light up");
+    if (auto* media = player.findChild<QMediaPlayer*>(); media && stages.enabled) {
+        QObject::connect(media, &QMediaPlayer::mediaStatusChanged, &form, [&](QMediaPlayer::MediaStatus status) {
+            std::fprintf(stderr, "%8.2f ms media status %d\n", ms(timer.nsecsElapsed()), int(status));
+        });
+        QObject::connect(media, &QMediaPlayer::playbackStateChanged, &form, [&](QMediaPlayer::PlaybackState state) {
+            std::fprintf(stderr, "%8.2f ms playback state %d\n", ms(timer.nsecsElapsed()), int(state));
+        });
+    }
+    stages.reached("提取 and hover");
+    timer.restart();
+    clickAt(form.aicAlphaImage2);
+    stages.reached("click handled");
+    if (!waitFor([&] { return frameNs != 0; }))
+        return fail("no video frame arrived");
+    stages.reached("first frame");
+    std::printf("first_frame_ms=%.2f\n", ms(frameNs));
+    return 0;
+}

@@ -1,0 +1,309 @@
+#!/bin/sh
+# Measures Pellucor against its speed and memory goals and prints one table of
+# medians and ratios. Usage, from anywhere:
+#
+#     bench/run.sh                 (RUNS=N process runs per median, default 21, at least 15)
+#
+# Builds with -DPELLUCOR_BUILD_BENCH=ON in build-bench (BUILD_DIR to change),
+# compiling in the stand-in site's loopback address as the site host, starts
+# pellucor-site on a free loopback port, runs every benchmark beside its
+# baseline and stops the site. The machine is shared, so each goal is a ratio
+# of two medians taken in the same run. Not part of ctest: the figures depend
+# on the machine and its load.
+set -eu
+cd "$(dirname "$0")/.."
+
+build="${BUILD_DIR:-build-bench}"
+runs="${RUNS:-21}"
+jobs=2 # the build machines are shared
+[ "$runs" -ge 15 ] 2>/dev/null || { echo "bench/run.sh: RUNS must be a number of at least 15" >&2; exit 64; }
+started=$(date +%s)
+
+# --- tools -------------------------------------------------------------------
+scripts/install-deps.sh # what the build needs
+need=""
+for p in cmake ninja-build g++ pkg-config libbenchmark-dev hyperfine time curl ffmpeg python3; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
+done
+if [ -n "$need" ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing:$need"
+    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 $need
+fi
+have_ytdlp=no
+command -v yt-dlp >/dev/null 2>&1 && have_ytdlp=yes
+
+work=$(mktemp -d)
+site_pid=""
+files_pid=""
+cleanup() {
+    for pid in $site_pid $files_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+log="$build/bench.log"
+
+# --- the stand-in site on a free loopback port ---------------------------------
+# The site host is compiled in, so the port of the last run is tried first: a
+# port that is still free spares a rebuild.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_BENCH=ON -DPELLUCOR_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j"$jobs" --target pellucor-site
+mkdir -p "$build"
+: >"$log"
+
+start_site() {
+    : >"$work/site.log"
+    "$build/tools/site/pellucor-site" --port "$1" >"$work/site.log" 2>&1 &
+    site_pid=$!
+    for _ in $(seq 50); do
+        grep -q "^listening" "$work/site.log" && return 0
+        kill -0 "$site_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$site_pid" 2>/dev/null || true
+    wait "$site_pid" 2>/dev/null || true
+    site_pid=""
+    return 1
+}
+last_host=$(sed -n 's/^PELLUCOR_SITE_HOST:STRING=//p' "$build/CMakeCache.txt")
+last_port=${last_host#127.0.0.1:}
+case "$last_port" in
+'' | *[!0-9]*) last_port=0 ;;
+esac
+start_site "$last_port" || start_site 0 || { cat "$work/site.log"; exit 1; }
+site=$(sed -n 's/^listening on //p' "$work/site.log")
+host=${site#http://}
+echo "stand-in site: $site"
+
+# --- build -------------------------------------------------------------------
+cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_BENCH=ON -DPELLUCOR_BUILD_TESTS=OFF \
+    -DPELLUCOR_SITE_HOST="$host" >/dev/null
+cmake --build "$build" -j"$jobs" --target bench_parse bench_pictures pellucor-extract \
+    bench_window bench_minimal_window bench_files
+
+extract="$build/app/extract/cli/pellucor-extract"
+pictures="$build/bench/bench_pictures"
+page="$site/i/photo/1"
+poster="$site/img/poster/1.jpg"
+avatar="$site/img/avatar/1.jpg"
+"$extract" "$page" | grep -q "\"poster\":\"$poster\"" || { echo "pellucor-extract cannot cut $page" >&2; exit 1; }
+
+# --- the table -----------------------------------------------------------------
+table="$work/table"
+: >"$table"
+# row ITEM OURS BASELINE UNIT GOAL: GOAL is "<=X" (ours/baseline at most X),
+# ">=X" (baseline/ours at least X: ours is X times faster) or "-" (none).
+row() {
+    awk -v item="$1" -v ours="$2" -v base="$3" -v unit="$4" -v goal="$5" 'BEGIN {
+        op = substr(goal, 1, 2); limit = substr(goal, 3) + 0
+        if (ours <= 0 || base <= 0) { printf "%-44s %12s %12s %9s %7s  %s\n", item, "-", "-", "-", goal, "no figure"; exit }
+        if (op == ">=") { ratio = base / ours; ok = ratio >= limit } else { ratio = ours / base; ok = ratio <= limit }
+        result = goal == "-" ? "" : ok ? "met" : "FAILED"
+        printf "%-44s %10.2f%-2s %10.2f%-2s %8.2fx %7s  %s\n", item, ours, unit, base, unit, ratio, goal, result
+    }' >>"$table"
+}
+note() {
+    printf '%-44s %s\n' "$1" "$2" >>"$table"
+}
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# fine NAME COMMAND...: the median wall time in ms of each command, one a line,
+# into $work/NAME.ms. hyperfine runs all of one command's runs before the next
+# command's, so the runs are split into rounds that take turns: a burst of load
+# from the machine's other users then falls on every command alike.
+fine() {
+    name="$1"
+    shift
+    rounds=3
+    per_round=$(((runs + rounds - 1) / rounds))
+    for round in $(seq "$rounds"); do
+        hyperfine -N --style basic --warmup 2 --runs "$per_round" --export-json "$work/$name.$round.json" "$@" \
+            >>"$log" 2>&1
+    done
+    python3 - "$work/$name" "$rounds" >"$work/$name.ms" <<'PY'
+import json, statistics, sys
+stem, rounds = sys.argv[1], int(sys.argv[2])
+pooled = {}
+for r in range(1, rounds + 1):
+    for i, result in enumerate(json.load(open(f"{stem}.{r}.json"))["results"]):
+        pooled.setdefault(i, []).extend(result["times"])
+for i in sorted(pooled):
+    print(f"{statistics.median(pooled[i]) * 1000:.3f}")
+PY
+}
+# ms NAME N: the median of the N-th command of `fine NAME`.
+ms() {
+    sed -n "${2}p" "$work/$1.ms"
+}
+
+# 1. The cut and the address rule beside a memmem scan, in one process.
+echo "--- bench_parse (about half a minute)"
+"$build/bench/bench_parse" --benchmark_color=false >"$work/parse.txt" 2>&1
+cat "$work/parse.txt" >>"$log"
+awk '/^medians in microseconds/ { on = 1; next } on && /^[0-9]+KiB / { print $1, $2, $3, $6, $8 }' "$work/parse.txt" |
+    while read -r size scan parse rule copying; do
+        row "1. ParseBody, $size page, vs memmem" "$parse" "$scan" us "<=6"
+        row "1. address rule, $size page, vs memmem" "$rule" "$scan" us "-"
+        note "1. copying cut / ParseBody, $size page" "$copying (the shared ranges save this)"
+    done
+
+# a. A whole extraction as a process beside one bare curl of the page.
+echo "--- a. pellucor-extract vs curl, $runs runs each"
+fine a "$extract $page" "curl -s -o /dev/null $page"
+row "a. pellucor-extract vs curl, one page" "$(ms a 1)" "$(ms a 2)" ms "-"
+
+# b. Waiting is free: CPU spent over a page the site holds back for 5 s.
+echo "--- b. pellucor-extract on a page delayed by 5 s, 3 runs"
+for _ in 1 2 3; do
+    /usr/bin/time -f "%e %U %S" -o "$work/b.time" "$extract" "$page?delay=5000" >"$work/b.out"
+    grep -q '"fetched":true' "$work/b.out" || { echo "the delayed page was not fetched" >&2; exit 1; }
+    cat "$work/b.time" >>"$log"
+    awk '{ print ($2 + $3) / 5 }' "$work/b.time"
+done | median >"$work/b.ratio"
+cpu=$(awk '{ print $1 * 5 }' "$work/b.ratio")
+awk -v r="$(cat "$work/b.ratio")" -v cpu="$cpu" 'BEGIN {
+    printf "%-44s %10.3fs  %10s   %8.4f  %7s  %s\n", "b. CPU during a 5 s page wait (process)", cpu, "5s wait", r, "<=0.02", r <= 0.02 ? "met" : "FAILED"
+}' >>"$table"
+
+# c. Extraction with the poster and the avatar beside one curl of the three
+#    addresses; yt-dlp's extraction beside ours.
+echo "--- c. extraction and pictures vs curl, $runs runs each"
+fine c "$pictures extract $page" "curl -s -o /dev/null -o /dev/null -o /dev/null $page $poster $avatar"
+row "c. extract + poster + avatar vs curl of 3" "$(ms c 1)" "$(ms c 2)" ms "<=2.5"
+if [ "$have_ytdlp" = yes ]; then
+    echo "--- c. yt-dlp -j vs pellucor-extract, $runs runs each"
+    yt-dlp --version >>"$log"
+    yt-dlp -j --no-config "$page" >"$work/ytdlp.json" 2>"$work/ytdlp.err" || true
+    cat "$work/ytdlp.err" >>"$log"
+    if grep -q "/video/1.mp4" "$work/ytdlp.json"; then
+        fine y "$extract $page" "yt-dlp -j --no-config $page"
+        row "c. pellucor-extract vs yt-dlp -j (x faster)" "$(ms y 1)" "$(ms y 2)" ms ">=20"
+    else
+        note "c. pellucor-extract vs yt-dlp -j" "yt-dlp found no video: $(head -c 200 "$work/ytdlp.err")"
+    fi
+else
+    note "c. pellucor-extract vs yt-dlp -j" "yt-dlp is not installed (apt-get install yt-dlp)"
+fi
+
+# d. The poster loader on a huge picture beside a whole decode of a full-HD one.
+echo "--- d. pictures: 4000x4000 as the poster vs a 1920x1080 decode"
+"$pictures" draw 4000 4000 "$work/big.jpg"
+"$pictures" draw 1920 1080 "$work/hd.jpg"
+"$pictures" compare "$work/big.jpg" "$work/hd.jpg" "$runs" >"$work/d.txt"
+cat "$work/d.txt" >>"$log"
+row "d. LoadPicture 4000^2 at 377x397 vs 1080p" "$(sed -n 's/.*poster_ms=\([0-9.]*\).*/\1/p' "$work/d.txt")" \
+    "$(sed -n 's/.*decode_ms=\([0-9.]*\).*/\1/p' "$work/d.txt")" ms "<=2"
+peak_kb() {
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null
+        cat "$work/rss"
+    done | median
+}
+big_kb=$(peak_kb "$pictures" load "$work/big.jpg" 377x397)
+hd_kb=$(peak_kb "$pictures" load "$work/hd.jpg")
+awk -v big="$big_kb" -v hd="$hd_kb" 'BEGIN {
+    printf "%-44s %10.1fMB %10.1fMB %9s %7s  %s\n", "d. peak RSS, that load vs 1080p decode", big / 1024, hd / 1024, "-", "<64MB", big < 64 * 1024 ? "met" : "FAILED"
+}' >>"$table"
+
+# --- the window, offscreen ------------------------------------------------------
+export QT_QPA_PLATFORM=offscreen
+export QT_LOGGING_RULES="qt.multimedia.*=false"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+window="$build/bench/bench_window"
+minimal="$build/bench/bench_minimal_window"
+
+# inside NAME COMMAND...: runs COMMAND, which times itself and prints
+# "WHAT_ms=X"; adds X to $work/NAME.inside and its peak RSS in KB to $work/NAME.kb.
+inside() {
+    name="$1"
+    shift
+    if ! /usr/bin/time -f "%M" -o "$work/$name.rss" "$@" >"$work/$name.out" 2>>"$log"; then
+        echo "failed: $*" >&2
+        cat "$work/$name.out" "$work/$name.rss" >&2
+        exit 1
+    fi
+    sed -n 's/^[a-z_]*_ms=//p' "$work/$name.out" >>"$work/$name.inside"
+    tail -n 1 "$work/$name.rss" >>"$work/$name.kb"
+}
+median_of() {
+    median <"$work/$1"
+}
+
+# e. Start to the first paint: the real window beside the least window with a
+#    video player, turn about.
+echo "--- e. window start to first paint, $runs runs each"
+for _ in $(seq "$runs"); do
+    inside e_ours "$window" start
+    inside e_min "$minimal"
+done
+row "e. start to first paint vs minimal window" "$(median_of e_ours.inside)" "$(median_of e_min.inside)" ms "<=1.5"
+row "e. peak RSS at first paint vs minimal window" "$(median_of e_ours.kb | awk '{ print $1 / 1024 }')" \
+    "$(median_of e_min.kb | awk '{ print $1 / 1024 }')" MB "<=1.5"
+fine e "$window start" "$minimal"
+row "e. the same as whole processes" "$(ms e 1)" "$(ms e 2)" ms "-"
+
+# f. A press of 提取 on a page with a full-HD poster, which the stand-in site
+#    does not draw: bench_files serves the page and the pictures.
+echo "--- f. 提取 with a 1920x1080 poster vs curl of the three, $runs runs each"
+mkdir -p "$work/files/i/photo" "$work/files/img"
+"$pictures" draw 1920 1080 "$work/files/img/poster.jpg"
+"$pictures" draw 100 100 "$work/files/img/avatar.jpg"
+"$build/bench/bench_files" "$work/files" >"$work/files.log" 2>&1 &
+files_pid=$!
+for _ in $(seq 50); do
+    grep -q "^listening" "$work/files.log" && break
+    sleep 0.1
+done
+files=$(sed -n 's/^listening on //p' "$work/files.log")
+[ -n "$files" ] || { cat "$work/files.log"; exit 1; }
+# The site's own markup, pointing at the big poster.
+printf '%s\r\n' '<!DOCTYPE html>' '<html lang="zh-CN">' '<head>' '<meta charset="utf-8">' \
+    '<title>山城小李的作品</title>' '</head>' '<body>' '<div class="work">' '<div class="user">' \
+    '<div id="qqzone_web">' '<span>山城小李: 火锅真好吃 </span>' "<img src=\"$files/img/avatar.jpg\">" '</div>' \
+    '<p style="white-space:nowrap;"> 2013-06-01 </p>' '</div>' '<div class="player">' \
+    "<video poster=\"$files/img/poster.jpg\" src=\"$site/video/1.mp4\" controls=\"controls\" preload=\"none\"></video>" \
+    '</div>' '</div>' '</body>' '</html>' >"$work/files/i/photo/1"
+hd_page="$files/i/photo/1"
+for _ in $(seq "$runs"); do
+    inside f_ours "$window" extract "$hd_page" --site "${files#http://}" --update "$host"
+    curl -s -o /dev/null -o /dev/null -o /dev/null -w '%{time_total}\n' \
+        "$hd_page" "$files/img/poster.jpg" "$files/img/avatar.jpg" |
+        awk '{ t += $1 } END { print t * 1000 }' >>"$work/f_curl.transfers"
+done
+fine f "curl -s -o /dev/null -o /dev/null -o /dev/null $hd_page $files/img/poster.jpg $files/img/avatar.jpg"
+row "f. 提取 to 视频提取完毕.. vs curl of the three" "$(median_of f_ours.inside)" "$(ms f 1)" ms "<=3"
+row "f. the same vs curl's own transfer times" "$(median_of f_ours.inside)" "$(median_of f_curl.transfers)" ms "-"
+kill "$files_pid" 2>/dev/null || true
+wait "$files_pid" 2>/dev/null || true
+files_pid=""
+
+# g. The play icon to the first frame, beside ffmpeg decoding the first frame
+#    of the same file and a bare QMediaPlayer playing it.
+echo "--- g. play icon to the first frame vs ffmpeg, $runs runs each"
+video="$site/video/1.mp4"
+for _ in $(seq "$runs"); do
+    inside g_ours "$window" play "$page" --update "$host"
+    inside g_min "$minimal" play "$video"
+done
+fine g "ffmpeg -v error -nostdin -i $video -frames:v 1 -f null -"
+row "g. play icon to first frame vs ffmpeg process" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.5"
+row "g. bare QMediaPlayer to first frame vs ffmpeg" "$(median_of g_min.inside)" "$(ms g 1)" ms "-"
+
+# --- report ----------------------------------------------------------------------
+finished=$(date +%s)
+echo
+echo "Pellucor benchmarks, $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+printf '%-44s %12s %12s %9s %7s  %s\n' "item" "ours" "baseline" "ratio" "goal" "result"
+cat "$table"
+echo "run took $((finished - started)) s; raw output in $log"

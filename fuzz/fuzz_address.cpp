@@ -1,0 +1,48 @@
+// fuzz_address: the page address rule on any text. Input with a line break
+// gives the prefix on its first line and the text after it; otherwise the text
+// is checked against the program's own prefix.
+
+#include "extract/PageAddress.h"
+#include "shell/Addresses.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+void require(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype lineEnd = input.indexOf('\n');
+    const QString prefix
+        = lineEnd < 0 ? Addresses::builtIn().photoPagePrefix() : QString::fromUtf8(input.first(lineEnd));
+    const QString text = QString::fromUtf8(lineEnd < 0 ? input : input.sliced(lineEnd + 1));
+
+    const AddressVerdict verdict = checkPageAddressText(text, prefix);
+    if (verdict) {
+        // Accepted: an http address holding the prefix and more than the prefix.
+        require(verdict.message.isEmpty());
+        require(text.contains(u"http://"_s));
+        require(text.contains(prefix));
+        require(text.size() > prefix.size());
+    } else {
+        require(verdict.message == u"请您输入快手网页版地址.."_s || verdict.message == u"请在网之前加入http://"_s
+                || verdict.message == u"您输入的地址有误,请检查!"_s || verdict.message == u"请输入正确的快手地址.."_s);
+        require(!text.isEmpty() || verdict.message == u"请您输入快手网页版地址.."_s);
+    }
+    return 0;
+}
