@@ -69,7 +69,7 @@ int extract(const QString& address)
     // The avatar goes through a file, as the window's does.
     QTemporaryDir folder;
     const QString avatarFile = folder.filePath(u"face"_s);
-    const bool downloaded = downloadToFile(network, strData.text(PageRecord::AvatarAddress), avatarFile);
+    const bool downloaded = downloadPictureToFile(network, strData.text(PageRecord::AvatarAddress), avatarFile);
     QImageReader avatarReader(avatarFile);
     avatarReader.setDecideFormatFromContent(true);
     const QImage avatar = downloaded ? avatarReader.read() : QImage();

@@ -23,6 +23,7 @@ AlphaImage::AlphaImage(QWidget* parent)
 void AlphaImage::setPicture(const QImage& picture)
 {
     m_picture = picture;
+    m_scaled = QImage();
     update();
 }
 
@@ -58,10 +59,17 @@ void AlphaImage::paintEvent(QPaintEvent*)
 {
     if (m_picture.isNull() || m_opacity == 0)
         return;
+    // Scaling a large picture smoothly on every paint is what makes hovering
+    // slow; do it once per size.
+    const QSize target = size() * devicePixelRatioF();
+    if (m_scaled.size() != target) {
+        m_scaled = m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_scaled.setDevicePixelRatio(devicePixelRatioF());
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(m_opacity / 100.0);
-    painter.drawImage(rect(), m_picture);
+    painter.drawImage(QPoint(0, 0), m_scaled);
 }
 
 void AlphaImage::mouseMoveEvent(QMouseEvent*)

@@ -39,6 +39,7 @@ protected:
 
 private:
     QImage m_picture;
+    QImage m_scaled; // m_picture at the widget's size, made when painted
     int m_opacity = 100;
 };
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,8 +26,9 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& rect, const QSt
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setGeometry(rect);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    l->setStyleSheet(u"QLabel { color: #ffffff; background: transparent; }"_s);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(palette);
     l->setTextFormat(Qt::PlainText);
     if (autoSize) {
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -38,6 +40,16 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& rect, const QSt
     return l;
 }
 
+// The pictures are larger than where they are drawn; keep them at that size.
+QImage assetPicture(const QString& asset, QSize shown)
+{
+    QImageReader reader(asset);
+    const QSize size = reader.size();
+    if (size.width() > shown.width() || size.height() > shown.height())
+        reader.setScaledSize(shown);
+    return reader.read();
+}
+
 QFrame* line(QWidget* parent, const QString& name, QPoint from, QPoint to)
 {
     auto* f = new QFrame(parent);
@@ -45,7 +57,10 @@ QFrame* line(QWidget* parent, const QString& name, QPoint from, QPoint to)
     const bool vertical = from.x() == to.x();
     f->setGeometry(vertical ? QRect(from.x(), from.y(), 1, to.y() - from.y())
                             : QRect(from.x(), from.y(), to.x() - from.x(), 1));
-    f->setStyleSheet(u"QFrame { background: #ffffff; border: none; }"_s);
+    QPalette palette = f->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    f->setPalette(palette);
+    f->setAutoFillBackground(true);
     f->setAttribute(Qt::WA_TransparentForMouseEvents);
     return f;
 }
@@ -61,7 +76,7 @@ AlphaImage* alphaImage(QWidget* parent,
     a->setObjectName(name);
     a->setGeometry(rect);
     if (!asset.isEmpty())
-        a->setPicture(QImage(asset));
+        a->setPicture(assetPicture(asset, rect.size()));
     a->setOpacity(opacity);
     a->setAccessibleName(accessibleName);
     return a;
@@ -123,8 +138,11 @@ void Form1::createControls()
     Image2 = new QLabel(this);
     Image2->setObjectName(u"Image2"_s);
     Image2->setGeometry(424, 216, 65, 65);
-    Image2->setFrameShape(QFrame::Box);
-    Image2->setStyleSheet(u"QLabel { border: 1px solid #ffffff; background: transparent; }"_s);
+    Image2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Image2->setLineWidth(1);
+    QPalette framePalette = Image2->palette();
+    framePalette.setColor(QPalette::WindowText, Qt::white);
+    Image2->setPalette(framePalette);
     aicAlphaImage8 = alphaImage(this, u"aicAlphaImage8"_s, {424, 216, 65, 65}, {}, 100, u"作者头像"_s);
 
     // Controls that are windows of their own lie over every drawn one.
