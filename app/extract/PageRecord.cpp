@@ -1,5 +1,7 @@
 #include "PageRecord.h"
 
+#include "TextSearch.h"
+
 #include <QtGlobal>
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,11 +56,11 @@ constexpr QStringView VideoMarker = u"src=\"";
 void cutAfter(PageRecord& record, int to, int from, QStringView marker)
 {
     const QStringView source = record.view(from);
-    const qsizetype first = source.indexOf(marker);
+    const qsizetype first = findText(source, marker);
     if (source.isEmpty() || first < 0)
         return;
     const qsizetype start = first + marker.size();
-    qsizetype end = source.indexOf(marker, start);
+    qsizetype end = findText(source, marker, start);
     if (end < 0)
         end = source.size();
     record.setRange(to, from, start, end - start);
@@ -68,7 +70,7 @@ void cutAfter(PageRecord& record, int to, int from, QStringView marker)
 void tailFrom(PageRecord& record, int to, int from, QStringView c)
 {
     const QStringView source = record.view(from);
-    const qsizetype at = source.indexOf(c);
+    const qsizetype at = findText(source, c);
     if (at < 0)
         return;
     record.setRange(to, from, at, source.size() - at);
@@ -78,7 +80,7 @@ void tailFrom(PageRecord& record, int to, int from, QStringView c)
 // when `c` does not occur.
 QString headThrough(QStringView source, QStringView c)
 {
-    const qsizetype at = source.indexOf(c);
+    const qsizetype at = findText(source, c);
     return at < 0 ? QString() : source.first(at + 1).toString();
 }
 
