@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/TestFiles.h"
+
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using namespace pellucor;
@@ -18,19 +20,6 @@ using State = DownloadJob::State;
 namespace {
 
 constexpr int Patience = 30'000;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A response head that announces `length` body bytes, however many follow.
-QByteArray head(const QByteArray& statusLine, qint64 length, const QByteArray& extra = {})
-{
-    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: video/mp4\r\nContent-Length: " + QByteArray::number(length)
-        + "\r\n" + extra + "Connection: close\r\n\r\n";
-}
 
 } // namespace
 
@@ -124,7 +113,7 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     QTest::addColumn<bool>("partKept");
 
     m_canned.on("/silent", {{}, 0, true});
-    m_canned.on("/stall", {head("200 OK", 1000) + QByteArray(100, 'v'), 0, false, true});
+    m_canned.on("/stall", {videoHead("200 OK", 1000) + QByteArray(100, 'v'), 0, false, true});
     m_canned.on("/to-file", {"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"});
 
     QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s << false;
@@ -161,7 +150,7 @@ void TestDownloadJob::failuresLeaveNoFile()
 
 void TestDownloadJob::cancelMidwayLeavesNothing()
 {
-    m_canned.on("/stall", {head("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    m_canned.on("/stall", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
     DownloadJob job(&m_network, m_canned.url("/stall"), target());
     QSignalSpy cancelled(&job, &DownloadJob::cancelled);
     job.start();
@@ -182,20 +171,20 @@ void TestDownloadJob::retryAfterCut_data()
 
     const qsizetype cut = 20'000;
     const qsizetype size = m_video.size();
-    QTest::newRow("206 resumes") << head("206 Partial Content",
+    QTest::newRow("206 resumes") << videoHead("206 Partial Content",
                                          size - cut,
                                          "Content-Range: bytes " + QByteArray::number(cut) + '-'
                                              + QByteArray::number(size - 1) + '/' + QByteArray::number(size) + "\r\n")
             + m_video.mid(cut);
     // Appending this to the part file would make it too long.
-    QTest::newRow("200 starts over") << head("200 OK", size) + m_video;
+    QTest::newRow("200 starts over") << videoHead("200 OK", size) + m_video;
 }
 
 void TestDownloadJob::retryAfterCut()
 {
     QFETCH(QByteArray, second);
 
-    m_canned.on("/cut", {head("200 OK", m_video.size(), "ETag: \"v1\"\r\n") + m_video.left(20'000)});
+    m_canned.on("/cut", {videoHead("200 OK", m_video.size(), "ETag: \"v1\"\r\n") + m_video.left(20'000)});
     DownloadJob job(&m_network, m_canned.url("/cut"), target());
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/TestFiles.h"
+
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
 using State = DownloadJob::State;
@@ -20,18 +22,6 @@ using State = DownloadJob::State;
 namespace {
 
 constexpr int Patience = 30'000;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray videoHead(const QByteArray& statusLine, qint64 length, const QByteArray& extra = {})
-{
-    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: video/mp4\r\nContent-Length: " + QByteArray::number(length)
-        + "\r\n" + extra + "Connection: close\r\n\r\n";
-}
 
 } // namespace
 

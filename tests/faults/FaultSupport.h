@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestFiles.h"
+
 // Pieces the fault and soak tests share: pages and pictures made on the spot,
 // and what the process holds in memory.
 
@@ -92,12 +94,6 @@ inline QByteArray jpegClaiming(quint16 side)
         bytes[at + 1] = char(side & 0xff);
     }
     return bytes;
-}
-
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Resident memory of the process, in bytes. Under AddressSanitizer the resident

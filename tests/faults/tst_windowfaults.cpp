@@ -268,7 +268,7 @@ void TestWindowFaults::secondExtraction()
     Form1& w = afterGoodExtraction(f);
     const QString firstPage = w.strData[0];
     const QString facePath = w.avatarFilePath();
-    QCOMPARE(fileBytes(facePath), m_firstAvatar);
+    QCOMPARE(readFile(facePath), m_firstAvatar);
 
     PeakMemory memory;
     const qint64 before = memoryInUse();
@@ -280,7 +280,7 @@ void TestWindowFaults::secondExtraction()
     QCOMPARE(w.Label1->text(), author);
     QCOMPARE(w.Label3->text(), date);
     QCOMPARE(!w.Image1->pixmap().isNull(), posterShown);
-    QCOMPARE(fileBytes(facePath), face == Face::First ? m_firstAvatar : m_secondAvatar);
+    QCOMPARE(readFile(facePath), face == Face::First ? m_firstAvatar : m_secondAvatar);
     QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20),
              face == Face::First ? FirstAvatarColour : SecondAvatarColour);
     QCOMPARE(strayFaceFiles(facePath), QStringList());
@@ -394,14 +394,14 @@ void TestWindowFaults::hostileFieldAddresses()
             200, videoPageText(Second.author, Second.description, Second.date, address, address, address).toUtf8())});
     Form1& w = afterGood ? afterGoodExtraction(f) : f.unlocked();
     const QString facePath = w.avatarFilePath();
-    const QByteArray faceBefore = fileBytes(facePath);
+    const QByteArray faceBefore = readFile(facePath);
 
     extract(w, f.pageAddress(u"3"_s));
     QVERIFY(windowUsable(w));
     QCOMPARE(w.strData[PageRecord::AvatarAddress], address);
     QCOMPARE(w.strData[PageRecord::VideoAddress], address);
     QCOMPARE(QFile::exists(facePath), afterGood);
-    QCOMPARE(fileBytes(facePath), faceBefore);
+    QCOMPARE(readFile(facePath), faceBefore);
     QCOMPARE(strayFaceFiles(facePath), QStringList());
 
     // The video address only goes to the player and the download handler, as text.
@@ -451,7 +451,7 @@ void TestWindowFaults::programFolderNotWritable()
     Form1& w = afterGoodExtraction(f);
     QVERIFY(windowUsable(w));
     QCOMPARE(w.avatarFilePath(), f.services.dataFolder + u"/face"_s);
-    QCOMPARE(fileBytes(f.services.dataFolder + u"/face"_s), m_firstAvatar);
+    QCOMPARE(readFile(f.services.dataFolder + u"/face"_s), m_firstAvatar);
     QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20), FirstAvatarColour);
     QVERIFY(!QFile::exists(f.services.programFolder + u"/face"_s));
 }

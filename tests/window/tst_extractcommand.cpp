@@ -1,6 +1,7 @@
 #include "SiteServer.h"
 #include "WindowFixture.h"
 #include "support/CannedServer.h"
+#include "support/TestFiles.h"
 
 #include "platform/AlphaImage.h"
 
@@ -18,12 +19,6 @@ namespace {
 QString siteHost(const SiteServer& site)
 {
     return u"127.0.0.1:"_s + QString::number(site.port());
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void extract(Form1& w, const QString& address)
@@ -189,9 +184,9 @@ void TestExtractCommand::secondExtractionReplacesTheAvatar()
     Form1& w = f.unlocked();
     const QString face = f.folder.filePath(u"face"_s);
     extract(w, f.pageAddress(u"1"_s));
-    const QByteArray first = fileBytes(face);
+    const QByteArray first = readFile(face);
     extract(w, f.pageAddress(u"6"_s));
-    const QByteArray second = fileBytes(face);
+    const QByteArray second = readFile(face);
     QVERIFY(!first.isEmpty());
     QVERIFY(second.startsWith("\x89PNG"));
     QVERIFY(first != second);
