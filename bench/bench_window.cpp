@@ -229,15 +229,6 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // The player keeps its video widget to itself; its sink reports each frame.
-    auto* video = player.view() ? player.view()->findChild<QVideoWidget*>() : nullptr;
-    if (!video)
-        return fail("the player has no video widget");
-    qint64 frameNs = 0;
-    QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, &form, [&](const QVideoFrame& frame) {
-        if (frameNs == 0 && frame.isValid())
-            frameNs = timer.nsecsElapsed();
-    });
     // The pointer over the play icon swaps in its hover picture, which takes the click.
     QMouseEvent move(QEvent::MouseMove,
                      QPointF(10, 10),
@@ -260,6 +251,16 @@ int main(int argc, char* argv[])
     timer.restart();
     clickAt(form.aicAlphaImage2);
     stages.reached("click handled");
+    // The player makes its video widget with the first video; its sink reports
+    // each frame, and the first one is still on its way when the click returns.
+    auto* video = player.view() ? player.view()->findChild<QVideoWidget*>() : nullptr;
+    if (!video)
+        return fail("the player has no video widget");
+    qint64 frameNs = 0;
+    QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, &form, [&](const QVideoFrame& frame) {
+        if (frameNs == 0 && frame.isValid())
+            frameNs = timer.nsecsElapsed();
+    });
     if (!waitFor([&] { return frameNs != 0; }))
         return fail("no video frame arrived");
     stages.reached("first frame");

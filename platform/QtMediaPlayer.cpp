@@ -46,13 +46,8 @@ QUrl toMediaUrl(const QString& address)
 
 QtMediaPlayer::QtMediaPlayer(QObject* parent)
     : MediaPlayer(parent)
-    , m_player(new QMediaPlayer(this))
-    , m_audio(new QAudioOutput(this))
     , m_view(new QWidget)
 {
-    m_audio->setVolume(float(m_volume) / 100.0f);
-    m_player->setAudioOutput(m_audio);
-
     // The view is a window of its own over the poster area: it hides whatever
     // lies behind it, its controls bar included.
     m_view->setObjectName(u"playerView"_s);
@@ -62,35 +57,58 @@ QtMediaPlayer::QtMediaPlayer(QObject* parent)
     palette.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
     m_view->setPalette(palette);
 
-    auto* video = new QVideoWidget(m_view);
-    video->setAspectRatioMode(Qt::KeepAspectRatio);
     m_controls = new PlayerControls(m_view);
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(video, 1);
+    layout->addStretch(1); // where the video goes once there is one
     layout->addWidget(m_controls);
-    m_player->setVideoOutput(video);
+
+    connect(m_controls, &PlayerControls::play, this, &QtMediaPlayer::play);
+    connect(m_controls, &PlayerControls::pause, this, &QtMediaPlayer::pause);
+    connect(m_controls, &PlayerControls::stop, this, &QtMediaPlayer::stopFromControls);
+    m_controls->setSeekable(false);
+}
+
+QMediaPlayer* QtMediaPlayer::backend()
+{
+    // Starting the media framework (the player and the video widget alike)
+    // takes a good part of the program's start-up, and the window opens
+    // without a video; it starts with the first one.
+    if (m_player)
+        return m_player;
+    if (m_view) {
+        auto* layout = static_cast<QVBoxLayout*>(m_view->layout());
+        delete layout->takeAt(0); // the stretch
+        m_video = new QVideoWidget(m_view);
+        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+        layout->insertWidget(0, m_video, 1);
+    }
+    m_player = new QMediaPlayer(this);
+    m_audio = new QAudioOutput(this);
+    m_audio->setVolume(float(m_volume) / 100.0f);
+    m_player->setAudioOutput(m_audio);
+    if (m_video)
+        m_player->setVideoOutput(m_video.data());
 
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::onPlaybackStateChanged);
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         onError(int(error), text);
     });
-
-    connect(m_player, &QMediaPlayer::durationChanged, m_controls, &PlayerControls::setDuration);
-    connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
-    connect(m_player, &QMediaPlayer::seekableChanged, m_controls, &PlayerControls::setSeekable);
-    connect(m_controls, &PlayerControls::play, this, &QtMediaPlayer::play);
-    connect(m_controls, &PlayerControls::pause, this, &QtMediaPlayer::pause);
-    connect(m_controls, &PlayerControls::stop, this, &QtMediaPlayer::stopFromControls);
-    connect(m_controls, &PlayerControls::seek, m_player, &QMediaPlayer::setPosition);
-    m_controls->setSeekable(false);
+    if (m_controls) {
+        connect(m_player, &QMediaPlayer::durationChanged, m_controls, &PlayerControls::setDuration);
+        connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
+        connect(m_player, &QMediaPlayer::seekableChanged, m_controls, &PlayerControls::setSeekable);
+        connect(m_controls, &PlayerControls::seek, m_player, &QMediaPlayer::setPosition);
+    }
+    return m_player;
 }
 
 QtMediaPlayer::~QtMediaPlayer()
 {
     // Nobody is told about the stop that tearing down causes.
-    m_player->disconnect(this);
+    if (m_player)
+        m_player->disconnect(this);
     delete m_player;
     delete m_view;
 }
@@ -123,7 +141,7 @@ void QtMediaPlayer::setUrl(const QString& url)
             m_failed = false;
             loadUrl();
         } while (m_urlPending);
-        if (m_failed)
+        if (m_failed && m_player)
             m_player->stop();
     }
     reportState();
@@ -132,36 +150,40 @@ void QtMediaPlayer::setUrl(const QString& url)
 void QtMediaPlayer::loadUrl()
 {
     if (m_url.isEmpty()) {
-        m_player->stop();
-        m_player->setSource(QUrl());
+        if (m_player) {
+            m_player->stop();
+            m_player->setSource(QUrl());
+        }
         return;
     }
-    m_player->setSource(toMediaUrl(m_url));
+    backend()->setSource(toMediaUrl(m_url));
     m_player->play();
 }
 
 void QtMediaPlayer::play()
 {
-    if (!m_url.isEmpty())
+    if (!m_url.isEmpty() && m_player)
         m_player->play();
 }
 
 void QtMediaPlayer::pause()
 {
-    if (!m_url.isEmpty())
+    if (!m_url.isEmpty() && m_player)
         m_player->pause();
 }
 
 void QtMediaPlayer::setVolume(int volume)
 {
     m_volume = std::clamp(volume, 0, 100);
-    m_audio->setVolume(float(m_volume) / 100.0f);
+    if (m_audio)
+        m_audio->setVolume(float(m_volume) / 100.0f);
 }
 
 void QtMediaPlayer::stopFromControls()
 {
     // Keeps the address, as the end of the clip does: play starts it again.
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
 }
 
 void QtMediaPlayer::onPlaybackStateChanged()
@@ -177,13 +199,13 @@ void QtMediaPlayer::onError(int error, const QString& text)
     // only brings its picture back once playback has stopped.
     if (m_loading)
         m_failed = true; // stopping inside Qt's own call could undo the load; setUrl stops after it
-    else
+    else if (m_player)
         m_player->stop();
 }
 
 void QtMediaPlayer::reportState()
 {
-    const PlayState state = toPlayState(m_player->playbackState());
+    const PlayState state = m_player ? toPlayState(m_player->playbackState()) : Stopped;
     if (m_controls)
         m_controls->setState(state);
     if (state == m_reported)

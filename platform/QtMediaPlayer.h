@@ -45,8 +45,11 @@ private:
     void onError(int error, const QString& text);
     void reportState();
 
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
+    QMediaPlayer* backend();
+
+    QMediaPlayer* m_player = nullptr; // made on first use
+    QAudioOutput* m_audio = nullptr;
+    QPointer<QVideoWidget> m_video;
     QPointer<QWidget> m_view;
     QPointer<PlayerControls> m_controls;
     QString m_url;

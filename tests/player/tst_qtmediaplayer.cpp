@@ -1,6 +1,6 @@
-#include "support/MediaPlayerDouble.h"
 #include "platform/PlayerControls.h"
 #include "platform/QtMediaPlayer.h"
+#include "support/MediaPlayerDouble.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -93,6 +93,9 @@ void TestQtMediaPlayer::startsEmpty()
     QVERIFY(!player->isVisible());
     player->setVisible(true);
     QVERIFY(player->isVisible());
+    // Clearing an address that was never set starts nothing.
+    player->setUrl(QString());
+    QVERIFY(!player->findChild<QMediaPlayer*>());
 }
 
 void TestQtMediaPlayer::volumeRoundTrip_data()
@@ -115,8 +118,16 @@ void TestQtMediaPlayer::volumeRoundTrip()
     auto player = makePlayer(kind);
     player->setVolume(set);
     QCOMPARE(player->volume(), expected);
-    if (auto* audio = player->findChild<QAudioOutput*>())
+    if (kind == u"qt"_s) {
+        // The media framework starts with the first address; it takes the volume set before.
+        player->setUrl(sampleUrl(1));
+        auto* audio = player->findChild<QAudioOutput*>();
+        QVERIFY(audio);
         QCOMPARE(audio->volume(), float(expected) / 100.0f);
+        player->setVolume(expected == 100 ? 0 : 100);
+        QCOMPARE(audio->volume(), expected == 100 ? 0.0f : 1.0f);
+        player->setUrl(QString());
+    }
 }
 
 void TestQtMediaPlayer::pauseThenPlayResumes()
@@ -124,9 +135,10 @@ void TestQtMediaPlayer::pauseThenPlayResumes()
     QFETCH(QString, kind);
     auto player = makePlayer(kind);
     QSignalSpy spy(player.get(), &MediaPlayer::playStateChanged);
-    auto* media = player->findChild<QMediaPlayer*>();
 
     player->setUrl(sampleUrl(1));
+    auto* media = player->findChild<QMediaPlayer*>();
+    QCOMPARE(media != nullptr, kind == u"qt"_s);
     QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing}), kPatience);
     if (media)
         QTRY_VERIFY_WITH_TIMEOUT(media->position() > 500, kPatience);
@@ -229,11 +241,8 @@ void TestQtMediaPlayer::badAddressFailsQuietly()
     QFETCH(QString, url);
     QtMediaPlayer player;
     player.view()->show();
-    auto* media = player.findChild<QMediaPlayer*>();
-    QSignalSpy errors(media, &QMediaPlayer::errorOccurred);
     QSignalSpy spy(&player, &MediaPlayer::playStateChanged);
     player.setUrl(url);
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kPatience);
     // The window brings its picture back on Stopped, so a failure must end there.
     QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && reported(spy).constLast() == MediaPlayer::Stopped, kPatience);
     for (QWidget* widget : QApplication::topLevelWidgets())
