@@ -47,7 +47,9 @@ int main(int argc, char* argv[])
 
     // The standard dialog buttons in Chinese, as the rest of the interface.
     QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China),
+                            u"qtbase"_s,
+                            u"_"_s,
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
 

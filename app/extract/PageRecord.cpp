@@ -103,15 +103,11 @@ void ParseBody(PageRecord& strData)
 
     cutAfter(strData, S::AuthorBlock, S::PageText, AuthorMarker);
     strData.setText(S::AuthorName,
-                    headThrough(strData.view(S::AuthorBlock), u":")
-                        .remove(u':')
-                        .remove(u"<span>"_s)
-                        .remove(u"\r\n"_s));
+                    headThrough(strData.view(S::AuthorBlock), u":").remove(u':').remove(u"<span>"_s).remove(u"\r\n"_s));
 
     tailFrom(strData, S::DescriptionBlock, S::AuthorBlock, u":");
-    strData.setText(
-        S::Description,
-        trimSpaces(headThrough(strData.view(S::DescriptionBlock), u"</span>").remove(u'<').remove(u':')));
+    strData.setText(S::Description,
+                    trimSpaces(headThrough(strData.view(S::DescriptionBlock), u"</span>").remove(u'<').remove(u':')));
 
     cutAfter(strData, S::DateBlock, S::PageText, DateMarker);
     strData.setText(S::Date, trimSpaces(headThrough(strData.view(S::DateBlock), u"<").remove(u'<')));

@@ -82,24 +82,19 @@ void TestParseBody::fields_data()
         << author + u"<span>a: b</span>"_s + author + u"<img src=\"/x.jpg\">"_s << 8 << QString();
     QTest::newRow("author marker in capitals does not match")
         << u"<DIV id=\"qqzone_web\"><span>a: b</span>"_s << 2 << QString();
-    QTest::newRow("author keeps spaces and tabs")
-        << author + u" \t<span>x y:d</span>"_s << 2 << u" \tx y"_s;
+    QTest::newRow("author keeps spaces and tabs") << author + u" \t<span>x y:d</span>"_s << 2 << u" \tx y"_s;
     QTest::newRow("author keeps a lone LF and a lone CR")
         << author + u"\n<span>a\rb\r\n:d</span>"_s << 2 << u"\na\rb"_s;
     QTest::newRow("description loses every colon and <")
         << author + u"<span>demo: time: 5<6</span>"_s << 4 << u"time 56"_s;
-    QTest::newRow("author before the first colon")
-        << author + u"<span>demo: time: 5<6</span>"_s << 2 << u"demo"_s;
-    QTest::newRow("description trims spaces only")
-        << author + u"<span>a:\t x \t</span>"_s << 4 << u"\t x \t"_s;
-    QTest::newRow("no colon empties the author")
-        << author + u"<span>nobody</span>"_s << 2 << QString();
+    QTest::newRow("author before the first colon") << author + u"<span>demo: time: 5<6</span>"_s << 2 << u"demo"_s;
+    QTest::newRow("description trims spaces only") << author + u"<span>a:\t x \t</span>"_s << 4 << u"\t x \t"_s;
+    QTest::newRow("no colon empties the author") << author + u"<span>nobody</span>"_s << 2 << QString();
     QTest::newRow("avatar keeps further attributes")
         << author + u"<span>a:b</span><img src=\"/a.jpg\" alt=\"x\">"_s << 8 << u"/a.jpg alt=x"_s;
     QTest::newRow("avatar only behind the author marker")
         << u"<img src=\"/early.jpg\">"_s + author + u"<span>a:b</span>"_s << 8 << QString();
-    QTest::newRow("date trimmed of spaces")
-        << u"white-space:nowrap;\"> 2013-06-01 </p>"_s << 6 << u"2013-06-01"_s;
+    QTest::newRow("date trimmed of spaces") << u"white-space:nowrap;\"> 2013-06-01 </p>"_s << 6 << u"2013-06-01"_s;
     QTest::newRow("date is never cut short")
         << u"white-space:nowrap;\">"_s + QString(300, u'9') + u"<"_s << 6 << QString(300, u'9');
     QTest::newRow("date without < is empty") << u"white-space:nowrap;\"> 2013"_s << 6 << QString();
@@ -107,11 +102,11 @@ void TestParseBody::fields_data()
     QTest::newRow("poster without a quote is empty") << u"poster=\"/p.jpg"_s << 10 << QString();
     QTest::newRow("poster in single quotes does not match") << u"poster='/p.jpg' src=\"/v.mp4\""_s << 12 << QString();
     QTest::newRow("poster with spaces does not match") << u"poster = \"/p.jpg\" src=\"/v.mp4\""_s << 10 << QString();
-    QTest::newRow("src before poster gives no video") << u"<video src=\"/v.mp4\" poster=\"/p.jpg\">"_s << 12 << QString();
+    QTest::newRow("src before poster gives no video")
+        << u"<video src=\"/v.mp4\" poster=\"/p.jpg\">"_s << 12 << QString();
     QTest::newRow("video up to the next quote") << u"poster=\"/p.jpg\" src=\"/v.mp4\">"_s << 12 << u"/v.mp4"_s;
-    QTest::newRow("NUL and a lone surrogate pass through")
-        << author + u"<span>a"_s + QChar(0) + QChar(0xD800) + u"b:c</span>"_s << 2
-        << u"a"_s + QChar(0) + QChar(0xD800) + u"b"_s;
+    QTest::newRow("NUL and a lone surrogate pass through") << author + u"<span>a"_s + QChar(0) + QChar(0xD800)
+            + u"b:c</span>"_s << 2 << u"a"_s + QChar(0) + QChar(0xD800) + u"b"_s;
     QTest::newRow("non-BMP characters count as two units")
         << author + u"<span>😀名字: 描述😀 </span>"_s << 4 << u"描述😀"_s;
 }

@@ -172,9 +172,10 @@ void TestDownloadJob::retryAfterCut_data()
     const qsizetype cut = 20'000;
     const qsizetype size = m_video.size();
     QTest::newRow("206 resumes") << videoHead("206 Partial Content",
-                                         size - cut,
-                                         "Content-Range: bytes " + QByteArray::number(cut) + '-'
-                                             + QByteArray::number(size - 1) + '/' + QByteArray::number(size) + "\r\n")
+                                              size - cut,
+                                              "Content-Range: bytes " + QByteArray::number(cut) + '-'
+                                                  + QByteArray::number(size - 1) + '/' + QByteArray::number(size)
+                                                  + "\r\n")
             + m_video.mid(cut);
     // Appending this to the part file would make it too long.
     QTest::newRow("200 starts over") << videoHead("200 OK", size) + m_video;

@@ -40,12 +40,12 @@ public:
     // The request head of the last request received.
     QByteArray lastRequest() const { return m_lastRequest; }
 
-    static QByteArray response(int status, const QByteArray& body,
-                               const QByteArray& contentType = "text/html; charset=utf-8");
+    static QByteArray
+    response(int status, const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8");
     // A response head alone; a negative length leaves the length out, so the body
     // ends when the connection does.
-    static QByteArray head(int status, qint64 contentLength,
-                           const QByteArray& contentType = "text/html; charset=utf-8");
+    static QByteArray
+    head(int status, qint64 contentLength, const QByteArray& contentType = "text/html; charset=utf-8");
     static QByteArray redirect(const QByteArray& location);
 
 private:

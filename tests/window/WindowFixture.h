@@ -48,10 +48,7 @@ struct WindowFixture
         return w;
     }
 
-    QString pageAddress(const QString& id) const
-    {
-        return services.addresses.photoPagePrefix() + u"/"_s + id;
-    }
+    QString pageAddress(const QString& id) const { return services.addresses.photoPagePrefix() + u"/"_s + id; }
 
     QTemporaryDir folder;
     QNetworkAccessManager network;

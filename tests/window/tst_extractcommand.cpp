@@ -101,13 +101,14 @@ void TestExtractCommand::samplePages()
 void TestExtractCommand::workedExample()
 {
     CannedServer server;
-    server.on("/i/photo/7", {CannedServer::response(200,
-                                                    "<html><body>\r\n<div id=\"qqzone_web\">\r\n"
-                                                    "<span>demo_user: sunset over the lake </span>\r\n"
-                                                    "<img src=\"/avatar/42.jpg\">\r\n</div>\r\n"
-                                                    "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>\r\n"
-                                                    "<video poster=\"/poster/7.jpg\" src=\"/video/7.mp4\"></video>\r\n"
-                                                    "</body></html>\r\n")});
+    server.on("/i/photo/7",
+              {CannedServer::response(200,
+                                      "<html><body>\r\n<div id=\"qqzone_web\">\r\n"
+                                      "<span>demo_user: sunset over the lake </span>\r\n"
+                                      "<img src=\"/avatar/42.jpg\">\r\n</div>\r\n"
+                                      "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>\r\n"
+                                      "<video poster=\"/poster/7.jpg\" src=\"/video/7.mp4\"></video>\r\n"
+                                      "</body></html>\r\n")});
     const QString host = u"127.0.0.1:"_s + QString::number(server.port());
     WindowFixture f(host);
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
