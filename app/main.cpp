@@ -1,18 +1,8 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
-#include "Form1.h"
-
-#include "platform/Downloads.h"
-#include "platform/Launcher.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramExit.h"
-#include "platform/QtMediaPlayer.h"
+#include "shell/ProgramServices.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QNetworkAccessManager>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <cstdio>
@@ -45,38 +35,12 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(u"Velmora"_s);
     QApplication::setDesktopFileName(u"com.velmora.Pellucor"_s);
 
-    // The standard dialog buttons in Chinese, as the rest of the interface.
     QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China),
-                            u"qtbase"_s,
-                            u"_"_s,
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslations);
+    installQtTranslations(qtTranslations);
 
-    QNetworkAccessManager network;
-    QtMediaPlayer player;
-    QtMessageBoxes messageBoxes;
-    DesktopLauncher launcher;
-    ProcessExit programExit;
-    Downloads downloads(&network);
-
-    Form1::Services services;
-    services.network = &network;
-    services.player = &player;
-    services.messageBoxes = &messageBoxes;
-    services.launcher = &launcher;
-    services.programExit = &programExit;
-    services.downloads = &downloads;
-    services.programFolder = QApplication::applicationDirPath();
-    services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-
-    Form1 form(services);
-    downloads.setParentWindow(&form);
-    downloads.setNameHint([&form] {
-        return NameHint{form.strData[PageRecord::Date],
-                        form.strData[PageRecord::AuthorName],
-                        form.strData[PageRecord::Description]};
-    });
+    ProgramServices program;
+    Form1 form(program.services());
+    program.attachTo(form);
     form.Form_Load();
     form.show();
     return QApplication::exec();

@@ -7,6 +7,8 @@
 //
 // Prints one "NAME_ms=X" line and exits.
 
+#include "FirstPaint.h"
+
 #include <QApplication>
 #include <QAudioOutput>
 #include <QElapsedTimer>
@@ -21,33 +23,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-double ms(qint64 ns)
-{
-    return static_cast<double>(ns) / 1e6;
-}
-
-class FirstPaint : public QObject
-{
-public:
-    bool seen = false;
-    qint64 atNs = 0;
-    const QElapsedTimer* clock = nullptr;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!seen && event->type() == QEvent::Paint) {
-            seen = true;
-            atNs = clock->nsecsElapsed();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -70,6 +45,7 @@ int main(int argc, char* argv[])
 
     FirstPaint firstPaint;
     firstPaint.clock = &clock;
+    firstPaint.whenSeen = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     window.installEventFilter(&firstPaint);
     window.show();
     QApplication::exec();

@@ -11,29 +11,23 @@
 //   --update HOST   the version file's host (default: the one built in)
 //   --stages        also print how long each step of start-up took, to stderr
 //
-// The window is put together as main.cpp does it; start-up also runs the
+// The window is put together as main.cpp does it (ProgramServices); start-up also runs the
 // version check, which has to find the current version to unlock 提取.
 
+#include "FirstPaint.h"
 #include "Form1.h"
+#include "shell/ProgramServices.h"
 
 #include "platform/AlphaImage.h"
-#include "platform/Launcher.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramExit.h"
-#include "platform/QtMediaPlayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMediaPlayer>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <QVideoFrame>
@@ -69,24 +63,6 @@ bool waitFor(const std::function<bool()>& done)
     return true;
 }
 
-// Notes when the watched window paints for the first time.
-class FirstPaint : public QObject
-{
-public:
-    bool seen = false;
-    qint64 atNs = 0;
-    const QElapsedTimer* clock = nullptr;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!seen && event->type() == QEvent::Paint) {
-            seen = true;
-            atNs = clock->nsecsElapsed();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 void clickAt(QWidget* widget)
 {
     const QPointF at = QRectF(widget->rect()).center();
@@ -95,11 +71,6 @@ void clickAt(QWidget* widget)
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
-}
-
-double ms(qint64 ns)
-{
-    return static_cast<double>(ns) / 1e6;
 }
 
 // Start-up step by step, to tell where the time of a slow start goes.
@@ -169,35 +140,20 @@ int main(int argc, char* argv[])
     }
 
     QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China),
-                            u"qtbase"_s,
-                            u"_"_s,
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslations);
+    installQtTranslations(qtTranslations);
     stages.reached("translations");
 
-    QNetworkAccessManager network;
-    QtMediaPlayer player;
-    stages.reached("player");
-    QtMessageBoxes messageBoxes;
-    DesktopLauncher launcher;
-    ProcessExit programExit;
-
-    Form1::Services services;
+    ProgramServices program;
+    stages.reached("services");
+    Form1::Services services = program.services();
     services.addresses = addresses;
-    services.network = &network;
-    services.player = &player;
-    services.messageBoxes = &messageBoxes;
-    services.launcher = &launcher;
-    services.programExit = &programExit;
-    services.programFolder = QApplication::applicationDirPath();
-    services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     // The check is run below once the window shows, so its timer must not.
     services.startDelay = std::chrono::hours(1);
 
     FirstPaint firstPaint;
     firstPaint.clock = &clock;
     Form1 form(services);
+    program.attachTo(form);
     stages.reached("window");
     form.installEventFilter(&firstPaint);
     form.Form_Load();
@@ -239,7 +195,7 @@ int main(int argc, char* argv[])
     QApplication::sendEvent(form.aicAlphaImage1, &move);
     if (!form.aicAlphaImage2->isVisible())
         return fail("the play icon did not light up");
-    if (auto* media = player.findChild<QMediaPlayer*>(); media && stages.enabled) {
+    if (auto* media = program.player().findChild<QMediaPlayer*>(); media && stages.enabled) {
         QObject::connect(media, &QMediaPlayer::mediaStatusChanged, &form, [&](QMediaPlayer::MediaStatus status) {
             std::fprintf(stderr, "%8.2f ms media status %d\n", ms(timer.nsecsElapsed()), int(status));
         });
@@ -253,7 +209,7 @@ int main(int argc, char* argv[])
     stages.reached("click handled");
     // The player makes its video widget with the first video; its sink reports
     // each frame, and the first one is still on its way when the click returns.
-    auto* video = player.view() ? player.view()->findChild<QVideoWidget*>() : nullptr;
+    auto* video = program.player().view() ? program.player().view()->findChild<QVideoWidget*>() : nullptr;
     if (!video)
         return fail("the player has no video widget");
     qint64 frameNs = 0;

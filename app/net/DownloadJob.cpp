@@ -1,5 +1,7 @@
 #include "DownloadJob.h"
 
+#include "HttpFetch.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -34,12 +36,6 @@ ContentRange parseContentRange(const QByteArray& header)
     return {match.captured(1).toLongLong(), total == u"*"_s ? -1 : total.toLongLong()};
 }
 
-bool isWebScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http"_s || scheme == u"https"_s;
-}
-
 } // namespace
 
 DownloadJob::DownloadJob(QNetworkAccessManager* network,
@@ -70,7 +66,7 @@ DownloadJob::~DownloadJob()
 bool DownloadJob::isDownloadable(const QString& address)
 {
     const QUrl url(address);
-    return url.isValid() && isWebScheme(url) && !url.host().isEmpty();
+    return url.isValid() && isWebAddress(url) && !url.host().isEmpty();
 }
 
 void DownloadJob::start()
@@ -103,7 +99,7 @@ void DownloadJob::request(qint64 from)
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::onFinished);
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-        if (!isWebScheme(target))
+        if (!isWebAddress(target))
             fail(u"服务器转向了无法下载的地址: "_s + target.toDisplayString());
     });
     m_idle.start(m_inactivity);

@@ -32,6 +32,12 @@ QString tooLarge(qint64 limit)
 
 } // namespace
 
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http"_s || scheme == u"https"_s;
+}
+
 FetchedBytes fetchBytes(QNetworkAccessManager& network,
                         const QString& url,
                         const QByteArray& ifModifiedSince,
@@ -44,8 +50,7 @@ FetchedBytes fetchBytes(QNetworkAccessManager& network,
         result.error = u"invalid address: "_s + url;
         return result;
     }
-    const QString scheme = address.scheme().toLower();
-    if (scheme != u"http"_s && scheme != u"https"_s) {
+    if (!isWebAddress(address)) {
         result.error = u"not an http or https address: "_s + url;
         return result;
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 
 class QNetworkAccessManager;
+class QUrl;
 
 namespace pellucor {
 
@@ -28,6 +29,11 @@ struct FetchedBytes
     int httpStatus = 0;
     QString error; // why no response arrived
 };
+
+// Whether `url` is an http or https address, the only kind the program fetches:
+// a page must never make it read a local file or hand an address to another
+// kind of handler.
+bool isWebAddress(const QUrl& url);
 
 // GETs an http or https address and waits for the whole response in a nested
 // event loop run with `flags`. Redirects are followed.

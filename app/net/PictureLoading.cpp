@@ -12,13 +12,19 @@ namespace pellucor {
 
 namespace {
 
-bool isWebAddress(const QString& text)
+// Decoded whole, but small: a cut or bogus file fails here as it would when shown.
+bool isPicture(const QByteArray& bytes)
 {
-    const QString scheme = QUrl(text).scheme().toLower();
-    return scheme == u"http"_s || scheme == u"https"_s;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return !readPicture(reader, QSize(256, 256)).isNull();
 }
 
-QImage decode(QImageReader& reader, QSize shownSize)
+} // namespace
+
+QImage readPicture(QImageReader& reader, QSize shownSize)
 {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
@@ -29,37 +35,25 @@ QImage decode(QImageReader& reader, QSize shownSize)
     return reader.read();
 }
 
-// Decoded whole, but small: a cut or bogus file fails here as it would when shown.
-bool isPicture(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return !decode(reader, QSize(256, 256)).isNull();
-}
-
-} // namespace
-
 QImage
 loadPictureFrom(QNetworkAccessManager& network, const QString& strFileName, QSize shownSize, const FetchLimits& limits)
 {
     if (strFileName.isEmpty())
         return {};
-    if (isWebAddress(strFileName)) {
+    if (isWebAddress(QUrl(strFileName))) {
         FetchedBytes fetched = fetchBytes(network, strFileName, {}, limits, QEventLoop::ExcludeUserInputEvents);
         if (!fetched.ok || fetched.httpStatus >= 400)
             return {};
         QBuffer buffer(&fetched.body);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        return decode(reader, shownSize);
+        return readPicture(reader, shownSize);
     }
     // Only ordinary files: a device or a pipe could block the window for good.
     if (!QFileInfo(strFileName).isFile())
         return {};
     QImageReader reader(strFileName);
-    return decode(reader, shownSize);
+    return readPicture(reader, shownSize);
 }
 
 bool downloadPictureToFile(QNetworkAccessManager& network,
@@ -73,7 +67,7 @@ bool downloadPictureToFile(QNetworkAccessManager& network,
             *error = why;
         return false;
     };
-    if (!isWebAddress(address))
+    if (!isWebAddress(QUrl(address)))
         return failed(u"not an http or https address: "_s + address);
     const FetchedBytes fetched = fetchBytes(network, address, {}, limits, QEventLoop::ExcludeUserInputEvents);
     if (!fetched.ok)

@@ -3,12 +3,17 @@
 #include "HttpFetch.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
 class QNetworkAccessManager;
 
 namespace pellucor {
+
+// Reads the reader's picture, deciding its format by its bytes; a picture
+// larger than `shownSize` is decoded at that size.
+QImage readPicture(QImageReader& reader, QSize shownSize);
 
 // Loads a picture from a local file or an http(s) address. A picture larger
 // than `shownSize` is decoded at that size, so a huge poster costs no more than

@@ -3,6 +3,7 @@
 
 #include "Form1.h"
 
+#include "net/PictureLoading.h"
 #include "platform/AlphaImage.h"
 #include "platform/HandCursor.h"
 #include "platform/MediaPlayer.h"
@@ -40,16 +41,6 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& rect, const QSt
     return l;
 }
 
-// The pictures are larger than where they are drawn; keep them at that size.
-QImage assetPicture(const QString& asset, QSize shown)
-{
-    QImageReader reader(asset);
-    const QSize size = reader.size();
-    if (size.width() > shown.width() || size.height() > shown.height())
-        reader.setScaledSize(shown);
-    return reader.read();
-}
-
 QFrame* line(QWidget* parent, const QString& name, QPoint from, QPoint to)
 {
     auto* f = new QFrame(parent);
@@ -75,8 +66,11 @@ AlphaImage* alphaImage(QWidget* parent,
     auto* a = new AlphaImage(parent);
     a->setObjectName(name);
     a->setGeometry(rect);
-    if (!asset.isEmpty())
-        a->setPicture(assetPicture(asset, rect.size()));
+    if (!asset.isEmpty()) {
+        // The pictures are larger than where they are drawn; keep them at that size.
+        QImageReader reader(asset);
+        a->setPicture(readPicture(reader, rect.size()));
+    }
     a->setOpacity(opacity);
     a->setAccessibleName(accessibleName);
     return a;

@@ -1,0 +1,51 @@
+#include "ProgramServices.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTranslator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+ProgramServices::ProgramServices()
+    : m_downloads(&m_network)
+{
+}
+
+Form1::Services ProgramServices::services()
+{
+    Form1::Services services;
+    services.network = &m_network;
+    services.player = &m_player;
+    services.messageBoxes = &m_messageBoxes;
+    services.launcher = &m_launcher;
+    services.programExit = &m_programExit;
+    services.downloads = &m_downloads;
+    services.programFolder = QApplication::applicationDirPath();
+    services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return services;
+}
+
+void ProgramServices::attachTo(Form1& form)
+{
+    m_downloads.setParentWindow(&form);
+    m_downloads.setNameHint([&form] {
+        return NameHint{form.strData[PageRecord::Date],
+                        form.strData[PageRecord::AuthorName],
+                        form.strData[PageRecord::Description]};
+    });
+}
+
+void installQtTranslations(QTranslator& translator)
+{
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China),
+                        u"qtbase"_s,
+                        u"_"_s,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+}
+
+} // namespace pellucor
