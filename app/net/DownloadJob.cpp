@@ -20,11 +20,7 @@ namespace pellucor {
 
 namespace {
 
-struct ContentRange
-{
-    qint64 first = -1;
-    qint64 total = -1; // -1: the server did not say
-};
+using ContentRange = DownloadJob::ContentRange;
 
 ContentRange parseContentRange(const QByteArray& header)
 {
@@ -33,7 +29,7 @@ ContentRange parseContentRange(const QByteArray& header)
     if (!match.hasMatch())
         return {};
     const QString total = match.captured(3);
-    return {match.captured(1).toLongLong(), total == u"*"_s ? -1 : total.toLongLong()};
+    return {match.captured(1).toLongLong(), match.captured(2).toLongLong(), total == u"*"_s ? -1 : total.toLongLong()};
 }
 
 } // namespace
@@ -73,8 +69,10 @@ void DownloadJob::start()
 {
     if (m_state == State::Running || m_state == State::Finished)
         return;
-    // Only a failed transfer is carried on; a new one or a cancelled one starts afresh.
-    const qint64 from = m_state == State::Failed && m_part.exists() ? QFileInfo(m_part.fileName()).size() : 0;
+    // Only a failed transfer is carried on, and only when the server named the
+    // file's version: without it, the rest might come from another file.
+    const bool resumable = m_state == State::Failed && !validator().isEmpty() && m_part.exists();
+    const qint64 from = resumable ? QFileInfo(m_part.fileName()).size() : 0;
     m_error.clear();
     setState(State::Running);
     if (!isDownloadable(m_address))
@@ -91,9 +89,9 @@ void DownloadJob::request(qint64 from)
     // Ranges count the bytes as sent; a compressed answer would count others.
     request.setRawHeader("Accept-Encoding", "identity");
     if (from > 0) {
+        // If-Range: a server whose file changed sends the new one whole.
         request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
-        if (!m_validator.isEmpty())
-            request.setRawHeader("If-Range", m_validator);
+        request.setRawHeader("If-Range", validator());
     }
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
@@ -114,7 +112,9 @@ bool DownloadJob::acceptResponse()
         return false; // no answer at all: onFinished reports the network error
     if (status == 206) {
         const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
-        if (range.first == m_requestedFrom && openPart(m_requestedFrom)) {
+        if (isRestOfOurFile(range) && openPart(m_requestedFrom)) {
+            if (m_requestedFrom == 0)
+                noteValidators();
             m_total = range.total;
             return m_accepted = true;
         }
@@ -122,7 +122,7 @@ bool DownloadJob::acceptResponse()
             return false;
         if (m_requestedFrom > 0) {
             dropReply();
-            request(0); // some other part than asked for: fetch the whole file instead
+            request(0); // another part, or of another file, than asked for: fetch the whole file instead
             return false;
         }
         fail(u"服务器只返回了文件的一部分"_s);
@@ -143,9 +143,39 @@ bool DownloadJob::acceptResponse()
         return false;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_total = length.isValid() ? length.toLongLong() : -1;
-    const QByteArray etag = m_reply->rawHeader("ETag");
-    m_validator = !etag.isEmpty() && !etag.startsWith("W/") ? etag : m_reply->rawHeader("Last-Modified");
+    noteValidators();
     return m_accepted = true;
+}
+
+// A part answer fits the part file only when it starts where the file ends,
+// belongs to a file of the known length, and carries the same version marks
+// as the answer the file began with.
+bool DownloadJob::isRestOfOurFile(const ContentRange& range) const
+{
+    if (range.first != m_requestedFrom || range.last < range.first)
+        return false;
+    if (range.total >= 0 && range.last >= range.total)
+        return false;
+    if (m_requestedFrom == 0)
+        return true;
+    if (m_total >= 0 && range.total != m_total)
+        return false;
+    auto agrees = [this](const QByteArray& header, const QByteArray& known) {
+        return !m_reply->hasRawHeader(header) || m_reply->rawHeader(header) == known;
+    };
+    return agrees("ETag", m_etag) && agrees("Last-Modified", m_lastModified);
+}
+
+void DownloadJob::noteValidators()
+{
+    m_etag = m_reply->rawHeader("ETag");
+    m_lastModified = m_reply->rawHeader("Last-Modified");
+}
+
+// What If-Range may carry: a strong ETag, else the date of the last change.
+QByteArray DownloadJob::validator() const
+{
+    return !m_etag.isEmpty() && !m_etag.startsWith("W/") ? m_etag : m_lastModified;
 }
 
 bool DownloadJob::openPart(qint64 from)

@@ -52,6 +52,13 @@ public:
 
     static bool isDownloadable(const QString& address); // http or https
 
+    struct ContentRange
+    {
+        qint64 first = -1;
+        qint64 last = -1;
+        qint64 total = -1; // -1: the server did not say
+    };
+
 signals:
     void progress(qint64 received, qint64 total);
     void stateChanged(pellucor::DownloadJob::State state);
@@ -62,6 +69,9 @@ signals:
 private:
     void request(qint64 from);
     bool acceptResponse();
+    bool isRestOfOurFile(const ContentRange& range) const;
+    void noteValidators();
+    QByteArray validator() const;
     bool openPart(qint64 from);
     void onReadyRead();
     void onFinished();
@@ -85,7 +95,9 @@ private:
     qint64 m_requestedFrom = 0;
     qint64 m_received = 0;
     qint64 m_total = -1;
-    QByteArray m_validator; // the first answer's ETag or Last-Modified, for If-Range
+    // The version marks of the answer that the part file began with.
+    QByteArray m_etag;
+    QByteArray m_lastModified;
     TransferRate m_rate;
 };
 

@@ -20,6 +20,7 @@ using State = DownloadJob::State;
 namespace {
 
 constexpr int Patience = 30'000;
+constexpr qsizetype Cut = 20'000; // where the first answer breaks off
 
 } // namespace
 
@@ -167,41 +168,87 @@ void TestDownloadJob::cancelMidwayLeavesNothing()
 
 void TestDownloadJob::retryAfterCut_data()
 {
-    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("firstHeaders"); // of the answer that is cut short
+    QTest::addColumn<QByteArray>("rangeAnswer");
+    QTest::addColumn<QByteArray>("wholeAnswer");
+    QTest::addColumn<QByteArray>("ifRange"); // empty: the retry asks for the whole file
+    QTest::addColumn<QByteArray>("expected");
 
-    const qsizetype cut = 20'000;
-    const qsizetype size = m_video.size();
-    QTest::newRow("206 resumes") << videoHead("206 Partial Content",
-                                              size - cut,
-                                              "Content-Range: bytes " + QByteArray::number(cut) + '-'
-                                                  + QByteArray::number(size - 1) + '/' + QByteArray::number(size)
-                                                  + "\r\n")
-            + m_video.mid(cut);
+    // The same length as the first file, so a splice of the two would not show by its size.
+    QByteArray changed = m_video;
+    for (char& byte : changed)
+        byte = char(byte ^ 0x5a);
+    const QByteArray grown = changed + QByteArray(1000, 'g');
+    const QByteArray etag = "ETag: \"v1\"\r\n";
+    const QByteArray date = "Last-Modified: Sat, 01 Jun 2013 08:00:00 GMT\r\n";
+    auto rest = [](const QByteArray& file, const QByteArray& headers, const QByteArray& total = {}) {
+        const QByteArray range = "Content-Range: bytes " + QByteArray::number(Cut) + '-'
+            + QByteArray::number(file.size() - 1) + '/' + (total.isEmpty() ? QByteArray::number(file.size()) : total);
+        return videoHead("206 Partial Content", file.size() - Cut, headers + range + "\r\n") + file.mid(Cut);
+    };
+    auto whole = [](const QByteArray& file, const QByteArray& headers) {
+        return videoHead("200 OK", file.size(), headers) + file;
+    };
+    const QByteArray otherTag = "ETag: \"v2\"\r\n";
+    const QByteArray otherDate = "Last-Modified: Sun, 02 Jun 2013 08:00:00 GMT\r\n";
+
+    QTest::newRow("206 of the same file, ETag")
+        << etag << rest(m_video, etag) << whole(m_video, etag) << QByteArray("\"v1\"") << m_video;
+    QTest::newRow("206 of the same file, Last-Modified") << date << rest(m_video, date) << whole(m_video, date)
+                                                         << QByteArray("Sat, 01 Jun 2013 08:00:00 GMT") << m_video;
     // Appending this to the part file would make it too long.
-    QTest::newRow("200 starts over") << videoHead("200 OK", size) + m_video;
+    QTest::newRow("200 instead of the rest")
+        << etag << whole(changed, otherTag) << whole(changed, otherTag) << QByteArray("\"v1\"") << changed;
+    QTest::newRow("206 of a changed file, ETag")
+        << etag << rest(changed, otherTag) << whole(changed, otherTag) << QByteArray("\"v1\"") << changed;
+    QTest::newRow("206 of a changed file, Last-Modified")
+        << date << rest(changed, otherDate) << whole(changed, otherDate) << QByteArray("Sat, 01 Jun 2013 08:00:00 GMT")
+        << changed;
+    QTest::newRow("206 with another total")
+        << etag << rest(grown, etag) << whole(grown, etag) << QByteArray("\"v1\"") << grown;
+    QTest::newRow("206 with an unknown total")
+        << etag << rest(grown, etag, "*") << whole(grown, etag) << QByteArray("\"v1\"") << grown;
+    QTest::newRow("no validator: starts over")
+        << QByteArray() << rest(changed, {}) << whole(changed, {}) << QByteArray() << changed;
+    QTest::newRow("weak ETag only: starts over")
+        << QByteArray("ETag: W/\"v1\"\r\n") << rest(changed, "ETag: W/\"v1\"\r\n")
+        << whole(changed, "ETag: W/\"v1\"\r\n") << QByteArray() << changed;
 }
 
+// Carrying on after a cut never joins two different files: the rest is taken
+// only from the same file, else the file is fetched anew.
 void TestDownloadJob::retryAfterCut()
 {
-    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, firstHeaders);
+    QFETCH(QByteArray, rangeAnswer);
+    QFETCH(QByteArray, wholeAnswer);
+    QFETCH(QByteArray, ifRange);
+    QFETCH(QByteArray, expected);
 
-    m_canned.on("/cut", {videoHead("200 OK", m_video.size(), "ETag: \"v1\"\r\n") + m_video.left(20'000)});
+    m_canned.on("/cut", {videoHead("200 OK", m_video.size(), firstHeaders) + m_video.left(Cut)});
     DownloadJob job(&m_network, m_canned.url("/cut"), target());
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
     QVERIFY(!QFile::exists(target()));
-    QCOMPARE(QFileInfo(job.partPath()).size(), 20'000);
+    QCOMPARE(QFileInfo(job.partPath()).size(), Cut);
 
-    m_canned.on("/cut", {second});
+    m_canned.on("/cut", {wholeAnswer});
+    m_canned.onRange("/cut", {rangeAnswer});
+    const qsizetype before = m_canned.requests().size();
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
-    QVERIFY(m_canned.lastRequest().contains("\r\nRange: bytes=20000-"));
-    QVERIFY(m_canned.lastRequest().contains("\r\nIf-Range: \"v1\""));
-    QVERIFY(readFile(target()) == m_video);
+    const QByteArray retry = m_canned.requests().at(before);
+    if (ifRange.isEmpty()) {
+        QVERIFY2(!retry.contains("\r\nRange:"), retry.constData());
+    } else {
+        QVERIFY2(retry.contains("\r\nRange: bytes=" + QByteArray::number(Cut) + '-'), retry.constData());
+        QVERIFY2(retry.contains("\r\nIf-Range: " + ifRange + "\r\n"), retry.constData());
+    }
+    QVERIFY(readFile(target()) == expected);
     QVERIFY(!QFile::exists(job.partPath()));
-    QCOMPARE(job.bytesReceived(), m_video.size());
+    QCOMPARE(job.bytesReceived(), expected.size());
 }
 
 void TestDownloadJob::fullDiskIsReported()

@@ -147,7 +147,7 @@ void TestDownloads::downloadsIntoTheChosenFile()
 
 void TestDownloads::failureShowsTheReasonAndRetryResumes()
 {
-    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size(), "ETag: \"v\"\r\n") + m_video.left(10'000)});
     const QString target = m_dir->filePath(u"v.mp4"_s);
     DownloadWindow* window = startDownload(m_canned.url("/v.mp4"), target);
     QVERIFY(window);
@@ -160,9 +160,9 @@ void TestDownloads::failureShowsTheReasonAndRetryResumes()
 
     const QByteArray range
         = "bytes 10000-" + QByteArray::number(m_video.size() - 1) + '/' + QByteArray::number(m_video.size()) + "\r\n";
-    m_canned.on(
-        "/v.mp4",
-        {videoHead("206 Partial Content", m_video.size() - 10'000, "Content-Range: " + range) + m_video.mid(10'000)});
+    m_canned.on("/v.mp4",
+                {videoHead("206 Partial Content", m_video.size() - 10'000, "ETag: \"v\"\r\nContent-Range: " + range)
+                 + m_video.mid(10'000)});
     QTest::mouseClick(window->retryButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Finished, Patience);
     QVERIFY(m_canned.lastRequest().contains("\r\nRange: bytes=10000-"));
