@@ -108,7 +108,7 @@ void Downloads::navigate(const QString& address)
 
     auto* job = new DownloadJob(m_network, address, target);
     job->setReplaceExisting(true);
-    job->setInactivityTimeout(m_inactivity);
+    job->setStallLimit(m_stallBytes, m_stallPeriod);
     auto* window = new DownloadWindow(job, m_parentWindow);
     m_windows.removeAll(nullptr);
     placeOverParent(window);

@@ -44,10 +44,26 @@ DownloadJob::DownloadJob(QNetworkAccessManager* network,
     , m_targetPath(targetPath)
     , m_part(targetPath + u".part"_s)
 {
-    m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        fail(u"连续 %1 秒没有收到数据"_s.arg(QLocale::c().toString(m_inactivity.count() / 1000.0)));
-    });
+    m_stallCheck.setInterval(std::chrono::seconds(60));
+    connect(&m_stallCheck, &QTimer::timeout, this, &DownloadJob::checkStall);
+}
+
+void DownloadJob::setStallLimit(qint64 bytes, std::chrono::milliseconds period)
+{
+    m_stallBytes = bytes;
+    m_stallCheck.setInterval(period);
+}
+
+// Counted per period rather than from the last byte: a server that sends a
+// byte now and then must not keep a transfer alive forever.
+void DownloadJob::checkStall()
+{
+    const qint64 received = std::exchange(m_receivedThisPeriod, 0);
+    if (received >= m_stallBytes)
+        return;
+    const QString seconds = QLocale::c().toString(double(m_stallCheck.interval()) / 1000.0);
+    fail(received == 0 ? u"下载停滞: 连续 %1 秒没有收到数据"_s.arg(seconds)
+                       : u"下载停滞: %1 秒内只收到 %2 字节"_s.arg(seconds).arg(received));
 }
 
 DownloadJob::~DownloadJob()
@@ -100,7 +116,8 @@ void DownloadJob::request(qint64 from)
         if (!isWebAddress(target))
             fail(u"服务器转向了无法下载的地址: "_s + target.toDisplayString());
     });
-    m_idle.start(m_inactivity);
+    m_receivedThisPeriod = 0;
+    m_stallCheck.start();
 }
 
 // Decides what the answer's body is to the part file. False when the answer
@@ -196,7 +213,6 @@ void DownloadJob::onReadyRead()
 {
     if (!m_accepted && !acceptResponse())
         return;
-    m_idle.start(m_inactivity);
     store(m_reply->readAll());
 }
 
@@ -209,6 +225,7 @@ bool DownloadJob::store(const QByteArray& data)
         return false;
     }
     m_received += data.size();
+    m_receivedThisPeriod += data.size();
     m_rate.note(m_received);
     emit progress(m_received, m_total);
     return true;
@@ -219,7 +236,7 @@ void DownloadJob::onFinished()
     QNetworkReply* reply = m_reply;
     if (!reply || reply != sender())
         return;
-    m_idle.stop();
+    m_stallCheck.stop();
     if (!m_accepted) {
         const bool accepted = acceptResponse();
         if (m_reply != reply || m_state != State::Running)
@@ -263,7 +280,7 @@ void DownloadJob::fail(const QString& reason)
     if (m_state != State::Running)
         return;
     dropReply();
-    m_idle.stop();
+    m_stallCheck.stop();
     m_part.close();
     // An empty part file holds nothing to carry on from.
     if (m_part.exists() && QFileInfo(m_part.fileName()).size() == 0)
@@ -278,7 +295,7 @@ void DownloadJob::cancel()
     if (m_state == State::Finished || m_state == State::Cancelled)
         return;
     dropReply();
-    m_idle.stop();
+    m_stallCheck.stop();
     m_part.close();
     m_part.remove();
     setState(State::Cancelled);

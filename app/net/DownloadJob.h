@@ -35,7 +35,10 @@ public:
     // Whether a file that appears at the target meanwhile may be replaced; the
     // user who chose the path in a save dialog has agreed to that.
     void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
-    void setInactivityTimeout(std::chrono::milliseconds timeout) { m_inactivity = timeout; }
+    // A transfer that receives fewer than `bytes` in any `period` (counted in
+    // consecutive periods from the request) has stalled and fails; its part
+    // file stays for a retry. By default 1 KiB in 60 seconds.
+    void setStallLimit(qint64 bytes, std::chrono::milliseconds period);
 
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
@@ -80,14 +83,16 @@ private:
     void fail(const QString& reason);
     void dropReply();
     void setState(State state);
+    void checkStall();
 
     QNetworkAccessManager* m_network;
     QString m_address;
     QString m_targetPath;
     QFile m_part;
     QPointer<QNetworkReply> m_reply;
-    QTimer m_idle;
-    std::chrono::milliseconds m_inactivity{30'000};
+    QTimer m_stallCheck;
+    qint64 m_stallBytes = 1024;
+    qint64 m_receivedThisPeriod = 0;
     State m_state = State::Idle;
     QString m_error;
     bool m_replaceExisting = false;

@@ -38,6 +38,7 @@ private slots:
     void cancelMidwayLeavesNothing();
     void retryAfterCut_data();
     void retryAfterCut();
+    void tricklingServerFailsResumably();
     void fullDiskIsReported();
 
 private:
@@ -121,7 +122,7 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
     QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"网络错误"_s << false;
     QTest::newRow("silent server") << m_canned.url("/silent") << u"秒没有收到数据"_s << false;
-    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"秒没有收到数据"_s << true;
+    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"下载停滞"_s << true;
     QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
     QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
     QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"服务器返回 302"_s << false;
@@ -134,7 +135,7 @@ void TestDownloadJob::failuresLeaveNoFile()
     QFETCH(bool, partKept);
 
     DownloadJob job(&m_network, address, target());
-    job.setInactivityTimeout(500ms);
+    job.setStallLimit(1024, 500ms);
     QSignalSpy failed(&job, &DownloadJob::failed);
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
@@ -249,6 +250,32 @@ void TestDownloadJob::retryAfterCut()
     QVERIFY(readFile(target()) == expected);
     QVERIFY(!QFile::exists(job.partPath()));
     QCOMPARE(job.bytesReceived(), expected.size());
+}
+
+// A byte now and then keeps a connection open but brings the file no nearer.
+void TestDownloadJob::tricklingServerFailsResumably()
+{
+    CannedServer::Answer trickle{videoHead("200 OK", m_video.size(), "ETag: \"t\"\r\n") + m_video};
+    trickle.trickleBytes = 1;
+    trickle.trickleMs = 100;
+    m_canned.on("/trickle", trickle);
+    DownloadJob job(&m_network, m_canned.url("/trickle"), target());
+    job.setStallLimit(1024, 1s);
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, 10'000);
+    QCOMPARE(job.state(), State::Failed);
+    QVERIFY2(job.errorString().contains(u"停滞"_s), qPrintable(job.errorString()));
+    const qint64 kept = QFileInfo(job.partPath()).size();
+    QVERIFY(kept > 0);
+    QCOMPARE(job.bytesReceived(), kept);
+
+    m_canned.on("/trickle", {videoHead("200 OK", m_video.size(), "ETag: \"t\"\r\n") + m_video});
+    const qsizetype before = m_canned.requests().size();
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY(m_canned.requests().at(before).contains("\r\nRange: bytes=" + QByteArray::number(kept) + '-'));
+    QVERIFY(readFile(target()) == m_video);
 }
 
 void TestDownloadJob::fullDiskIsReported()
