@@ -10,10 +10,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
@@ -41,8 +37,8 @@ DownloadJob::DownloadJob(QNetworkAccessManager* network,
     : QObject(parent)
     , m_network(network)
     , m_address(address)
+    , m_requestedPath(targetPath)
     , m_targetPath(targetPath)
-    , m_part(targetPath + u".part"_s)
 {
     m_stallCheck.setInterval(std::chrono::seconds(60));
     connect(&m_stallCheck, &QTimer::timeout, this, &DownloadJob::checkStall);
@@ -70,7 +66,6 @@ DownloadJob::~DownloadJob()
 {
     if (m_state == State::Running) {
         dropReply();
-        m_part.close();
         m_part.remove();
     }
 }
@@ -87,13 +82,30 @@ void DownloadJob::start()
         return;
     // Only a failed transfer is carried on, and only when the server named the
     // file's version: without it, the rest might come from another file.
-    const bool resumable = m_state == State::Failed && !validator().isEmpty() && m_part.exists();
-    const qint64 from = resumable ? QFileInfo(m_part.fileName()).size() : 0;
+    const bool resumable = m_state == State::Failed && !validator().isEmpty() && m_part.isIntact();
+    const qint64 from = resumable ? m_part.size() : 0;
     m_error.clear();
     setState(State::Running);
     if (!isDownloadable(m_address))
         return fail(u"不是 http 或 https 地址，无法下载"_s);
+    // A part file whose name now leads elsewhere is not ours any more: take a new one.
+    if (!m_part.isIntact() && !reservePart())
+        return;
     request(from);
+}
+
+bool DownloadJob::reservePart()
+{
+    m_part.close();
+    const QFileInfo target(m_requestedPath);
+    const bool reserved = m_replaceExisting ? m_part.reserveReplacing(m_requestedPath)
+                                            : m_part.reserveNumbered(target.path(), target.fileName());
+    if (!reserved) {
+        fail(m_part.errorString());
+        return false;
+    }
+    m_targetPath = m_part.targetPath();
+    return true;
 }
 
 void DownloadJob::request(qint64 from)
@@ -197,11 +209,8 @@ QByteArray DownloadJob::validator() const
 
 bool DownloadJob::openPart(qint64 from)
 {
-    m_part.close();
-    // Unbuffered, so that a full disk shows at the write that hits it.
-    const QIODevice::OpenMode mode = from > 0 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!m_part.open(mode | QIODevice::Unbuffered)) {
-        fail(u"无法创建临时文件 %1: %2"_s.arg(m_part.fileName(), m_part.errorString()));
+    if (!(from > 0 ? m_part.seekToEnd() : m_part.truncate())) {
+        fail(m_part.errorString());
         return false;
     }
     m_received = from;
@@ -220,8 +229,8 @@ bool DownloadJob::store(const QByteArray& data)
 {
     if (data.isEmpty())
         return true;
-    if (m_part.write(data) != data.size()) {
-        fail(u"写入文件失败 (磁盘已满?): "_s + m_part.errorString());
+    if (!m_part.write(data)) {
+        fail(m_part.errorString());
         return false;
     }
     m_received += data.size();
@@ -256,21 +265,9 @@ void DownloadJob::onFinished()
 void DownloadJob::complete()
 {
     dropReply();
-    m_part.close();
-    const QByteArray from = QFile::encodeName(m_part.fileName());
-    const QByteArray to = QFile::encodeName(m_targetPath);
-    if (m_replaceExisting) {
-        // rename() replaces an existing target in one step: it is never missing or half written.
-        if (std::rename(from.constData(), to.constData()) != 0)
-            return fail(u"无法保存为 %1: %2"_s.arg(m_targetPath, QString::fromLocal8Bit(std::strerror(errno))));
-    } else {
-        if (QFileInfo::exists(m_targetPath) || QFileInfo(m_targetPath).isSymLink())
-            return fail(u"文件已存在，未覆盖: "_s + m_targetPath);
-        // QFile::rename never replaces a file, not even one that appears meanwhile.
-        if (!m_part.rename(m_targetPath))
-            return fail(u"无法保存为 %1: %2"_s.arg(m_targetPath, m_part.errorString()));
-    }
-    m_part.setFileName(m_targetPath + u".part"_s);
+    if (!m_part.publish())
+        return fail(m_part.errorString());
+    m_targetPath = m_part.targetPath();
     setState(State::Finished);
     emit finished();
 }
@@ -281,9 +278,8 @@ void DownloadJob::fail(const QString& reason)
         return;
     dropReply();
     m_stallCheck.stop();
-    m_part.close();
     // An empty part file holds nothing to carry on from.
-    if (m_part.exists() && QFileInfo(m_part.fileName()).size() == 0)
+    if (m_part.isOpen() && m_part.size() == 0)
         m_part.remove();
     m_error = reason;
     setState(State::Failed);
@@ -296,7 +292,6 @@ void DownloadJob::cancel()
         return;
     dropReply();
     m_stallCheck.stop();
-    m_part.close();
     m_part.remove();
     setState(State::Cancelled);
     emit cancelled();
@@ -326,6 +321,11 @@ void DownloadJob::setState(State state)
 {
     m_state = state;
     emit stateChanged(state);
+}
+
+QString DownloadJob::partPath() const
+{
+    return m_part.path().isEmpty() ? m_targetPath + u".part"_s : m_part.path();
 }
 
 double DownloadJob::bytesPerSecond() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "PartFile.h"
 #include "TransferRate.h"
 
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,9 +16,10 @@ class QNetworkReply;
 namespace pellucor {
 
 // One file transfer from an http or https address to a target path. The bytes
-// go to "<target>.part" first, which becomes the target only once complete;
-// after a failure, start() again carries on from the end of that file when
-// the server can send the rest. Runs on the event loop; it never waits.
+// go to a part file beside the target first (see PartFile), which becomes the
+// target only once complete; after a failure, start() again carries on from
+// the end of that file when the server can send the rest of the same file.
+// Runs on the event loop; it never waits.
 class DownloadJob : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,10 @@ public:
                 QObject* parent = nullptr);
     ~DownloadJob() override;
 
-    // Whether a file that appears at the target meanwhile may be replaced; the
-    // user who chose the path in a save dialog has agreed to that.
+    // Whether a file at the target may be replaced; the user who chose the path
+    // in a save dialog has agreed to that. Otherwise the file takes the first
+    // free name of "name", "stem (1).ext", "stem (2).ext"..., and targetPath()
+    // says which.
     void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
     // A transfer that receives fewer than `bytes` in any `period` (counted in
     // consecutive periods from the request) has stalled and fails; its part
@@ -47,7 +50,7 @@ public:
     State state() const { return m_state; }
     QString address() const { return m_address; }
     QString targetPath() const { return m_targetPath; }
-    QString partPath() const { return m_part.fileName(); }
+    QString partPath() const; // the part file, or where it would be
     QString errorString() const { return m_error; }
     qint64 bytesReceived() const { return m_received; }
     qint64 bytesTotal() const { return m_total; } // -1 while unknown
@@ -75,6 +78,7 @@ private:
     bool isRestOfOurFile(const ContentRange& range) const;
     void noteValidators();
     QByteArray validator() const;
+    bool reservePart();
     bool openPart(qint64 from);
     void onReadyRead();
     void onFinished();
@@ -87,8 +91,9 @@ private:
 
     QNetworkAccessManager* m_network;
     QString m_address;
+    const QString m_requestedPath;
     QString m_targetPath;
-    QFile m_part;
+    PartFile m_part;
     QPointer<QNetworkReply> m_reply;
     QTimer m_stallCheck;
     qint64 m_stallBytes = 1024;

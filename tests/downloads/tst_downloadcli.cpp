@@ -1,4 +1,5 @@
 #include "SiteServer.h"
+#include "support/CannedServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,12 +34,15 @@ private slots:
     void videoLandsInTheFolderNumberedNotReplaced();
     void failedDownloadExitsOne_data();
     void failedDownloadExitsOne();
+    void concurrentRunsKeepTheirOwnBytes();
 
 private:
-    QString writePage(const QString& videoAddress);
+    QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
     Run extract(const QString& page);
+    static Run collect(QProcess& process);
 
     SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
+    CannedServer m_canned;
     QTemporaryDir m_dir;
     QString m_out;
 };
@@ -50,9 +54,9 @@ void TestDownloadCli::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-QString TestDownloadCli::writePage(const QString& videoAddress)
+QString TestDownloadCli::writePage(const QString& videoAddress, const QString& name)
 {
-    QFile file(m_dir.filePath(u"page.html"_s));
+    QFile file(m_dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
     file.write(u"<div id=\"qqzone_web\">\r\n<span>作者: 描述 </span><img src=\"/a.jpg\">\r\n"
@@ -68,6 +72,11 @@ Run TestDownloadCli::extract(const QString& page)
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_out, u"--page"_s, page});
     if (!process.waitForFinished(60'000))
         process.kill();
+    return collect(process);
+}
+
+Run TestDownloadCli::collect(QProcess& process)
+{
     Run run{process.exitCode(), {}, process.readAllStandardError()};
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         if (!line.isEmpty())
@@ -118,6 +127,45 @@ void TestDownloadCli::failedDownloadExitsOne()
     const QString error = run.lines[0][u"download_error"_s].toString();
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// Two runs at once whose pages propose the same name: each reserves a name of
+// its own, so neither takes, mixes or reports the other's video.
+void TestDownloadCli::concurrentRunsKeepTheirOwnBytes()
+{
+    constexpr qint64 Size = 20'000;
+    for (const char fill : {'a', 'b'}) {
+        CannedServer::Answer slow{videoHead("200 OK", Size)};
+        slow.fillBytes = Size;
+        slow.fill = fill;
+        slow.trickleBytes = 1000; // two seconds each, so that the runs overlap
+        slow.trickleMs = 100;
+        m_canned.on("/" + QByteArray(1, fill) + ".mp4", slow);
+    }
+    m_out = m_dir.filePath(u"out-concurrent"_s);
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/a.mp4"), u"page-a.html"_s)});
+    second.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                 {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/b.mp4"), u"page-b.html"_s)});
+    // The server runs on this event loop: wait without blocking it.
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning, 60'000);
+
+    QStringList paths;
+    for (auto [process, fill] : {std::pair{&first, 'a'}, std::pair{&second, 'b'}}) {
+        const Run run = collect(*process);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.lines.size(), 1);
+        const QJsonObject download = run.lines[0][u"download"_s].toObject();
+        const QString path = download[u"path"_s].toString();
+        QCOMPARE(download[u"bytes"_s].toInteger(), Size);
+        QVERIFY2(readFile(path) == QByteArray(Size, fill), qPrintable(path));
+        paths.append(QFileInfo(path).fileName());
+    }
+    paths.sort();
+    QCOMPARE(paths, (QStringList{u"2013-06-01_作者_描述 (1).mp4"_s, u"2013-06-01_作者_描述.mp4"_s}));
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name), paths);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadCli)

@@ -6,9 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 #include "support/TestFiles.h"
 
@@ -31,15 +36,13 @@ private slots:
     void initTestCase();
     void init();
     void completedDownloadHasTheServedBytes();
-    void existingTarget_data();
-    void existingTarget();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
     void cancelMidwayLeavesNothing();
     void retryAfterCut_data();
     void retryAfterCut();
     void tricklingServerFailsResumably();
-    void fullDiskIsReported();
+    void writeFailureGivesTheSystemsReason();
 
 private:
     QString target(const QString& name = u"video.mp4"_s) const { return m_dir->filePath(name); }
@@ -82,30 +85,6 @@ void TestDownloadJob::completedDownloadHasTheServedBytes()
     QCOMPARE(job.bytesTotal(), m_video.size());
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), m_video.size());
-}
-
-void TestDownloadJob::existingTarget_data()
-{
-    QTest::addColumn<bool>("replace");
-    QTest::newRow("chosen by the user: replaced") << true;
-    QTest::newRow("not chosen: kept") << false;
-}
-
-void TestDownloadJob::existingTarget()
-{
-    QFETCH(bool, replace);
-    QFile old(target());
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
-
-    DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
-    job.setReplaceExisting(replace);
-    job.start();
-    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
-    QCOMPARE(job.state(), replace ? State::Finished : State::Failed);
-    QCOMPARE(readFile(target()), replace ? m_video : QByteArray("old"));
-    if (!replace)
-        QVERIFY2(job.errorString().contains(u"已存在"_s), qPrintable(job.errorString()));
 }
 
 void TestDownloadJob::failuresLeaveNoFile_data()
@@ -278,16 +257,28 @@ void TestDownloadJob::tricklingServerFailsResumably()
     QVERIFY(readFile(target()) == m_video);
 }
 
-void TestDownloadJob::fullDiskIsReported()
+// A file size limit makes writing fail part way, as a full disk does.
+void TestDownloadJob::writeFailureGivesTheSystemsReason()
 {
-    if (!QFileInfo::exists(u"/dev/full"_s))
-        QSKIP("no /dev/full to stand for a full disk");
-    QVERIFY(QFile::link(u"/dev/full"_s, target() + u".part"_s));
+    rlimit old{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+    constexpr rlim_t Limit = 16 * 1024;
+    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < Limit)
+        QSKIP("the file size limit is already below what the test needs");
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{Limit, old.rlim_max};
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+
     DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
-    QVERIFY2(job.errorString().contains(u"写入文件失败"_s), qPrintable(job.errorString()));
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(job.errorString().contains(reason), qPrintable(job.errorString()));
     QVERIFY(!QFile::exists(target()));
 }
 

@@ -88,24 +88,23 @@ downloadVideo(QNetworkAccessManager& network, const QString& folder, const QStri
     };
     if (!DownloadJob::isDownloadable(address))
         return refuse(u"不是 http 或 https 地址，无法下载"_s);
-    const QString target = freeFilePath(folder, proposedDownloadName(hint, address));
-    if (target.isEmpty())
-        return refuse(u"no free file name in "_s + folder);
 
-    DownloadJob job(&network, address, target);
+    // The job takes the first name that is free, with its part name, as it
+    // starts; another run into the same folder takes another.
+    DownloadJob job(&network, address, QDir(folder).filePath(proposedDownloadName(hint, address)));
+    job.start();
     ProgressReport report(job);
     QEventLoop loop;
     QObject::connect(&job, &DownloadJob::progress, &loop, [&report] { report.update(); });
     QObject::connect(&job, &DownloadJob::finished, &loop, &QEventLoop::quit);
     QObject::connect(&job, &DownloadJob::failed, &loop, &QEventLoop::quit);
-    job.start();
     if (job.state() == DownloadJob::State::Running)
         loop.exec();
 
     result.ok = job.state() == DownloadJob::State::Finished;
     if (result.ok) {
-        result.path = target;
-        result.bytes = QFileInfo(target).size();
+        result.path = job.targetPath();
+        result.bytes = job.bytesReceived();
     } else {
         result.error = job.errorString();
         job.discardPartial(); // no one is left to carry it on
