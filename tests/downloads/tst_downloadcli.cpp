@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 #include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,6 +37,8 @@ private slots:
     void failedDownloadExitsOne_data();
     void failedDownloadExitsOne();
     void concurrentRunsKeepTheirOwnBytes();
+    void folderThatCannotBeMadeSaysWhy_data();
+    void folderThatCannotBeMadeSaysWhy();
 
 private:
     QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
@@ -166,6 +170,31 @@ void TestDownloadCli::concurrentRunsKeepTheirOwnBytes()
     paths.sort();
     QCOMPARE(paths, (QStringList{u"2013-06-01_作者_描述 (1).mp4"_s, u"2013-06-01_作者_描述.mp4"_s}));
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name), paths);
+}
+
+void TestDownloadCli::folderThatCannotBeMadeSaysWhy_data()
+{
+    QTest::addColumn<QString>("folder"); // in the test's folder, which holds a plain file "file"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file in its place") << u"file"_s << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("under a file") << u"file/sub"_s << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("name too long") << QString(300, u'n') << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+}
+
+// Not a usage error: the command was right, the file system said no.
+void TestDownloadCli::folderThatCannotBeMadeSaysWhy()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QFile plain(m_dir.filePath(u"file"_s));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    m_out = m_dir.filePath(folder);
+
+    const Run run = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.contains(m_out.toUtf8()), run.err.constData());
+    QVERIFY(run.lines.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDownloadCli)
