@@ -25,9 +25,13 @@ QString saveWithDialog(QWidget* parent, const QString& proposedPath)
     return QFileDialog::getSaveFileName(parent, u"保存视频"_s, proposedPath, filter);
 }
 
+// QMessageBox::information() guesses whether a text is markup; addresses and
+// paths are shown as they are.
 void tellInBox(QWidget* parent, const QString& text)
 {
-    QMessageBox::information(parent, u"下载视频"_s, text);
+    QMessageBox box(QMessageBox::Information, u"下载视频"_s, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace
