@@ -39,6 +39,8 @@ private slots:
     void concurrentRunsKeepTheirOwnBytes();
     void folderThatCannotBeMadeSaysWhy_data();
     void folderThatCannotBeMadeSaysWhy();
+    void terminalGetsNoControlCodes_data();
+    void terminalGetsNoControlCodes();
 
 private:
     QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
@@ -74,8 +76,11 @@ Run TestDownloadCli::extract(const QString& page)
 {
     QProcess process;
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_out, u"--page"_s, page});
-    if (!process.waitForFinished(60'000))
+    // Not waitForFinished(): the canned server answers on this event loop.
+    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 60'000)) {
         process.kill();
+        process.waitForFinished();
+    }
     return collect(process);
 }
 
@@ -195,6 +200,40 @@ void TestDownloadCli::folderThatCannotBeMadeSaysWhy()
     QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
     QVERIFY2(run.err.contains(m_out.toUtf8()), run.err.constData());
     QVERIFY(run.lines.isEmpty());
+}
+
+void TestDownloadCli::terminalGetsNoControlCodes_data()
+{
+    QTest::addColumn<QString>("video");
+
+    // Retitles the terminal, then clears it.
+    const QString escapes = u"\x1b]0;owned\x07\x1b[2J"_s;
+    m_canned.on("/reason.mp4", {"HTTP/1.1 404 Not Found" + escapes.toUtf8() + "\r\nContent-Length: 0\r\n\r\n"});
+    QTest::newRow("in the video address") << m_canned.url("/v") + escapes + u".mp4"_s;
+    QTest::newRow("in the server's reason") << m_canned.url("/reason.mp4");
+    QTest::newRow("8-bit control and direction override in the address")
+        << m_canned.url("/v") + u"\u009b2J\u202egpj.mp4"_s;
+    QTest::newRow("line break in the address") << m_canned.url("/v") + u"\r\nsaved /etc/passwd.mp4"_s;
+}
+
+// The page and the server choose these texts; what reaches the terminal is
+// text only, and still says what failed.
+void TestDownloadCli::terminalGetsNoControlCodes()
+{
+    QFETCH(QString, video);
+    m_out = m_dir.filePath(u"out-terminal"_s);
+    const Run run = extract(writePage(video));
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(u"download failed: "_s), run.err.constData());
+    for (const QChar c : err) {
+        const bool control = (c.unicode() < 0x20 && c != u'\n') || (c.unicode() >= 0x7f && c.unicode() < 0xa0)
+            || c.category() == QChar::Other_Format;
+        QVERIFY2(!control, qPrintable(u"U+%1 in: "_s.arg(int(c.unicode()), 4, 16, QChar(u'0')) + err.toHtmlEscaped()));
+    }
+    // No line of the page's making: each line is one of the program's.
+    for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(u"downloading "_s) || line.startsWith(u"download failed: "_s), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadCli)

@@ -20,6 +20,26 @@ namespace {
 constexpr qsizetype ShownNameLength = 32;
 constexpr qint64 RedrawMs = 200;
 
+// Addresses, names and reasons come from pages and servers. On a terminal a
+// control character in them is a command (a new title, a cleared screen, a
+// line drawn over this one) and a direction mark reorders what is read, so
+// each is shown as U+FFFD instead.
+QString forTerminal(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        if (hidden)
+            shown.append(QChar::ReplacementCharacter);
+        else
+            shown.append(QString::fromUcs4(&c, 1));
+    }
+    return shown;
+}
+
 void printErr(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -37,9 +57,9 @@ public:
         , m_terminal(::isatty(::fileno(stderr)) == 1)
     {
         const QString name = QFileInfo(job.targetPath()).fileName();
-        m_name = name.size() > ShownNameLength ? name.left(ShownNameLength - 1) + u"…"_s : name;
+        m_name = forTerminal(name.size() > ShownNameLength ? name.left(ShownNameLength - 1) + u"…"_s : name);
         if (!m_terminal)
-            printErr(u"downloading %1 -> %2\n"_s.arg(job.address(), job.targetPath()));
+            printErr(u"downloading %1 -> %2\n"_s.arg(forTerminal(job.address()), forTerminal(job.targetPath())));
         m_sinceRedraw.start();
         update(true);
     }
@@ -63,9 +83,9 @@ public:
         if (m_terminal)
             printErr(u"\r\x1b[K"_s);
         if (result.ok)
-            printErr(u"saved %1 (%2 bytes)\n"_s.arg(result.path).arg(result.bytes));
+            printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.path)).arg(result.bytes));
         else
-            printErr(u"download failed: %1: %2\n"_s.arg(m_job.address(), result.error));
+            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.error)));
     }
 
 private:
@@ -83,7 +103,7 @@ downloadVideo(QNetworkAccessManager& network, const QString& folder, const QStri
     CliDownloadResult result;
     auto refuse = [&](const QString& why) {
         result.error = why;
-        printErr(u"download failed: %1: %2\n"_s.arg(address, why));
+        printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(address), forTerminal(why)));
         return result;
     };
     if (!DownloadJob::isDownloadable(address))
