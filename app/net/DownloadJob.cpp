@@ -58,8 +58,8 @@ void DownloadJob::checkStall()
     if (received >= m_stallBytes)
         return;
     const QString seconds = QLocale::c().toString(double(m_stallCheck.interval()) / 1000.0);
-    fail(received == 0 ? u"下载停滞: 连续 %1 秒没有收到数据"_s.arg(seconds)
-                       : u"下载停滞: %1 秒内只收到 %2 字节"_s.arg(seconds).arg(received));
+    fail(received == 0 ? u"传输停滞: 连续 %1 秒没有收到数据"_s.arg(seconds)
+                       : u"传输停滞: %1 秒内只收到 %2 字节"_s.arg(seconds).arg(received));
 }
 
 DownloadJob::~DownloadJob()

@@ -101,7 +101,7 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
     QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"网络错误"_s << false;
     QTest::newRow("silent server") << m_canned.url("/silent") << u"秒没有收到数据"_s << false;
-    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"下载停滞"_s << true;
+    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"传输停滞"_s << true;
     QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
     QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
     QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"服务器返回 302"_s << false;
