@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,17 +25,35 @@ namespace {
 constexpr int TextWidth = 330;
 constexpr int BarSteps = 1000;
 
-// A label for a long name, path or address: cut in the middle, whole in its
-// tooltip, and as wide as the others so that every download window looks alike.
-QLabel* elidedLabel(const QString& text, bool bold = false)
+// Names, addresses and reasons come from pages and servers: never markup.
+QLabel* plainLabel(const QString& objectName)
 {
     auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A tooltip guesses whether its text is markup; one that would guess so gets
+// it escaped, on one line as a plain tooltip has it.
+QString plainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s;
+}
+
+// A label for a long name, path or address: cut in the middle, whole in its
+// tooltip, and as wide as the others so that every download window looks alike.
+QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = false)
+{
+    auto* label = plainLabel(objectName);
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
     label->setFixedWidth(TextWidth);
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, TextWidth));
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -52,25 +71,25 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     auto* fields = new QGridLayout;
     fields->setColumnStretch(1, 1);
     fields->addWidget(new QLabel(u"文件:"_s), 0, 0);
-    m_name = elidedLabel(target.fileName(), true);
+    m_name = elidedLabel(u"nameLabel"_s, target.fileName(), true);
     fields->addWidget(m_name, 0, 1);
     fields->addWidget(new QLabel(u"保存到:"_s), 1, 0);
-    m_folder = elidedLabel(QDir::toNativeSeparators(target.absolutePath()));
+    m_folder = elidedLabel(u"folderLabel"_s, QDir::toNativeSeparators(target.absolutePath()));
     fields->addWidget(m_folder, 1, 1);
     fields->addWidget(new QLabel(u"来源:"_s), 2, 0);
-    m_source = elidedLabel(job->address());
+    m_source = elidedLabel(u"sourceLabel"_s, job->address());
     fields->addWidget(m_source, 2, 1);
 
     m_bar = new QProgressBar;
     m_bar->setTextVisible(false);
-    m_amount = new QLabel;
-    m_speed = new QLabel;
+    m_amount = plainLabel(u"amountLabel"_s);
+    m_speed = plainLabel(u"speedLabel"_s);
     m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(m_amount, 1);
     numbers->addWidget(m_speed);
 
-    m_status = new QLabel;
+    m_status = plainLabel(u"statusLabel"_s);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -25,9 +25,13 @@ QString saveWithDialog(QWidget* parent, const QString& proposedPath)
     return QFileDialog::getSaveFileName(parent, u"保存视频"_s, proposedPath, filter);
 }
 
+// QMessageBox::information() guesses whether a text is markup; addresses and
+// paths are shown as they are.
 void tellInBox(QWidget* parent, const QString& text)
 {
-    QMessageBox::information(parent, u"下载视频"_s, text);
+    QMessageBox box(QMessageBox::Information, u"下载视频"_s, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace
@@ -108,7 +112,7 @@ void Downloads::navigate(const QString& address)
 
     auto* job = new DownloadJob(m_network, address, target);
     job->setReplaceExisting(true);
-    job->setInactivityTimeout(m_inactivity);
+    job->setStallLimit(m_stallBytes, m_stallPeriod);
     auto* window = new DownloadWindow(job, m_parentWindow);
     m_windows.removeAll(nullptr);
     placeOverParent(window);

@@ -31,7 +31,12 @@ public:
     void setParentWindow(QWidget* window);
     // Where the current video's date, author and description come from, for the file name.
     void setNameHint(std::function<NameHint()> hint) { m_nameHint = std::move(hint); }
-    void setInactivityTimeout(std::chrono::milliseconds timeout) { m_inactivity = timeout; }
+    // See DownloadJob::setStallLimit.
+    void setStallLimit(qint64 bytes, std::chrono::milliseconds period)
+    {
+        m_stallBytes = bytes;
+        m_stallPeriod = period;
+    }
 
     void navigate(const QString& address) override;
 
@@ -51,7 +56,8 @@ private:
     QNetworkAccessManager* m_network;
     QPointer<QWidget> m_parentWindow;
     std::function<NameHint()> m_nameHint;
-    std::chrono::milliseconds m_inactivity{30'000};
+    qint64 m_stallBytes = 1024;
+    std::chrono::milliseconds m_stallPeriod{60'000};
     QList<QPointer<DownloadWindow>> m_windows;
 };
 

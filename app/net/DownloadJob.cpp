@@ -10,21 +10,13 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
 namespace {
 
-struct ContentRange
-{
-    qint64 first = -1;
-    qint64 total = -1; // -1: the server did not say
-};
+using ContentRange = DownloadJob::ContentRange;
 
 ContentRange parseContentRange(const QByteArray& header)
 {
@@ -33,7 +25,7 @@ ContentRange parseContentRange(const QByteArray& header)
     if (!match.hasMatch())
         return {};
     const QString total = match.captured(3);
-    return {match.captured(1).toLongLong(), total == u"*"_s ? -1 : total.toLongLong()};
+    return {match.captured(1).toLongLong(), match.captured(2).toLongLong(), total == u"*"_s ? -1 : total.toLongLong()};
 }
 
 } // namespace
@@ -45,20 +37,35 @@ DownloadJob::DownloadJob(QNetworkAccessManager* network,
     : QObject(parent)
     , m_network(network)
     , m_address(address)
+    , m_requestedPath(targetPath)
     , m_targetPath(targetPath)
-    , m_part(targetPath + u".part"_s)
 {
-    m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        fail(u"连续 %1 秒没有收到数据"_s.arg(QLocale::c().toString(m_inactivity.count() / 1000.0)));
-    });
+    m_stallCheck.setInterval(std::chrono::seconds(60));
+    connect(&m_stallCheck, &QTimer::timeout, this, &DownloadJob::checkStall);
+}
+
+void DownloadJob::setStallLimit(qint64 bytes, std::chrono::milliseconds period)
+{
+    m_stallBytes = bytes;
+    m_stallCheck.setInterval(period);
+}
+
+// Counted per period rather than from the last byte: a server that sends a
+// byte now and then must not keep a transfer alive forever.
+void DownloadJob::checkStall()
+{
+    const qint64 received = std::exchange(m_receivedThisPeriod, 0);
+    if (received >= m_stallBytes)
+        return;
+    const QString seconds = QLocale::c().toString(double(m_stallCheck.interval()) / 1000.0);
+    fail(received == 0 ? u"传输停滞: 连续 %1 秒没有收到数据"_s.arg(seconds)
+                       : u"传输停滞: %1 秒内只收到 %2 字节"_s.arg(seconds).arg(received));
 }
 
 DownloadJob::~DownloadJob()
 {
     if (m_state == State::Running) {
         dropReply();
-        m_part.close();
         m_part.remove();
     }
 }
@@ -73,13 +80,32 @@ void DownloadJob::start()
 {
     if (m_state == State::Running || m_state == State::Finished)
         return;
-    // Only a failed transfer is carried on; a new one or a cancelled one starts afresh.
-    const qint64 from = m_state == State::Failed && m_part.exists() ? QFileInfo(m_part.fileName()).size() : 0;
+    // Only a failed transfer is carried on, and only when the server named the
+    // file's version: without it, the rest might come from another file.
+    const bool resumable = m_state == State::Failed && !validator().isEmpty() && m_part.isIntact();
+    const qint64 from = resumable ? m_part.size() : 0;
     m_error.clear();
     setState(State::Running);
     if (!isDownloadable(m_address))
         return fail(u"不是 http 或 https 地址，无法下载"_s);
+    // A part file whose name now leads elsewhere is not ours any more: take a new one.
+    if (!m_part.isIntact() && !reservePart())
+        return;
     request(from);
+}
+
+bool DownloadJob::reservePart()
+{
+    m_part.close();
+    const QFileInfo target(m_requestedPath);
+    const bool reserved = m_replaceExisting ? m_part.reserveReplacing(m_requestedPath)
+                                            : m_part.reserveNumbered(target.path(), target.fileName());
+    if (!reserved) {
+        fail(m_part.errorString());
+        return false;
+    }
+    m_targetPath = m_part.targetPath();
+    return true;
 }
 
 void DownloadJob::request(qint64 from)
@@ -91,9 +117,9 @@ void DownloadJob::request(qint64 from)
     // Ranges count the bytes as sent; a compressed answer would count others.
     request.setRawHeader("Accept-Encoding", "identity");
     if (from > 0) {
+        // If-Range: a server whose file changed sends the new one whole.
         request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
-        if (!m_validator.isEmpty())
-            request.setRawHeader("If-Range", m_validator);
+        request.setRawHeader("If-Range", validator());
     }
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
@@ -102,7 +128,8 @@ void DownloadJob::request(qint64 from)
         if (!isWebAddress(target))
             fail(u"服务器转向了无法下载的地址: "_s + target.toDisplayString());
     });
-    m_idle.start(m_inactivity);
+    m_receivedThisPeriod = 0;
+    m_stallCheck.start();
 }
 
 // Decides what the answer's body is to the part file. False when the answer
@@ -114,7 +141,9 @@ bool DownloadJob::acceptResponse()
         return false; // no answer at all: onFinished reports the network error
     if (status == 206) {
         const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
-        if (range.first == m_requestedFrom && openPart(m_requestedFrom)) {
+        if (isRestOfOurFile(range) && openPart(m_requestedFrom)) {
+            if (m_requestedFrom == 0)
+                noteValidators();
             m_total = range.total;
             return m_accepted = true;
         }
@@ -122,7 +151,7 @@ bool DownloadJob::acceptResponse()
             return false;
         if (m_requestedFrom > 0) {
             dropReply();
-            request(0); // some other part than asked for: fetch the whole file instead
+            request(0); // another part, or of another file, than asked for: fetch the whole file instead
             return false;
         }
         fail(u"服务器只返回了文件的一部分"_s);
@@ -143,18 +172,45 @@ bool DownloadJob::acceptResponse()
         return false;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_total = length.isValid() ? length.toLongLong() : -1;
-    const QByteArray etag = m_reply->rawHeader("ETag");
-    m_validator = !etag.isEmpty() && !etag.startsWith("W/") ? etag : m_reply->rawHeader("Last-Modified");
+    noteValidators();
     return m_accepted = true;
+}
+
+// A part answer fits the part file only when it starts where the file ends,
+// belongs to a file of the known length, and carries the same version marks
+// as the answer the file began with.
+bool DownloadJob::isRestOfOurFile(const ContentRange& range) const
+{
+    if (range.first != m_requestedFrom || range.last < range.first)
+        return false;
+    if (range.total >= 0 && range.last >= range.total)
+        return false;
+    if (m_requestedFrom == 0)
+        return true;
+    if (m_total >= 0 && range.total != m_total)
+        return false;
+    auto agrees = [this](const QByteArray& header, const QByteArray& known) {
+        return !m_reply->hasRawHeader(header) || m_reply->rawHeader(header) == known;
+    };
+    return agrees("ETag", m_etag) && agrees("Last-Modified", m_lastModified);
+}
+
+void DownloadJob::noteValidators()
+{
+    m_etag = m_reply->rawHeader("ETag");
+    m_lastModified = m_reply->rawHeader("Last-Modified");
+}
+
+// What If-Range may carry: a strong ETag, else the date of the last change.
+QByteArray DownloadJob::validator() const
+{
+    return !m_etag.isEmpty() && !m_etag.startsWith("W/") ? m_etag : m_lastModified;
 }
 
 bool DownloadJob::openPart(qint64 from)
 {
-    m_part.close();
-    // Unbuffered, so that a full disk shows at the write that hits it.
-    const QIODevice::OpenMode mode = from > 0 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!m_part.open(mode | QIODevice::Unbuffered)) {
-        fail(u"无法创建临时文件 %1: %2"_s.arg(m_part.fileName(), m_part.errorString()));
+    if (!(from > 0 ? m_part.seekToEnd() : m_part.truncate())) {
+        fail(m_part.errorString());
         return false;
     }
     m_received = from;
@@ -166,7 +222,6 @@ void DownloadJob::onReadyRead()
 {
     if (!m_accepted && !acceptResponse())
         return;
-    m_idle.start(m_inactivity);
     store(m_reply->readAll());
 }
 
@@ -174,11 +229,12 @@ bool DownloadJob::store(const QByteArray& data)
 {
     if (data.isEmpty())
         return true;
-    if (m_part.write(data) != data.size()) {
-        fail(u"写入文件失败 (磁盘已满?): "_s + m_part.errorString());
+    if (!m_part.write(data)) {
+        fail(m_part.errorString());
         return false;
     }
     m_received += data.size();
+    m_receivedThisPeriod += data.size();
     m_rate.note(m_received);
     emit progress(m_received, m_total);
     return true;
@@ -189,7 +245,7 @@ void DownloadJob::onFinished()
     QNetworkReply* reply = m_reply;
     if (!reply || reply != sender())
         return;
-    m_idle.stop();
+    m_stallCheck.stop();
     if (!m_accepted) {
         const bool accepted = acceptResponse();
         if (m_reply != reply || m_state != State::Running)
@@ -209,21 +265,9 @@ void DownloadJob::onFinished()
 void DownloadJob::complete()
 {
     dropReply();
-    m_part.close();
-    const QByteArray from = QFile::encodeName(m_part.fileName());
-    const QByteArray to = QFile::encodeName(m_targetPath);
-    if (m_replaceExisting) {
-        // rename() replaces an existing target in one step: it is never missing or half written.
-        if (std::rename(from.constData(), to.constData()) != 0)
-            return fail(u"无法保存为 %1: %2"_s.arg(m_targetPath, QString::fromLocal8Bit(std::strerror(errno))));
-    } else {
-        if (QFileInfo::exists(m_targetPath) || QFileInfo(m_targetPath).isSymLink())
-            return fail(u"文件已存在，未覆盖: "_s + m_targetPath);
-        // QFile::rename never replaces a file, not even one that appears meanwhile.
-        if (!m_part.rename(m_targetPath))
-            return fail(u"无法保存为 %1: %2"_s.arg(m_targetPath, m_part.errorString()));
-    }
-    m_part.setFileName(m_targetPath + u".part"_s);
+    if (!m_part.publish())
+        return fail(m_part.errorString());
+    m_targetPath = m_part.targetPath();
     setState(State::Finished);
     emit finished();
 }
@@ -233,10 +277,9 @@ void DownloadJob::fail(const QString& reason)
     if (m_state != State::Running)
         return;
     dropReply();
-    m_idle.stop();
-    m_part.close();
+    m_stallCheck.stop();
     // An empty part file holds nothing to carry on from.
-    if (m_part.exists() && QFileInfo(m_part.fileName()).size() == 0)
+    if (m_part.isOpen() && m_part.size() == 0)
         m_part.remove();
     m_error = reason;
     setState(State::Failed);
@@ -248,8 +291,7 @@ void DownloadJob::cancel()
     if (m_state == State::Finished || m_state == State::Cancelled)
         return;
     dropReply();
-    m_idle.stop();
-    m_part.close();
+    m_stallCheck.stop();
     m_part.remove();
     setState(State::Cancelled);
     emit cancelled();
@@ -279,6 +321,11 @@ void DownloadJob::setState(State state)
 {
     m_state = state;
     emit stateChanged(state);
+}
+
+QString DownloadJob::partPath() const
+{
+    return m_part.path().isEmpty() ? m_targetPath + u".part"_s : m_part.path();
 }
 
 double DownloadJob::bytesPerSecond() const

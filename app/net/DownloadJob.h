@@ -1,8 +1,8 @@
 #pragma once
 
+#include "PartFile.h"
 #include "TransferRate.h"
 
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,9 +16,10 @@ class QNetworkReply;
 namespace pellucor {
 
 // One file transfer from an http or https address to a target path. The bytes
-// go to "<target>.part" first, which becomes the target only once complete;
-// after a failure, start() again carries on from the end of that file when
-// the server can send the rest. Runs on the event loop; it never waits.
+// go to a part file beside the target first (see PartFile), which becomes the
+// target only once complete; after a failure, start() again carries on from
+// the end of that file when the server can send the rest of the same file.
+// Runs on the event loop; it never waits.
 class DownloadJob : public QObject
 {
     Q_OBJECT
@@ -32,10 +33,15 @@ public:
                 QObject* parent = nullptr);
     ~DownloadJob() override;
 
-    // Whether a file that appears at the target meanwhile may be replaced; the
-    // user who chose the path in a save dialog has agreed to that.
+    // Whether a file at the target may be replaced; the user who chose the path
+    // in a save dialog has agreed to that. Otherwise the file takes the first
+    // free name of "name", "stem (1).ext", "stem (2).ext"..., and targetPath()
+    // says which.
     void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
-    void setInactivityTimeout(std::chrono::milliseconds timeout) { m_inactivity = timeout; }
+    // A transfer that receives fewer than `bytes` in any `period` (counted in
+    // consecutive periods from the request) has stalled and fails; its part
+    // file stays for a retry. By default 1 KiB in 60 seconds.
+    void setStallLimit(qint64 bytes, std::chrono::milliseconds period);
 
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
@@ -44,13 +50,20 @@ public:
     State state() const { return m_state; }
     QString address() const { return m_address; }
     QString targetPath() const { return m_targetPath; }
-    QString partPath() const { return m_part.fileName(); }
+    QString partPath() const; // the part file, or where it would be
     QString errorString() const { return m_error; }
     qint64 bytesReceived() const { return m_received; }
     qint64 bytesTotal() const { return m_total; } // -1 while unknown
     double bytesPerSecond() const;
 
     static bool isDownloadable(const QString& address); // http or https
+
+    struct ContentRange
+    {
+        qint64 first = -1;
+        qint64 last = -1;
+        qint64 total = -1; // -1: the server did not say
+    };
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -62,6 +75,10 @@ signals:
 private:
     void request(qint64 from);
     bool acceptResponse();
+    bool isRestOfOurFile(const ContentRange& range) const;
+    void noteValidators();
+    QByteArray validator() const;
+    bool reservePart();
     bool openPart(qint64 from);
     void onReadyRead();
     void onFinished();
@@ -70,14 +87,17 @@ private:
     void fail(const QString& reason);
     void dropReply();
     void setState(State state);
+    void checkStall();
 
     QNetworkAccessManager* m_network;
     QString m_address;
+    const QString m_requestedPath;
     QString m_targetPath;
-    QFile m_part;
+    PartFile m_part;
     QPointer<QNetworkReply> m_reply;
-    QTimer m_idle;
-    std::chrono::milliseconds m_inactivity{30'000};
+    QTimer m_stallCheck;
+    qint64 m_stallBytes = 1024;
+    qint64 m_receivedThisPeriod = 0;
     State m_state = State::Idle;
     QString m_error;
     bool m_replaceExisting = false;
@@ -85,7 +105,9 @@ private:
     qint64 m_requestedFrom = 0;
     qint64 m_received = 0;
     qint64 m_total = -1;
-    QByteArray m_validator; // the first answer's ETag or Last-Modified, for If-Range
+    // The version marks of the answer that the part file began with.
+    QByteArray m_etag;
+    QByteArray m_lastModified;
     TransferRate m_rate;
 };
 

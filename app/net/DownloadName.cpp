@@ -1,7 +1,5 @@
 #include "DownloadName.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 
@@ -12,7 +10,6 @@ namespace pellucor {
 namespace {
 
 constexpr qsizetype MaxExtensionLength = 5;
-constexpr int MaxNumberedNames = 9999;
 
 // Formatting characters go too: a right-to-left override can make a name's
 // end read as another extension than it has.
@@ -113,24 +110,14 @@ QString proposedDownloadName(const NameHint& hint, const QString& address)
     return fitted(stem, u"."_s + extension);
 }
 
-QString freeFilePath(const QString& folder, const QString& name)
+QString numberedFileName(const QString& name, int number)
 {
-    const QDir dir(folder);
-    auto taken = [&dir](const QString& candidate) {
-        const QFileInfo info(dir.filePath(candidate));
-        return info.exists() || info.isSymLink();
-    };
-    if (!taken(name))
-        return dir.filePath(name);
+    if (number == 0)
+        return name;
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 1; n <= MaxNumberedNames; ++n) {
-        const QString candidate = fitted(stem, u" (%1)"_s.arg(n) + extension);
-        if (!taken(candidate))
-            return dir.filePath(candidate);
-    }
-    return {};
+    return fitted(stem, u" (%1)"_s.arg(number) + extension);
 }
 
 } // namespace pellucor

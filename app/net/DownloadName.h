@@ -26,8 +26,11 @@ QString proposedDownloadName(const NameHint& hint, const QString& address);
 // `name` with the characters that are unsafe in a file name taken out.
 QString safeFileNamePart(const QString& name);
 
-// The path for `name` in `folder` that names no existing file: `name` itself,
-// else "stem (1).ext", "stem (2).ext"...
-QString freeFilePath(const QString& folder, const QString& name);
+// How many numbered names are tried before a folder counts as full.
+inline constexpr int MaxNumberedNames = 9999;
+
+// The `number`th alternative to `name`: `name` itself for 0, else
+// "stem (1).ext", "stem (2).ext"..., within MaxDownloadNameBytes.
+QString numberedFileName(const QString& name, int number);
 
 } // namespace pellucor

@@ -1,4 +1,5 @@
 #include "SiteServer.h"
+#include "support/CannedServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 #include "support/TestFiles.h"
 
@@ -33,12 +36,19 @@ private slots:
     void videoLandsInTheFolderNumberedNotReplaced();
     void failedDownloadExitsOne_data();
     void failedDownloadExitsOne();
+    void concurrentRunsKeepTheirOwnBytes();
+    void folderThatCannotBeMadeSaysWhy_data();
+    void folderThatCannotBeMadeSaysWhy();
+    void terminalGetsNoControlCodes_data();
+    void terminalGetsNoControlCodes();
 
 private:
-    QString writePage(const QString& videoAddress);
+    QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
     Run extract(const QString& page);
+    static Run collect(QProcess& process);
 
     SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
+    CannedServer m_canned;
     QTemporaryDir m_dir;
     QString m_out;
 };
@@ -50,9 +60,9 @@ void TestDownloadCli::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-QString TestDownloadCli::writePage(const QString& videoAddress)
+QString TestDownloadCli::writePage(const QString& videoAddress, const QString& name)
 {
-    QFile file(m_dir.filePath(u"page.html"_s));
+    QFile file(m_dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
     file.write(u"<div id=\"qqzone_web\">\r\n<span>作者: 描述 </span><img src=\"/a.jpg\">\r\n"
@@ -66,8 +76,16 @@ Run TestDownloadCli::extract(const QString& page)
 {
     QProcess process;
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_out, u"--page"_s, page});
-    if (!process.waitForFinished(60'000))
+    // Not waitForFinished(): the canned server answers on this event loop.
+    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 60'000)) {
         process.kill();
+        process.waitForFinished();
+    }
+    return collect(process);
+}
+
+Run TestDownloadCli::collect(QProcess& process)
+{
     Run run{process.exitCode(), {}, process.readAllStandardError()};
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         if (!line.isEmpty())
@@ -118,6 +136,104 @@ void TestDownloadCli::failedDownloadExitsOne()
     const QString error = run.lines[0][u"download_error"_s].toString();
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// Two runs at once whose pages propose the same name: each reserves a name of
+// its own, so neither takes, mixes or reports the other's video.
+void TestDownloadCli::concurrentRunsKeepTheirOwnBytes()
+{
+    constexpr qint64 Size = 20'000;
+    for (const char fill : {'a', 'b'}) {
+        CannedServer::Answer slow{videoHead("200 OK", Size)};
+        slow.fillBytes = Size;
+        slow.fill = fill;
+        slow.trickleBytes = 1000; // two seconds each, so that the runs overlap
+        slow.trickleMs = 100;
+        m_canned.on("/" + QByteArray(1, fill) + ".mp4", slow);
+    }
+    m_out = m_dir.filePath(u"out-concurrent"_s);
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/a.mp4"), u"page-a.html"_s)});
+    second.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                 {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/b.mp4"), u"page-b.html"_s)});
+    // The server runs on this event loop: wait without blocking it.
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning, 60'000);
+
+    QStringList paths;
+    for (auto [process, fill] : {std::pair{&first, 'a'}, std::pair{&second, 'b'}}) {
+        const Run run = collect(*process);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.lines.size(), 1);
+        const QJsonObject download = run.lines[0][u"download"_s].toObject();
+        const QString path = download[u"path"_s].toString();
+        QCOMPARE(download[u"bytes"_s].toInteger(), Size);
+        QVERIFY2(readFile(path) == QByteArray(Size, fill), qPrintable(path));
+        paths.append(QFileInfo(path).fileName());
+    }
+    paths.sort();
+    QCOMPARE(paths, (QStringList{u"2013-06-01_作者_描述 (1).mp4"_s, u"2013-06-01_作者_描述.mp4"_s}));
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name), paths);
+}
+
+void TestDownloadCli::folderThatCannotBeMadeSaysWhy_data()
+{
+    QTest::addColumn<QString>("folder"); // in the test's folder, which holds a plain file "file"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file in its place") << u"file"_s << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("under a file") << u"file/sub"_s << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("name too long") << QString(300, u'n') << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+}
+
+// Not a usage error: the command was right, the file system said no.
+void TestDownloadCli::folderThatCannotBeMadeSaysWhy()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QFile plain(m_dir.filePath(u"file"_s));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    m_out = m_dir.filePath(folder);
+
+    const Run run = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.contains(m_out.toUtf8()), run.err.constData());
+    QVERIFY(run.lines.isEmpty());
+}
+
+void TestDownloadCli::terminalGetsNoControlCodes_data()
+{
+    QTest::addColumn<QString>("video");
+
+    // Retitles the terminal, then clears it.
+    const QString escapes = u"\x1b]0;owned\x07\x1b[2J"_s;
+    m_canned.on("/reason.mp4", {"HTTP/1.1 404 Not Found" + escapes.toUtf8() + "\r\nContent-Length: 0\r\n\r\n"});
+    QTest::newRow("in the video address") << m_canned.url("/v") + escapes + u".mp4"_s;
+    QTest::newRow("in the server's reason") << m_canned.url("/reason.mp4");
+    QTest::newRow("8-bit control and direction override in the address")
+        << m_canned.url("/v") + u"\u009b2J\u202egpj.mp4"_s;
+    QTest::newRow("line break in the address") << m_canned.url("/v") + u"\r\nsaved /etc/passwd.mp4"_s;
+}
+
+// The page and the server choose these texts; what reaches the terminal is
+// text only, and still says what failed.
+void TestDownloadCli::terminalGetsNoControlCodes()
+{
+    QFETCH(QString, video);
+    m_out = m_dir.filePath(u"out-terminal"_s);
+    const Run run = extract(writePage(video));
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(u"download failed: "_s), run.err.constData());
+    for (const QChar c : err) {
+        const bool control = (c.unicode() < 0x20 && c != u'\n') || (c.unicode() >= 0x7f && c.unicode() < 0xa0)
+            || c.category() == QChar::Other_Format;
+        QVERIFY2(!control, qPrintable(u"U+%1 in: "_s.arg(int(c.unicode()), 4, 16, QChar(u'0')) + err.toHtmlEscaped()));
+    }
+    // No line of the page's making: each line is one of the program's.
+    for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(u"downloading "_s) || line.startsWith(u"download failed: "_s), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadCli)

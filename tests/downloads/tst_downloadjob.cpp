@@ -6,9 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 #include "support/TestFiles.h"
 
@@ -20,6 +25,7 @@ using State = DownloadJob::State;
 namespace {
 
 constexpr int Patience = 30'000;
+constexpr qsizetype Cut = 20'000; // where the first answer breaks off
 
 } // namespace
 
@@ -30,14 +36,13 @@ private slots:
     void initTestCase();
     void init();
     void completedDownloadHasTheServedBytes();
-    void existingTarget_data();
-    void existingTarget();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
     void cancelMidwayLeavesNothing();
     void retryAfterCut_data();
     void retryAfterCut();
-    void fullDiskIsReported();
+    void tricklingServerFailsResumably();
+    void writeFailureGivesTheSystemsReason();
 
 private:
     QString target(const QString& name = u"video.mp4"_s) const { return m_dir->filePath(name); }
@@ -82,30 +87,6 @@ void TestDownloadJob::completedDownloadHasTheServedBytes()
     QCOMPARE(progress.last().at(0).toLongLong(), m_video.size());
 }
 
-void TestDownloadJob::existingTarget_data()
-{
-    QTest::addColumn<bool>("replace");
-    QTest::newRow("chosen by the user: replaced") << true;
-    QTest::newRow("not chosen: kept") << false;
-}
-
-void TestDownloadJob::existingTarget()
-{
-    QFETCH(bool, replace);
-    QFile old(target());
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
-
-    DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
-    job.setReplaceExisting(replace);
-    job.start();
-    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
-    QCOMPARE(job.state(), replace ? State::Finished : State::Failed);
-    QCOMPARE(readFile(target()), replace ? m_video : QByteArray("old"));
-    if (!replace)
-        QVERIFY2(job.errorString().contains(u"已存在"_s), qPrintable(job.errorString()));
-}
-
 void TestDownloadJob::failuresLeaveNoFile_data()
 {
     QTest::addColumn<QString>("address");
@@ -120,7 +101,7 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
     QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"网络错误"_s << false;
     QTest::newRow("silent server") << m_canned.url("/silent") << u"秒没有收到数据"_s << false;
-    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"秒没有收到数据"_s << true;
+    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"传输停滞"_s << true;
     QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
     QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
     QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"服务器返回 302"_s << false;
@@ -133,7 +114,7 @@ void TestDownloadJob::failuresLeaveNoFile()
     QFETCH(bool, partKept);
 
     DownloadJob job(&m_network, address, target());
-    job.setInactivityTimeout(500ms);
+    job.setStallLimit(1024, 500ms);
     QSignalSpy failed(&job, &DownloadJob::failed);
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
@@ -167,53 +148,137 @@ void TestDownloadJob::cancelMidwayLeavesNothing()
 
 void TestDownloadJob::retryAfterCut_data()
 {
-    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("firstHeaders"); // of the answer that is cut short
+    QTest::addColumn<QByteArray>("rangeAnswer");
+    QTest::addColumn<QByteArray>("wholeAnswer");
+    QTest::addColumn<QByteArray>("ifRange"); // empty: the retry asks for the whole file
+    QTest::addColumn<QByteArray>("expected");
 
-    const qsizetype cut = 20'000;
-    const qsizetype size = m_video.size();
-    QTest::newRow("206 resumes") << videoHead("206 Partial Content",
-                                              size - cut,
-                                              "Content-Range: bytes " + QByteArray::number(cut) + '-'
-                                                  + QByteArray::number(size - 1) + '/' + QByteArray::number(size)
-                                                  + "\r\n")
-            + m_video.mid(cut);
+    // The same length as the first file, so a splice of the two would not show by its size.
+    QByteArray changed = m_video;
+    for (char& byte : changed)
+        byte = char(byte ^ 0x5a);
+    const QByteArray grown = changed + QByteArray(1000, 'g');
+    const QByteArray etag = "ETag: \"v1\"\r\n";
+    const QByteArray date = "Last-Modified: Sat, 01 Jun 2013 08:00:00 GMT\r\n";
+    auto rest = [](const QByteArray& file, const QByteArray& headers, const QByteArray& total = {}) {
+        const QByteArray range = "Content-Range: bytes " + QByteArray::number(Cut) + '-'
+            + QByteArray::number(file.size() - 1) + '/' + (total.isEmpty() ? QByteArray::number(file.size()) : total);
+        return videoHead("206 Partial Content", file.size() - Cut, headers + range + "\r\n") + file.mid(Cut);
+    };
+    auto whole = [](const QByteArray& file, const QByteArray& headers) {
+        return videoHead("200 OK", file.size(), headers) + file;
+    };
+    const QByteArray otherTag = "ETag: \"v2\"\r\n";
+    const QByteArray otherDate = "Last-Modified: Sun, 02 Jun 2013 08:00:00 GMT\r\n";
+
+    QTest::newRow("206 of the same file, ETag")
+        << etag << rest(m_video, etag) << whole(m_video, etag) << QByteArray("\"v1\"") << m_video;
+    QTest::newRow("206 of the same file, Last-Modified") << date << rest(m_video, date) << whole(m_video, date)
+                                                         << QByteArray("Sat, 01 Jun 2013 08:00:00 GMT") << m_video;
     // Appending this to the part file would make it too long.
-    QTest::newRow("200 starts over") << videoHead("200 OK", size) + m_video;
+    QTest::newRow("200 instead of the rest")
+        << etag << whole(changed, otherTag) << whole(changed, otherTag) << QByteArray("\"v1\"") << changed;
+    QTest::newRow("206 of a changed file, ETag")
+        << etag << rest(changed, otherTag) << whole(changed, otherTag) << QByteArray("\"v1\"") << changed;
+    QTest::newRow("206 of a changed file, Last-Modified")
+        << date << rest(changed, otherDate) << whole(changed, otherDate) << QByteArray("Sat, 01 Jun 2013 08:00:00 GMT")
+        << changed;
+    QTest::newRow("206 with another total")
+        << etag << rest(grown, etag) << whole(grown, etag) << QByteArray("\"v1\"") << grown;
+    QTest::newRow("206 with an unknown total")
+        << etag << rest(grown, etag, "*") << whole(grown, etag) << QByteArray("\"v1\"") << grown;
+    QTest::newRow("no validator: starts over")
+        << QByteArray() << rest(changed, {}) << whole(changed, {}) << QByteArray() << changed;
+    QTest::newRow("weak ETag only: starts over")
+        << QByteArray("ETag: W/\"v1\"\r\n") << rest(changed, "ETag: W/\"v1\"\r\n")
+        << whole(changed, "ETag: W/\"v1\"\r\n") << QByteArray() << changed;
 }
 
+// Carrying on after a cut never joins two different files: the rest is taken
+// only from the same file, else the file is fetched anew.
 void TestDownloadJob::retryAfterCut()
 {
-    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, firstHeaders);
+    QFETCH(QByteArray, rangeAnswer);
+    QFETCH(QByteArray, wholeAnswer);
+    QFETCH(QByteArray, ifRange);
+    QFETCH(QByteArray, expected);
 
-    m_canned.on("/cut", {videoHead("200 OK", m_video.size(), "ETag: \"v1\"\r\n") + m_video.left(20'000)});
+    m_canned.on("/cut", {videoHead("200 OK", m_video.size(), firstHeaders) + m_video.left(Cut)});
     DownloadJob job(&m_network, m_canned.url("/cut"), target());
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
     QVERIFY(!QFile::exists(target()));
-    QCOMPARE(QFileInfo(job.partPath()).size(), 20'000);
+    QCOMPARE(QFileInfo(job.partPath()).size(), Cut);
 
-    m_canned.on("/cut", {second});
+    m_canned.on("/cut", {wholeAnswer});
+    m_canned.onRange("/cut", {rangeAnswer});
+    const qsizetype before = m_canned.requests().size();
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
-    QVERIFY(m_canned.lastRequest().contains("\r\nRange: bytes=20000-"));
-    QVERIFY(m_canned.lastRequest().contains("\r\nIf-Range: \"v1\""));
-    QVERIFY(readFile(target()) == m_video);
+    const QByteArray retry = m_canned.requests().at(before);
+    if (ifRange.isEmpty()) {
+        QVERIFY2(!retry.contains("\r\nRange:"), retry.constData());
+    } else {
+        QVERIFY2(retry.contains("\r\nRange: bytes=" + QByteArray::number(Cut) + '-'), retry.constData());
+        QVERIFY2(retry.contains("\r\nIf-Range: " + ifRange + "\r\n"), retry.constData());
+    }
+    QVERIFY(readFile(target()) == expected);
     QVERIFY(!QFile::exists(job.partPath()));
-    QCOMPARE(job.bytesReceived(), m_video.size());
+    QCOMPARE(job.bytesReceived(), expected.size());
 }
 
-void TestDownloadJob::fullDiskIsReported()
+// A byte now and then keeps a connection open but brings the file no nearer.
+void TestDownloadJob::tricklingServerFailsResumably()
 {
-    if (!QFileInfo::exists(u"/dev/full"_s))
-        QSKIP("no /dev/full to stand for a full disk");
-    QVERIFY(QFile::link(u"/dev/full"_s, target() + u".part"_s));
+    CannedServer::Answer trickle{videoHead("200 OK", m_video.size(), "ETag: \"t\"\r\n") + m_video};
+    trickle.trickleBytes = 1;
+    trickle.trickleMs = 100;
+    m_canned.on("/trickle", trickle);
+    DownloadJob job(&m_network, m_canned.url("/trickle"), target());
+    job.setStallLimit(1024, 1s);
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, 10'000);
+    QCOMPARE(job.state(), State::Failed);
+    QVERIFY2(job.errorString().contains(u"停滞"_s), qPrintable(job.errorString()));
+    const qint64 kept = QFileInfo(job.partPath()).size();
+    QVERIFY(kept > 0);
+    QCOMPARE(job.bytesReceived(), kept);
+
+    m_canned.on("/trickle", {videoHead("200 OK", m_video.size(), "ETag: \"t\"\r\n") + m_video});
+    const qsizetype before = m_canned.requests().size();
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY(m_canned.requests().at(before).contains("\r\nRange: bytes=" + QByteArray::number(kept) + '-'));
+    QVERIFY(readFile(target()) == m_video);
+}
+
+// A file size limit makes writing fail part way, as a full disk does.
+void TestDownloadJob::writeFailureGivesTheSystemsReason()
+{
+    rlimit old{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+    constexpr rlim_t Limit = 16 * 1024;
+    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < Limit)
+        QSKIP("the file size limit is already below what the test needs");
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{Limit, old.rlim_max};
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+
     DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
-    QVERIFY2(job.errorString().contains(u"写入文件失败"_s), qPrintable(job.errorString()));
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(job.errorString().contains(reason), qPrintable(job.errorString()));
     QVERIFY(!QFile::exists(target()));
 }
 

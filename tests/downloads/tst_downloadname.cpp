@@ -1,8 +1,10 @@
 #include "net/ByteSizes.h"
 #include "net/DownloadName.h"
+#include "net/PartFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,8 +36,8 @@ private slots:
     void name();
     void longNamesAreCutWhole_data();
     void longNamesAreCutWhole();
-    void freePathNumbersTakenNames_data();
-    void freePathNumbersTakenNames();
+    void reservationNumbersTakenNames_data();
+    void reservationNumbersTakenNames();
     void sizesAsShown_data();
     void sizesAsShown();
 };
@@ -117,7 +119,7 @@ void TestDownloadName::longNamesAreCutWhole()
     QVERIFY(utf8Size(name + u".part"_s) <= 255);
 }
 
-void TestDownloadName::freePathNumbersTakenNames_data()
+void TestDownloadName::reservationNumbersTakenNames_data()
 {
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("name");
@@ -126,12 +128,15 @@ void TestDownloadName::freePathNumbersTakenNames_data()
     QTest::newRow("free") << QStringList{u"other.mp4"_s} << u"a.mp4"_s << u"a.mp4"_s;
     QTest::newRow("taken") << QStringList{u"a.mp4"_s} << u"a.mp4"_s << u"a (1).mp4"_s;
     QTest::newRow("taken twice") << QStringList{u"a.mp4"_s, u"a (1).mp4"_s} << u"a.mp4"_s << u"a (2).mp4"_s;
+    QTest::newRow("part name taken") << QStringList{u"a.mp4.part"_s} << u"a.mp4"_s << u"a (1).mp4"_s;
+    QTest::newRow("name and next part name taken")
+        << QStringList{u"a.mp4"_s, u"a (1).mp4.part"_s} << u"a.mp4"_s << u"a (2).mp4"_s;
     QTest::newRow("no extension") << QStringList{u"a"_s} << u"a"_s << u"a (1)"_s;
     const QString longest = repeated(u"视"_s, 82) + u".mp4"_s;
     QTest::newRow("longest name") << QStringList{longest} << longest << repeated(u"视"_s, 80) + u" (1).mp4"_s;
 }
 
-void TestDownloadName::freePathNumbersTakenNames()
+void TestDownloadName::reservationNumbersTakenNames()
 {
     QFETCH(QStringList, existing);
     QFETCH(QString, name);
@@ -142,7 +147,12 @@ void TestDownloadName::freePathNumbersTakenNames()
         QFile f(dir.filePath(file));
         QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
     }
-    QCOMPARE(freeFilePath(dir.path(), name), dir.filePath(expected));
+    PartFile part;
+    QVERIFY2(part.reserveNumbered(dir.path(), name), qPrintable(part.errorString()));
+    QCOMPARE(part.targetPath(), dir.filePath(expected));
+    QCOMPARE(part.path(), dir.filePath(expected + u".part"_s));
+    QVERIFY(QFileInfo(part.path()).isFile());
+    QVERIFY(!QFileInfo::exists(part.targetPath()));
 }
 
 void TestDownloadName::sizesAsShown_data()

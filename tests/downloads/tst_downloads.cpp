@@ -5,13 +5,18 @@
 
 #include "SiteServer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include "support/TestFiles.h"
 
@@ -39,6 +44,8 @@ private slots:
     void failureShowsTheReasonAndRetryResumes();
     void closingAfterFailureDropsThePart();
     void downloadsRunSideBySide();
+    void outsideTextIsNeverMarkup();
+    void boxesShowPlainText();
 
 private:
     DownloadWindow* startDownload(const QString& address, const QString& path);
@@ -147,7 +154,7 @@ void TestDownloads::downloadsIntoTheChosenFile()
 
 void TestDownloads::failureShowsTheReasonAndRetryResumes()
 {
-    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size(), "ETag: \"v\"\r\n") + m_video.left(10'000)});
     const QString target = m_dir->filePath(u"v.mp4"_s);
     DownloadWindow* window = startDownload(m_canned.url("/v.mp4"), target);
     QVERIFY(window);
@@ -160,9 +167,9 @@ void TestDownloads::failureShowsTheReasonAndRetryResumes()
 
     const QByteArray range
         = "bytes 10000-" + QByteArray::number(m_video.size() - 1) + '/' + QByteArray::number(m_video.size()) + "\r\n";
-    m_canned.on(
-        "/v.mp4",
-        {videoHead("206 Partial Content", m_video.size() - 10'000, "Content-Range: " + range) + m_video.mid(10'000)});
+    m_canned.on("/v.mp4",
+                {videoHead("206 Partial Content", m_video.size() - 10'000, "ETag: \"v\"\r\nContent-Range: " + range)
+                 + m_video.mid(10'000)});
     QTest::mouseClick(window->retryButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Finished, Patience);
     QVERIFY(m_canned.lastRequest().contains("\r\nRange: bytes=10000-"));
@@ -208,6 +215,61 @@ void TestDownloads::downloadsRunSideBySide()
     QVERIFY(!QFile::exists(stalled));
     QVERIFY(!QFile::exists(stalled + u".part"_s));
     QVERIFY(readFile(m_dir->filePath(u"fast.mp4"_s)) == m_video);
+}
+
+// The text a label or tooltip puts on screen: markup that it would interpret is gone.
+static QString shown(const QString& text, Qt::TextFormat format = Qt::AutoText)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// A server's reason phrase, the page's video address and the chosen path may
+// all hold markup; the window shows each as the text it is, loading nothing.
+void TestDownloads::outsideTextIsNeverMarkup()
+{
+    QFile picture(m_dir->filePath(u"picture.png"_s));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    const QByteArray img = "<img src=\"" + picture.fileName().toUtf8() + "\">";
+    m_canned.on("/markup.mp4", {"HTTP/1.1 404 " + img + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    const QString address = m_canned.url("/markup.mp4?<b>x</b>");
+    QVERIFY(QDir(m_dir->path()).mkdir(u"<u>folder"_s));
+    const QString folder = m_dir->filePath(u"<u>folder"_s);
+
+    DownloadWindow* window = startDownload(address, folder + u"/<i>name.mp4"_s);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    QVERIFY(!labels.isEmpty());
+    for (const QLabel* label : labels)
+        QCOMPARE(shown(label->text(), label->textFormat()), label->text());
+    auto label = [window](const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name)); };
+    QVERIFY(label("statusLabel")->text().contains(QString::fromUtf8(img)));
+    QCOMPARE(shown(label("sourceLabel")->toolTip()), address);
+    QCOMPARE(shown(label("nameLabel")->toolTip()), u"<i>name.mp4"_s);
+    QCOMPARE(shown(label("folderLabel")->toolTip()), QDir::toNativeSeparators(folder));
+}
+
+// Qt's message boxes guess whether a text is markup; these never guess.
+void TestDownloads::boxesShowPlainText()
+{
+    Downloads downloads(&m_network);
+    Qt::TextFormat format = Qt::RichText;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        format = box->textFormat();
+        text = box->text();
+        box->accept();
+    });
+    downloads.navigate(u"javascript:<img src=x>"_s);
+    QVERIFY2(text.contains(u"javascript:<img src=x>"_s), qPrintable(text));
+    QCOMPARE(format, Qt::PlainText);
 }
 
 QTEST_MAIN(TestDownloads)

@@ -163,11 +163,16 @@ void CannedServer::serve(QTcpSocket* socket)
         return;
     socket->setProperty("answered", true);
     m_lastRequest = request.left(headEnd);
+    m_requests.append(m_lastRequest);
 
     const QList<QByteArray> firstLine = request.left(request.indexOf("\r\n")).split(' ');
     const QByteArray target = firstLine.value(1);
     const Answer notFound{response(404, "<html>no such page</html>")};
-    const Answer answer = m_answers.value(target, m_answers.value(target.left(target.indexOf('?')), notFound));
+    const QByteArray path = target.left(target.indexOf('?'));
+    const bool ranged = m_lastRequest.toLower().contains("\r\nrange:");
+    const QHash<QByteArray, Answer>& answers
+        = ranged && (m_rangeAnswers.contains(target) || m_rangeAnswers.contains(path)) ? m_rangeAnswers : m_answers;
+    const Answer answer = answers.value(target, answers.value(path, notFound));
     if (answer.silent)
         return;
     const bool plain = answer.trickleBytes <= 0 && answer.resetAfter < 0 && answer.fillBytes <= 0;

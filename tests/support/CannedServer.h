@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -34,11 +35,16 @@ public:
 
     // A path with a query that has no answer of its own gets its path's answer.
     void on(const QByteArray& path, const Answer& answer) { m_answers.insert(path, answer); }
+    // The answer to a request for `path` that asks for a range, where it differs
+    // from the answer to a request for the whole.
+    void onRange(const QByteArray& path, const Answer& answer) { m_rangeAnswers.insert(path, answer); }
     QString url(const QByteArray& path) const;
     quint16 port() const { return m_server.serverPort(); }
 
     // The request head of the last request received.
     QByteArray lastRequest() const { return m_lastRequest; }
+    // Every request head received, in order.
+    QList<QByteArray> requests() const { return m_requests; }
 
     static QByteArray
     response(int status, const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8");
@@ -53,5 +59,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;
+    QHash<QByteArray, Answer> m_rangeAnswers;
     QByteArray m_lastRequest;
+    QList<QByteArray> m_requests;
 };

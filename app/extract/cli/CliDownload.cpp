@@ -20,6 +20,26 @@ namespace {
 constexpr qsizetype ShownNameLength = 32;
 constexpr qint64 RedrawMs = 200;
 
+// Addresses, names and reasons come from pages and servers. On a terminal a
+// control character in them is a command (a new title, a cleared screen, a
+// line drawn over this one) and a direction mark reorders what is read, so
+// each is shown as U+FFFD instead.
+QString forTerminal(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        if (hidden)
+            shown.append(QChar::ReplacementCharacter);
+        else
+            shown.append(QString::fromUcs4(&c, 1));
+    }
+    return shown;
+}
+
 void printErr(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -37,9 +57,9 @@ public:
         , m_terminal(::isatty(::fileno(stderr)) == 1)
     {
         const QString name = QFileInfo(job.targetPath()).fileName();
-        m_name = name.size() > ShownNameLength ? name.left(ShownNameLength - 1) + u"…"_s : name;
+        m_name = forTerminal(name.size() > ShownNameLength ? name.left(ShownNameLength - 1) + u"…"_s : name);
         if (!m_terminal)
-            printErr(u"downloading %1 -> %2\n"_s.arg(job.address(), job.targetPath()));
+            printErr(u"downloading %1 -> %2\n"_s.arg(forTerminal(job.address()), forTerminal(job.targetPath())));
         m_sinceRedraw.start();
         update(true);
     }
@@ -63,9 +83,9 @@ public:
         if (m_terminal)
             printErr(u"\r\x1b[K"_s);
         if (result.ok)
-            printErr(u"saved %1 (%2 bytes)\n"_s.arg(result.path).arg(result.bytes));
+            printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.path)).arg(result.bytes));
         else
-            printErr(u"download failed: %1: %2\n"_s.arg(m_job.address(), result.error));
+            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.error)));
     }
 
 private:
@@ -83,29 +103,28 @@ downloadVideo(QNetworkAccessManager& network, const QString& folder, const QStri
     CliDownloadResult result;
     auto refuse = [&](const QString& why) {
         result.error = why;
-        printErr(u"download failed: %1: %2\n"_s.arg(address, why));
+        printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(address), forTerminal(why)));
         return result;
     };
     if (!DownloadJob::isDownloadable(address))
         return refuse(u"不是 http 或 https 地址，无法下载"_s);
-    const QString target = freeFilePath(folder, proposedDownloadName(hint, address));
-    if (target.isEmpty())
-        return refuse(u"no free file name in "_s + folder);
 
-    DownloadJob job(&network, address, target);
+    // The job takes the first name that is free, with its part name, as it
+    // starts; another run into the same folder takes another.
+    DownloadJob job(&network, address, QDir(folder).filePath(proposedDownloadName(hint, address)));
+    job.start();
     ProgressReport report(job);
     QEventLoop loop;
     QObject::connect(&job, &DownloadJob::progress, &loop, [&report] { report.update(); });
     QObject::connect(&job, &DownloadJob::finished, &loop, &QEventLoop::quit);
     QObject::connect(&job, &DownloadJob::failed, &loop, &QEventLoop::quit);
-    job.start();
     if (job.state() == DownloadJob::State::Running)
         loop.exec();
 
     result.ok = job.state() == DownloadJob::State::Finished;
     if (result.ok) {
-        result.path = target;
-        result.bytes = QFileInfo(target).size();
+        result.path = job.targetPath();
+        result.bytes = job.bytesReceived();
     } else {
         result.error = job.errorString();
         job.discardPartial(); // no one is left to carry it on

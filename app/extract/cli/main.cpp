@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -62,11 +63,13 @@ options:
   --record        also print "record": the page record's slots 0 to 12
   --download DIR  after each source that was fetched (or read), download the
                   video whose address the record then holds into DIR, created
-                  if missing. The file is named as the window proposes,
-                  "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)", " (2)"... added
-                  rather than replacing a file; only http and https addresses
-                  are downloaded, and a video already saved in this run is not
-                  downloaded again. The line gets "download": {"path": P,
+                  if missing (when it cannot be, the program says why and
+                  stops with exit status 1). The file is named as the window
+                  proposes, "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)",
+                  " (2)"... added rather than replacing a file or taking a
+                  name another download is writing; only http and https
+                  addresses are downloaded, and a video already saved in this
+                  run is not downloaded again. The line gets "download": {"path": P,
                   "bytes": N}, or "download_error": REASON. Progress goes to
                   stderr: a line redrawn in place on a terminal, else a line
                   at the start and one at the end of each download.
@@ -138,8 +141,16 @@ int main(int argc, char* argv[])
     if (sources.empty())
         return usageError("no source given");
     if (!downloadFolder.isEmpty()) {
-        if (!QDir().mkpath(downloadFolder))
-            return usageError("cannot create the --download folder");
+        // The command is right but the file system refuses: a failure, not a usage error.
+        std::error_code error;
+        std::filesystem::create_directories(QFile::encodeName(downloadFolder).toStdString(), error);
+        if (error) {
+            std::fprintf(stderr,
+                         "pellucor-extract: cannot create the --download folder %s: %s\n",
+                         QFile::encodeName(downloadFolder).constData(),
+                         error.message().c_str());
+            return ExitFailed;
+        }
         downloadFolder = QDir(downloadFolder).absolutePath();
     }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace pellucor {
+
+// The file a download writes before it is complete. It is created beside the
+// target and only ever as a new file, so nothing already at its name (a file,
+// or a link leading out of the folder) is opened or written; it stays open for
+// the whole download, so a retry writes to this very file whatever happens to
+// its name meanwhile; and it takes the target's name only once complete.
+// Reporting failures, it says what the system said.
+class PartFile
+{
+public:
+    PartFile() = default;
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // Takes the first of `name`, "stem (1).ext", "stem (2).ext"... in `folder`
+    // that is free together with its part name, and creates that part file. The
+    // target is never replaced: if its name is taken by the end, the next free
+    // numbered name is used.
+    bool reserveNumbered(const QString& folder, const QString& name);
+    // Creates the part file for `target`, which the user agreed to replace:
+    // "target.part", or another new name beside it when that one is taken.
+    bool reserveReplacing(const QString& target);
+
+    bool isOpen() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+    QString targetPath() const { return m_target; }
+    QString errorString() const { return m_error; }
+
+    // Whether the part file's name still leads to the file held open.
+    bool isIntact() const;
+    qint64 size() const;
+    bool truncate(); // empties the file, to start over
+    bool seekToEnd(); // to carry on after what is there
+    bool write(const QByteArray& data);
+
+    // Gives the complete file its target's name and closes it.
+    bool publish();
+    // Removes the part file, if its name still leads to it, and closes it.
+    void remove();
+    void close();
+
+private:
+    enum class Created { Yes, Taken, Failed };
+    Created create(const QString& path);
+    bool publishNumbered();
+    bool failed(const QString& what, int error);
+
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    QString m_path;
+    QString m_target;
+    QString m_error;
+    bool m_replacing = false;
+    // For numbered names: the folder, the proposed name and the number used.
+    QString m_folder;
+    QString m_name;
+    int m_number = 0;
+};
+
+} // namespace pellucor
