@@ -67,13 +67,24 @@ FetchedBytes fetchBytes(QNetworkAccessManager& network,
     idle.setSingleShot(true);
     overall.setSingleShot(true);
     QString failure;
+    bool finished = false;
 
+    // The limits apply only while bytes are awaited. A modal box opened during
+    // the wait runs its own loop above this one, so the reply can finish long
+    // before this loop returns; what arrived whole stays whole.
     auto fail = [&](const QString& why) {
+        if (finished)
+            return;
         if (failure.isEmpty())
             failure = why;
         reply->abort();
     };
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {
+        finished = true;
+        idle.stop();
+        overall.stop();
+        loop.quit();
+    });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, [&](qint64 received, qint64 total) {
         idle.start();
         if (received > limits.maxBytes || total > limits.maxBytes)

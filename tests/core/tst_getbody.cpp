@@ -1,6 +1,7 @@
 #include "net/GetBody.h"
 #include "support/CannedServer.h"
 
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QStringEncoder>
 #include <QTest>
@@ -22,6 +23,7 @@ private slots:
     void silentServerTimesOut();
     void oversizedPageFails();
     void eventsRunDuringTheWait();
+    void finishedReplyOutlastsAModalWait();
     void followsRedirects();
 
 private:
@@ -134,6 +136,25 @@ void TestGetBody::eventsRunDuringTheWait()
     const FetchResult result = GetBody(m_network, server.url("/slow"));
     QCOMPARE(result.text, u"late"_s);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+void TestGetBody::finishedReplyOutlastsAModalWait()
+{
+    // A box opened during the wait runs its own loop above it; the reply
+    // finishes inside that loop, and the box stays open past both limits.
+    CannedServer server;
+    server.on("/page", {CannedServer::response(200, "whole"), 50});
+    FetchLimits limits;
+    limits.inactivity = 1000ms;
+    limits.overall = 1500ms;
+    QTimer::singleShot(10, this, [] {
+        QEventLoop modal;
+        QTimer::singleShot(2500, &modal, &QEventLoop::quit);
+        modal.exec();
+    });
+    const FetchResult result = GetBody(m_network, server.url("/page"), limits);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.text, u"whole"_s);
 }
 
 void TestGetBody::followsRedirects()

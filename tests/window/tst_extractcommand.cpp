@@ -1,10 +1,12 @@
 #include "SiteServer.h"
 #include "WindowFixture.h"
+#include "faults/FaultSupport.h"
 #include "support/CannedServer.h"
 #include "support/TestFiles.h"
 
 #include "platform/AlphaImage.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +42,7 @@ private slots:
     void statusDuringTheFetch();
     void refusedAddressChangesNothing();
     void failedFetchCutsThePreviousPageAgain();
+    void pageOutlastsAClosingDialogHeldOpen();
     void secondExtractionReplacesTheAvatar();
     void extractionStopsAPlayingVideo();
     void enterExtractsOnlyWhenUnlocked();
@@ -177,6 +180,41 @@ void TestExtractCommand::failedFetchCutsThePreviousPageAgain()
     QVERIFY(w.Command1->isEnabled());
     // The old avatar file is still there and shown again.
     QVERIFY(!w.aicAlphaImage8->picture().isNull());
+}
+
+void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
+{
+    CannedServer server;
+    server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+    server.on("/i/photo/1",
+              {CannedServer::response(
+                  200, faults::videoPageText(u"第一位"_s, u"一"_s, u"2013-06-01"_s, {}, {}, {}).toUtf8())});
+    server.on(
+        "/i/photo/2",
+        {CannedServer::response(200, faults::videoPageText(u"第二位"_s, u"二"_s, u"2014-07-02"_s, {}, {}, {}).toUtf8()),
+         100});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    f.services.pageLimits.inactivity = std::chrono::milliseconds(1000);
+    f.services.pageLimits.overall = std::chrono::milliseconds(1500);
+    Form1& w = f.unlocked();
+    w.show();
+    extract(w, f.pageAddress(u"1"_s));
+    QCOMPARE(w.Label1->text(), u"第一位"_s);
+
+    // The page arrives while the closing dialog is open, and the user leaves
+    // the dialog open for longer than either fetch limit.
+    f.boxes.answers = {QMessageBox::Cancel};
+    f.boxes.whileShown = [] {
+        QEventLoop dialog;
+        QTimer::singleShot(2500, &dialog, &QEventLoop::quit);
+        dialog.exec();
+    };
+    QTimer::singleShot(20, &w, [&] { w.close(); });
+    extract(w, f.pageAddress(u"2"_s));
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(w.Label1->text(), u"第二位"_s);
+    QCOMPARE(w.Label3->text(), u"2014-07-02"_s);
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
 }
 
 void TestExtractCommand::secondExtractionReplacesTheAvatar()
