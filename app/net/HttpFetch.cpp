@@ -107,9 +107,13 @@ FetchedBytes fetchBytes(QNetworkAccessManager& network,
         result.error = failure;
         return result;
     }
-    // An error status still carries a body; only a transport failure has none.
+    // A server's error status (404, 500) still carries its page. Qt's own errors
+    // carry none, whatever status came before them: a transport failure, a body
+    // that would not inflate (Qt's guard against compression bombs), a redirect
+    // to a scheme it refuses.
     const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && (result.httpStatus == 0 || error < QNetworkReply::ContentAccessDenied)) {
+    const bool serverStatus = result.httpStatus >= 400 && error >= QNetworkReply::ContentAccessDenied;
+    if (error != QNetworkReply::NoError && !serverStatus) {
         result.error = reply->errorString();
         return result;
     }

@@ -20,6 +20,8 @@ private slots:
     void sendsTheHeaderAndMethod();
     void failures_data();
     void failures();
+    void qtErrorsAreNoPage_data();
+    void qtErrorsAreNoPage();
     void silentServerTimesOut();
     void oversizedPageFails();
     void eventsRunDuringTheWait();
@@ -93,6 +95,53 @@ void TestGetBody::failures()
     QFETCH(QString, url);
     const FetchResult result = GetBody(m_network, url);
     QVERIFY(!result.ok);
+    QVERIFY(result.text.isEmpty());
+    QVERIFY(!result.error.isEmpty());
+}
+
+namespace {
+
+// A 200 answer whose body is `plain` sent deflated, as a server's
+// "Content-Encoding: deflate" does.
+QByteArray deflatedResponse(const QByteArray& plain)
+{
+    const QByteArray body = qCompress(plain, 9).sliced(4); // a zlib stream, without Qt's length prefix
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: deflate\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
+void TestGetBody::qtErrorsAreNoPage_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<qint64>("maxBytes");
+
+    const qint64 cap = FetchLimits().maxBytes;
+    // Inflates a thousandfold: Qt stops it and reports an error under the 200.
+    QTest::newRow("deflate bomb") << deflatedResponse(QByteArray(16 * 1024 * 1024, '\0')) << cap;
+    QTest::newRow("redirect to a local file") << CannedServer::redirect("file:///etc/hostname") << cap;
+    QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap;
+    // Text that inflates only a few times over, but past the cap.
+    QByteArray text(3 * 1024 * 1024, Qt::Uninitialized);
+    quint32 seed = 1;
+    for (char& c : text) {
+        seed = seed * 1103515245u + 12345u;
+        c = char('a' + (seed >> 16) % 8);
+    }
+    QTest::newRow("deflated past the size cap") << deflatedResponse(text) << qint64(1024 * 1024);
+}
+
+void TestGetBody::qtErrorsAreNoPage()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(qint64, maxBytes);
+    CannedServer server;
+    server.on("/page", {raw});
+    FetchLimits limits;
+    limits.maxBytes = maxBytes;
+    const FetchResult result = GetBody(m_network, server.url("/page"), limits);
+    QVERIFY2(!result.ok, qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
 }
