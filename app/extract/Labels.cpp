@@ -43,6 +43,16 @@ QString dateLabelCaption()
     return u"日期"_s;
 }
 
+QString extractionDoneStatus()
+{
+    return u"视频提取完毕.."_s;
+}
+
+QString extractionFailedStatus(FetchFailure why)
+{
+    return u"视频提取失败: "_s + fetchFailureText(why);
+}
+
 } // namespace pellucor
 
 #include "PageRecord.h"

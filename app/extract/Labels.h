@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/FetchFailure.h"
+
 #include <QString>
 
 namespace pellucor {
@@ -13,6 +15,10 @@ QString dateLabelText(const QString& date);
 QString authorLabelCaption();
 QString descriptionLabelCaption();
 QString dateLabelCaption();
+
+// The status line at the end of an extraction: done, or the fetch failed and why.
+QString extractionDoneStatus();
+QString extractionFailedStatus(FetchFailure why);
 
 } // namespace pellucor
 

@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using namespace pellucor;
 
+Q_DECLARE_METATYPE(pellucor::FetchFailure)
+
 class TestGetBody : public QObject
 {
     Q_OBJECT
@@ -81,47 +83,42 @@ void TestGetBody::sendsTheHeaderAndMethod()
 void TestGetBody::failures_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s;
-    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s;
-    QTest::newRow("local file") << u"file:///etc/hostname"_s;
-    QTest::newRow("no scheme") << u"127.0.0.1/page"_s;
-    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s;
-    QTest::newRow("empty") << QString();
-    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s;
+    QTest::addColumn<FetchFailure>("failure");
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s << FetchFailure::NoConnection;
+    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("local file") << u"file:///etc/hostname"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("no scheme") << u"127.0.0.1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("empty") << QString() << FetchFailure::InvalidAddress;
+    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s << FetchFailure::NoConnection;
 }
 
 void TestGetBody::failures()
 {
     QFETCH(QString, url);
+    QFETCH(FetchFailure, failure);
     const FetchResult result = GetBody(m_network, url);
     QVERIFY(!result.ok);
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.failure, failure);
 }
-
-namespace {
-
-// A 200 answer whose body is `plain` sent deflated, as a server's
-// "Content-Encoding: deflate" does.
-QByteArray deflatedResponse(const QByteArray& plain)
-{
-    const QByteArray body = qCompress(plain, 9).sliced(4); // a zlib stream, without Qt's length prefix
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: deflate\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-} // namespace
 
 void TestGetBody::qtErrorsAreNoPage_data()
 {
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<FetchFailure>("failure");
 
     const qint64 cap = FetchLimits().maxBytes;
     // Inflates a thousandfold: Qt stops it and reports an error under the 200.
-    QTest::newRow("deflate bomb") << deflatedResponse(QByteArray(16 * 1024 * 1024, '\0')) << cap;
-    QTest::newRow("redirect to a local file") << CannedServer::redirect("file:///etc/hostname") << cap;
-    QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap;
+    QTest::newRow("deflate bomb") << CannedServer::deflated(200, QByteArray(16 * 1024 * 1024, '\0')) << cap
+                                  << FetchFailure::BadResponse;
+    QTest::newRow("redirect to a local file")
+        << CannedServer::redirect("file:///etc/hostname") << cap << FetchFailure::BadRedirect;
+    QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap
+                                     << FetchFailure::BadRedirect;
+    QTest::newRow("redirect loop") << CannedServer::redirect("/page") << cap << FetchFailure::BadRedirect;
     // Text that inflates only a few times over, but past the cap.
     QByteArray text(3 * 1024 * 1024, Qt::Uninitialized);
     quint32 seed = 1;
@@ -129,13 +126,15 @@ void TestGetBody::qtErrorsAreNoPage_data()
         seed = seed * 1103515245u + 12345u;
         c = char('a' + (seed >> 16) % 8);
     }
-    QTest::newRow("deflated past the size cap") << deflatedResponse(text) << qint64(1024 * 1024);
+    QTest::newRow("deflated past the size cap")
+        << CannedServer::deflated(200, text) << qint64(1024 * 1024) << FetchFailure::TooLarge;
 }
 
 void TestGetBody::qtErrorsAreNoPage()
 {
     QFETCH(QByteArray, raw);
     QFETCH(qint64, maxBytes);
+    QFETCH(FetchFailure, failure);
     CannedServer server;
     server.on("/page", {raw});
     FetchLimits limits;
@@ -144,6 +143,7 @@ void TestGetBody::qtErrorsAreNoPage()
     QVERIFY2(!result.ok, qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.failure, failure);
 }
 
 void TestGetBody::silentServerTimesOut()
@@ -155,6 +155,7 @@ void TestGetBody::silentServerTimesOut()
     const FetchResult result = GetBody(m_network, server.url("/silent"), limits);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(u"no data"_s), qPrintable(result.error));
+    QCOMPARE(result.failure, FetchFailure::NoResponse);
 }
 
 void TestGetBody::oversizedPageFails()
@@ -166,12 +167,13 @@ void TestGetBody::oversizedPageFails()
     const FetchResult result = GetBody(m_network, server.url("/big"), limits);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(u"larger"_s), qPrintable(result.error));
+    QCOMPARE(result.failure, FetchFailure::TooLarge);
 
     // A connection cut short mid-body is a failure, not a short page.
     QByteArray cut = CannedServer::response(200, QByteArray(100, 'x'));
     cut.chop(50);
     server.on("/cut", {cut});
-    QVERIFY(!GetBody(m_network, server.url("/cut")).ok);
+    QCOMPARE(GetBody(m_network, server.url("/cut")).failure, FetchFailure::Incomplete);
 }
 
 void TestGetBody::eventsRunDuringTheWait()

@@ -90,6 +90,7 @@ void TestExtractFaults::faults_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("fetched");
     QTest::addColumn<QString>("error"); // a word of the error, if any
+    QTest::addColumn<QString>("status"); // the window's status line
 
     const QString address = addressOn(m_server, "/fault");
     const QByteArray page
@@ -103,20 +104,23 @@ void TestExtractFaults::faults_data()
 
     Answer cut{CannedServer::response(200, page)};
     cut.resetAfter = page.size() / 2;
-    QTest::newRow("reset mid-body") << cut << QStringList{address} << 1 << false << u""_s;
+    QTest::newRow("reset mid-body") << cut << QStringList{address} << 1 << false << u""_s
+                                    << u"视频提取失败: 页面不完整"_s;
     QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/fault")} << QStringList{address} << 1 << false
-                                   << u""_s;
+                                   << u""_s << u"视频提取失败: 页面跳转无效"_s;
     const qint64 hundredMiB = 100 * 1024 * 1024;
     Answer huge{CannedServer::head(200, hundredMiB)};
     huge.fillBytes = hundredMiB;
-    QTest::newRow("100 MB page") << huge << QStringList{address} << 1 << false << u"larger"_s;
+    QTest::newRow("100 MB page") << huge << QStringList{address} << 1 << false << u"larger"_s
+                                 << u"视频提取失败: 页面过大"_s;
     Answer hugeNoLength{CannedServer::head(200, -1)};
     hugeNoLength.fillBytes = hundredMiB;
-    QTest::newRow("100 MB page without length") << hugeNoLength << QStringList{address} << 1 << false << u"larger"_s;
+    QTest::newRow("100 MB page without length")
+        << hugeNoLength << QStringList{address} << 1 << false << u"larger"_s << u"视频提取失败: 页面过大"_s;
     QTest::newRow("binary page") << Answer{CannedServer::response(200, noise, "application/octet-stream")}
-                                 << QStringList{address} << 0 << true << QString();
+                                 << QStringList{address} << 0 << true << QString() << u"视频提取完毕.."_s;
     QTest::newRow("binary page file") << Answer{} << QStringList{u"--page"_s, writePage(u"noise.bin"_s, noise)} << 0
-                                      << true << QString();
+                                      << true << QString() << u"视频提取完毕.."_s;
 }
 
 void TestExtractFaults::faults()
@@ -126,6 +130,7 @@ void TestExtractFaults::faults()
     QFETCH(int, exitCode);
     QFETCH(bool, fetched);
     QFETCH(QString, error);
+    QFETCH(QString, status);
 
     m_server.on("/fault", answer);
     const Run run = extract(args);
@@ -137,6 +142,7 @@ void TestExtractFaults::faults()
     if (!fetched)
         QVERIFY(!line[u"error"_s].toString().isEmpty());
     QVERIFY2(line[u"error"_s].toString().contains(error), qPrintable(line[u"error"_s].toString()));
+    QCOMPARE(line[u"status"_s].toString(), status);
 }
 
 QTEST_GUILESS_MAIN(TestExtractFaults)

@@ -154,6 +154,14 @@ QByteArray CannedServer::redirect(const QByteArray& location)
     return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
+QByteArray CannedServer::deflated(int status, const QByteArray& plain, const QByteArray& contentType)
+{
+    const QByteArray body = qCompress(plain, 9).sliced(4); // a zlib stream, without Qt's length prefix
+    QByteArray raw = head(status, body.size(), contentType);
+    raw.insert(raw.indexOf("Connection:"), "Content-Encoding: deflate\r\n");
+    return raw + body;
+}
+
 void CannedServer::serve(QTcpSocket* socket)
 {
     QByteArray request = socket->property("request").toByteArray() + socket->readAll();
@@ -166,6 +174,7 @@ void CannedServer::serve(QTcpSocket* socket)
 
     const QList<QByteArray> firstLine = request.left(request.indexOf("\r\n")).split(' ');
     const QByteArray target = firstLine.value(1);
+    ++m_requestCounts[target];
     const Answer notFound{response(404, "<html>no such page</html>")};
     const Answer answer = m_answers.value(target, m_answers.value(target.left(target.indexOf('?')), notFound));
     if (answer.silent)

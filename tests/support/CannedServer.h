@@ -39,6 +39,8 @@ public:
 
     // The request head of the last request received.
     QByteArray lastRequest() const { return m_lastRequest; }
+    // How many requests asked for `target` (path and query, as sent).
+    int requestCount(const QByteArray& target) const { return m_requestCounts.value(target); }
 
     static QByteArray
     response(int status, const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8");
@@ -47,6 +49,8 @@ public:
     static QByteArray
     head(int status, qint64 contentLength, const QByteArray& contentType = "text/html; charset=utf-8");
     static QByteArray redirect(const QByteArray& location);
+    // A response whose body is `plain` sent deflated ("Content-Encoding: deflate").
+    static QByteArray deflated(int status, const QByteArray& plain, const QByteArray& contentType = "text/html");
 
 private:
     void serve(class QTcpSocket* socket);
@@ -54,4 +58,5 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;
     QByteArray m_lastRequest;
+    QHash<QByteArray, int> m_requestCounts;
 };

@@ -50,13 +50,18 @@ missing from a page keeps (or is derived from) what the previous page left.
 
 For each source one JSON object is printed on its own line (UTF-8):
   refused address:  {"source": S, "refused": MESSAGE}   (the record untouched)
-  otherwise:        {"source": S, "fetched": true|false, "author": ...,
-                     "description": ..., "date": ..., "avatar": ...,
-                     "poster": ..., "video": ..., "labels": [L1, L2, L3]}
-                    plus "error": REASON when the fetch failed.
-"labels" are the texts the window's author, description and date labels would
-show after this source. A page that is empty, or a failed fetch before any
-page, is not cut and changes no label.
+  otherwise:        {"source": S, "fetched": true|false, "status": STATUS,
+                     "author": ..., "description": ..., "date": ...,
+                     "avatar": ..., "poster": ..., "video": ...,
+                     "labels": [L1, L2, L3]}
+                    plus "error": REASON (in English) when the fetch failed.
+"status" is what the window's status line reads after this source:
+"视频提取完毕.." or, when the fetch failed, "视频提取失败: " and a short reason
+(无法连接服务器, 服务器无响应, 页面过大, 页面不完整, 页面跳转无效, 服务器应答无效,
+地址无效, 无法读取文件). "labels" are the texts the window's author, description
+and date labels would show after this source. A failed fetch, or a page that
+is empty, is not cut and changes no field and no label: they stay as the
+previous source left them.
 
 options:
   --record        also print "record": the page record's slots 0 to 12
@@ -92,7 +97,7 @@ FetchResult readPageFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {false, {}, file.errorString(), 0};
+        return {false, {}, file.errorString(), 0, FetchFailure::Unreadable};
     return {true, QString::fromUtf8(file.readAll()), {}, 0};
 }
 
@@ -163,11 +168,13 @@ int main(int argc, char* argv[])
             }
         }
         const FetchResult fetched = source.isFile ? readPageFile(source.text) : GetBody(network, source.text);
+        // As in the window, a failed fetch cuts nothing: the record stays as the
+        // previous source left it.
         if (fetched.ok)
             strData.setText(PageRecord::PageText, fetched.text);
         else
             anyFailed = true;
-        if (!strData.isEmpty(PageRecord::PageText)) {
+        if (fetched.ok && !strData.isEmpty(PageRecord::PageText)) {
             ParseBody(strData);
             labels = labelTextsFor(strData);
         }
@@ -175,6 +182,7 @@ int main(int argc, char* argv[])
         out.insert(u"fetched"_s, fetched.ok);
         if (!fetched.ok)
             out.insert(u"error"_s, fetched.error);
+        out.insert(u"status"_s, fetched.ok ? extractionDoneStatus() : extractionFailedStatus(fetched.failure));
         out.insert(u"author"_s, strData.text(PageRecord::AuthorName));
         out.insert(u"description"_s, strData.text(PageRecord::Description));
         out.insert(u"date"_s, strData.text(PageRecord::Date));
