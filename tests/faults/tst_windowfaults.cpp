@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTest>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -95,6 +96,8 @@ private slots:
     void hostileFieldAddresses();
     void programFolderNotWritable_data();
     void programFolderNotWritable();
+    void pictureAddressesReachNoLocalFile_data();
+    void pictureAddressesReachNoLocalFile();
 
 private:
     QString host() const { return u"127.0.0.1:"_s + QString::number(m_server.port()); }
@@ -460,6 +463,57 @@ void TestWindowFaults::programFolderNotWritable()
     QCOMPARE(readFile(f.services.dataFolder + u"/face"_s), m_firstAvatar);
     QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20), FirstAvatarColour);
     QVERIFY(!QFile::exists(f.services.programFolder + u"/face"_s));
+}
+
+void TestWindowFaults::pictureAddressesReachNoLocalFile_data()
+{
+    QTest::addColumn<QString>("form"); // how the page names a picture on this machine
+    QTest::addColumn<bool>("afterGood");
+
+    QTest::newRow("path, after a good page") << u"path"_s << true;
+    QTest::newRow("path, first page") << u"path"_s << false;
+    QTest::newRow("file URL, first page") << u"file URL"_s << false;
+}
+
+void TestWindowFaults::pictureAddressesReachNoLocalFile()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, afterGood);
+
+    WindowFixture f(host());
+    const QString mine = f.folder.filePath(u"mine.png"_s);
+    QFile file(mine);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pictureBytes(Qt::yellow, QSize(40, 40)));
+    file.close();
+    const QString address = form == u"path"_s ? mine : QUrl::fromLocalFile(mine).toString();
+    m_server.on("/i/photo/4",
+                {CannedServer::response(
+                    200,
+                    videoPageText(Second.author, Second.description, Second.date, address, address, at("/video/4.mp4"))
+                        .toUtf8())});
+    if (!afterGood) {
+        // An avatar left by an earlier run.
+        QFile face(f.folder.filePath(u"face"_s));
+        QVERIFY(face.open(QIODevice::WriteOnly));
+        face.write(m_secondAvatar);
+    }
+    Form1& w = afterGood ? afterGoodExtraction(f) : f.unlocked();
+    const QString facePath = w.avatarFilePath();
+    const QByteArray faceBefore = readFile(facePath);
+    const QImage avatarBefore = w.aicAlphaImage8->picture();
+
+    extract(w, f.pageAddress(u"4"_s));
+    QVERIFY(windowUsable(w));
+    QCOMPARE(w.strData[PageRecord::PosterAddress], address);
+    QVERIFY(w.Image1->pixmap().isNull());
+    QCOMPARE(readFile(facePath), faceBefore);
+    QCOMPARE(w.aicAlphaImage8->picture(), avatarBefore);
+
+    // Stopping shows the poster again, through the same loader.
+    w.on_aicAlphaImage2_clicked();
+    w.tzstop();
+    QVERIFY(w.Image1->pixmap().isNull());
 }
 
 QTEST_MAIN(TestWindowFaults)
