@@ -1,5 +1,7 @@
 #include "PictureLoading.h"
 
+#include "platform/AlphaImage.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -9,20 +11,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
-
-namespace {
-
-// Decoded whole, but small: a cut or bogus file fails here as it would when shown.
-bool isPicture(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return !readPicture(reader, QSize(256, 256)).isNull();
-}
-
-} // namespace
 
 QImage readPicture(QImageReader& reader, QSize shownSize)
 {
@@ -74,8 +62,11 @@ bool downloadPictureToFile(QNetworkAccessManager& network,
         return failed(fetched.error);
     if (fetched.httpStatus >= 400)
         return failed(u"the server answered %1"_s.arg(fetched.httpStatus));
-    if (!isPicture(fetched.body))
-        return failed(u"not a picture: "_s + address);
+    // Checked by the avatar control's own decoder: only a picture it will show
+    // replaces the one it shows now.
+    QString why;
+    if (AlphaImage::decode(fetched.body, &why).isNull())
+        return failed(u"not a picture that can be shown: "_s + address + u": "_s + why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(fetched.body) != fetched.body.size() || !file.commit())
         return failed(file.errorString());

@@ -25,9 +25,9 @@ QImage loadPictureFrom(QNetworkAccessManager& network,
                        const FetchLimits& limits = {});
 
 // Downloads the picture at an http(s) address into `path`. Only a complete,
-// successful download of a picture replaces the file: an error page sent as a
-// success, or a header that claims more pixels than may be decoded, leaves the
-// file as it was.
+// successful download of a picture that the avatar control will show whole
+// replaces the file: an error page sent as a success, a picture cut short, or
+// one larger than the control may decode leaves the file as it was.
 bool downloadPictureToFile(QNetworkAccessManager& network,
                            const QString& address,
                            const QString& path,

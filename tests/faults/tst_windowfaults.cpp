@@ -247,6 +247,17 @@ void TestWindowFaults::secondExtraction_data()
     QTest::newRow("avatar is HTML after a good one")
         << goodPage << goodPoster << Answer{CannedServer::response(200, html, "image/png")} << 0 << QString()
         << secondAuthor << Second.date << true << Face::First;
+    // Pictures the avatar control would not show, or not whole.
+    QTest::newRow("avatar JPEG cut short after a good one")
+        << goodPage << goodPoster
+        << Answer{CannedServer::response(200, jpegCutShort(SecondAvatarColour, QSize(200, 200)), "image/jpeg")} << 0
+        << QString() << secondAuthor << Second.date << true << Face::First;
+    QTest::newRow("avatar JPEG claims 7000 x 7000 after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(200, jpegClaiming(7000), "image/jpeg")} << 0
+        << QString() << secondAuthor << Second.date << true << Face::First;
+    QTest::newRow("avatar PNG of 7000 x 7000 after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(200, transparentPng(7000), "image/png")} << 0
+        << QString() << secondAuthor << Second.date << true << Face::First;
     QTest::newRow("avatar PNG claims 50000 x 50000 after a good one")
         << goodPage << goodPoster << Answer{CannedServer::response(200, pngClaiming(50000), "image/png")} << 0
         << QString() << secondAuthor << Second.date << true << Face::First;
