@@ -44,6 +44,7 @@ private slots:
     void failedFetchKeepsThePreviousPage_data();
     void failedFetchKeepsThePreviousPage();
     void pageOutlastsAClosingDialogHeldOpen();
+    void longDateIsShownShort();
     void secondExtractionReplacesTheAvatar();
     void extractionStopsAPlayingVideo();
     void enterExtractsOnlyWhenUnlocked();
@@ -270,6 +271,23 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
     QCOMPARE(w.Label1->text(), u"第二位"_s);
     QCOMPARE(w.Label3->text(), u"2014-07-02"_s);
     QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+}
+
+void TestExtractCommand::longDateIsShownShort()
+{
+    // Ten million characters in one label would block every repaint for seconds.
+    const QString date = u"2013-06-01 "_s.repeated(1'000'000);
+    CannedServer server;
+    server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+    server.on("/i/photo/1",
+              {CannedServer::response(
+                  200, faults::videoPageText(u"山城小李"_s, u"火锅真好吃"_s, date, {}, {}, {}).toUtf8())});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"1"_s));
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QCOMPARE(w.Label3->text(), date.first(32) + u".."_s);
+    QCOMPARE(w.strData[PageRecord::Date], date.trimmed());
 }
 
 void TestExtractCommand::secondExtractionReplacesTheAvatar()
