@@ -1,4 +1,5 @@
 #include "net/GetBody.h"
+#include "net/TextDecoding.h"
 #include "support/CannedServer.h"
 
 #include <QEventLoop>
@@ -29,6 +30,8 @@ private slots:
     void eventsRunDuringTheWait();
     void finishedReplyOutlastsAModalWait();
     void followsRedirects();
+    void loneSurrogatesAreReplaced_data();
+    void loneSurrogatesAreReplaced();
 
 private:
     QNetworkAccessManager m_network;
@@ -214,6 +217,26 @@ void TestGetBody::followsRedirects()
     server.on("/old", {"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
     server.on("/new", {CannedServer::response(200, "moved")});
     QCOMPARE(GetBody(m_network, server.url("/old")).text, u"moved"_s);
+}
+
+void TestGetBody::loneSurrogatesAreReplaced_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("whole");
+    const QChar high(0xd83d);
+    const QChar low(0xde00);
+    QTest::newRow("pairs stay") << u"a😀b😀"_s << u"a😀b😀"_s;
+    QTest::newRow("high half at the end") << u"ab"_s + high << u"ab\uFFFD"_s;
+    QTest::newRow("low half first") << QString(low) + u"ab"_s << u"\uFFFDab"_s;
+    QTest::newRow("high half before a pair") << QString(high) + u"😀"_s << u"\uFFFD😀"_s;
+    QTest::newRow("halves the wrong way round") << QString(low) + high << u"\uFFFD\uFFFD"_s;
+}
+
+void TestGetBody::loneSurrogatesAreReplaced()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, whole);
+    QCOMPARE(withoutLoneSurrogates(text), whole);
 }
 
 QTEST_GUILESS_MAIN(TestGetBody)

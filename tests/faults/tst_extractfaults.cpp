@@ -3,11 +3,13 @@
 #include "FaultSupport.h"
 #include "support/CannedServer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +23,22 @@ struct Run
 {
     int exitCode = -1;
     QList<QJsonObject> lines;
+    QList<QByteArray> rawLines;
 };
+
+// Every text in a parsed line, however deep.
+void collectTexts(const QJsonValue& value, QStringList& texts)
+{
+    if (value.isString())
+        texts.append(value.toString());
+    for (const QJsonValue& item : value.toArray())
+        collectTexts(item, texts);
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        texts.append(it.key());
+        collectTexts(it.value(), texts);
+    }
+}
 
 // The page address prefix is compiled in, and the address rule only asks that
 // the text contain it: carried in the query, it lets an address on the loopback
@@ -40,6 +57,7 @@ private slots:
     void initTestCase();
     void faults_data();
     void faults();
+    void everyLineIsStrictJson();
 
 private:
     Run extract(const QStringList& args);
@@ -60,10 +78,12 @@ Run TestExtractFaults::extract(const QStringList& args)
         process.waitForFinished();
         return {};
     }
-    Run run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}};
+    Run run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}, {}};
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            run.lines.append(QJsonDocument::fromJson(line).object());
+        if (line.isEmpty())
+            continue;
+        run.rawLines.append(line);
+        run.lines.append(QJsonDocument::fromJson(line).object());
     }
     return run;
 }
@@ -143,6 +163,48 @@ void TestExtractFaults::faults()
         QVERIFY(!line[u"error"_s].toString().isEmpty());
     QVERIFY2(line[u"error"_s].toString().contains(error), qPrintable(line[u"error"_s].toString()));
     QCOMPARE(line[u"status"_s].toString(), status);
+}
+
+void TestExtractFaults::everyLineIsStrictJson()
+{
+    // A page declared as UTF-16 can hold half a surrogate pair; a cut label can
+    // fall inside a pair.
+    const QString lone = u"坏"_s + QChar(0xd800) + u"字"_s;
+    const QString page = faults::videoPageText(lone, lone + u"描述"_s, lone, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s);
+    QByteArray utf16;
+    for (const QChar unit : page) {
+        utf16.append(char(unit.unicode() & 0xff));
+        utf16.append(char(unit.unicode() >> 8));
+    }
+    m_server.on("/utf16", {CannedServer::response(200, utf16, "text/html; charset=UTF-16LE")});
+    const QString date = u"2013-06-01 "_s.repeated(5);
+    const QString split = writePage(
+        u"split.html"_s,
+        faults::videoPageText(u"1234567😀"_s, u"123456789😀x"_s, date, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s).toUtf8());
+
+    const Run run = extract({addressOn(m_server, "/utf16"), u"--page"_s, split, u"--record"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.rawLines.size(), 2);
+    for (const QByteArray& line : run.rawLines) {
+        QStringDecoder strict(QStringDecoder::Utf8);
+        const QString text = strict.decode(line);
+        QVERIFY2(!strict.hasError(), line.constData());
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QStringList texts;
+        collectTexts(document.object(), texts);
+        for (const QString& t : std::as_const(texts))
+            QVERIFY2(t.isValidUtf16(), qPrintable(t.toHtmlEscaped()));
+    }
+    const QString replaced = u"坏\uFFFD字"_s;
+    QCOMPARE(run.lines[0][u"author"_s].toString(), replaced);
+    QCOMPARE(run.lines[0][u"labels"_s].toArray().at(0).toString(), replaced);
+    // The labels end before a pair they would split; the record keeps it whole.
+    const QJsonObject second = run.lines[1];
+    QCOMPARE(second[u"author"_s].toString(), u"1234567😀"_s);
+    QCOMPARE(second[u"date"_s].toString(), date.trimmed());
+    QCOMPARE(second[u"labels"_s].toArray(), (QJsonArray{u"1234567.."_s, u"123456789.."_s, date.first(32) + u".."_s}));
 }
 
 QTEST_GUILESS_MAIN(TestExtractFaults)

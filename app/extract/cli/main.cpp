@@ -7,6 +7,7 @@
 #include "extract/PageAddress.h"
 #include "extract/PageRecord.h"
 #include "net/GetBody.h"
+#include "net/TextDecoding.h"
 #include "shell/Addresses.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,9 @@ The sources are handled in order with one page record carried across them,
 exactly as successive extractions in the window: a field whose marker is
 missing from a page keeps (or is derived from) what the previous page left.
 
-For each source one JSON object is printed on its own line (UTF-8):
+For each source one JSON object is printed on its own line, in UTF-8; a lone
+half of a surrogate pair in a page (a page declared as UTF-16 can hold one) is
+written as U+FFFD:
   refused address:  {"source": S, "refused": MESSAGE}   (the record untouched)
   otherwise:        {"source": S, "fetched": true|false, "status": STATUS,
                      "author": ..., "description": ..., "date": ...,
@@ -101,9 +104,31 @@ FetchResult readPageFile(const QString& path)
     return {true, QString::fromUtf8(file.readAll()), {}, 0};
 }
 
+// Qt writes half a surrogate pair as a "\ud800" escape, which strict JSON
+// readers refuse; every text goes out in whole characters.
+QJsonValue inWholeCharacters(const QJsonValue& value)
+{
+    if (value.isString())
+        return withoutLoneSurrogates(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& item : value.toArray())
+            array.append(inWholeCharacters(item));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object;
+        const QJsonObject source = value.toObject();
+        for (auto it = source.begin(); it != source.end(); ++it)
+            object.insert(withoutLoneSurrogates(it.key()), inWholeCharacters(it.value()));
+        return object;
+    }
+    return value;
+}
+
 void printLine(const QJsonObject& object)
 {
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray line = QJsonDocument(inWholeCharacters(object).toObject()).toJson(QJsonDocument::Compact) + '\n';
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
     std::fflush(stdout);
 }
