@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(CannedServer::Answer)
@@ -62,6 +64,7 @@ private slots:
 private:
     Run extract(const QStringList& args);
     QString writePage(const QString& name, const QByteArray& bytes);
+    QString sparseFile(const QString& name, qint64 size);
 
     CannedServer m_server;
     QTemporaryDir m_dir;
@@ -94,6 +97,15 @@ QString TestExtractFaults::writePage(const QString& name, const QByteArray& byte
     if (!file.open(QIODevice::WriteOnly))
         return {};
     file.write(bytes);
+    return file.fileName();
+}
+
+// A file of `size` zero bytes that takes no room on the disk.
+QString TestExtractFaults::sparseFile(const QString& name, qint64 size)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        return {};
     return file.fileName();
 }
 
@@ -139,6 +151,21 @@ void TestExtractFaults::faults_data()
         << hugeNoLength << QStringList{address} << 1 << false << u"larger"_s << u"视频提取失败: 页面过大"_s;
     QTest::newRow("binary page") << Answer{CannedServer::response(200, noise, "application/octet-stream")}
                                  << QStringList{address} << 0 << true << QString() << u"视频提取完毕.."_s;
+    // --page reads an ordinary file of at most the size a fetch takes.
+    const QString fifo = m_dir.filePath(u"fifo"_s);
+    if (!QFile::exists(fifo))
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("page file is a pipe") << Answer{} << QStringList{u"--page"_s, fifo} << 1 << false << u""_s
+                                         << u"视频提取失败: 无法读取文件"_s;
+    QTest::newRow("page file is a device") << Answer{} << QStringList{u"--page"_s, u"/dev/zero"_s} << 1 << false
+                                           << u""_s << u"视频提取失败: 无法读取文件"_s;
+    QTest::newRow("page file is a folder")
+        << Answer{} << QStringList{u"--page"_s, m_dir.path()} << 1 << false << u""_s << u"视频提取失败: 无法读取文件"_s;
+    const qint64 cap = 32 * 1024 * 1024;
+    QTest::newRow("page file of 32 MiB") << Answer{} << QStringList{u"--page"_s, sparseFile(u"cap.html"_s, cap)} << 0
+                                         << true << QString() << u"视频提取完毕.."_s;
+    QTest::newRow("page file over 32 MiB") << Answer{} << QStringList{u"--page"_s, sparseFile(u"over.html"_s, cap + 1)}
+                                           << 1 << false << u"larger"_s << u"视频提取失败: 页面过大"_s;
     QTest::newRow("binary page file") << Answer{} << QStringList{u"--page"_s, writePage(u"noise.bin"_s, noise)} << 0
                                       << true << QString() << u"视频提取完毕.."_s;
 }

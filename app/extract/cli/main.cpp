@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +44,8 @@ SOURCE is either
   ADDRESS       a video page address; it must pass the window's address check
                 and is then fetched over HTTP
   --page FILE   a local file of UTF-8 page text, used as the fetched page
-                without any address check
+                without any address check; it must be an ordinary file of at
+                most 32 MiB, as a fetched page may be
 
 The sources are handled in order with one page record carried across them,
 exactly as successive extractions in the window: a field whose marker is
@@ -98,10 +100,24 @@ int usageError(const char* why)
 
 FetchResult readPageFile(const QString& path)
 {
+    auto failed = [](FetchFailure why, const QString& error) { return FetchResult{false, {}, error, 0, why}; };
+    // Only an ordinary file, and no more of it than a fetch takes: a pipe can
+    // block for good and a device can be endless.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failed(FetchFailure::Unreadable, u"no such file: "_s + path);
+    if (!info.isFile())
+        return failed(FetchFailure::Unreadable, u"not a regular file: "_s + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {false, {}, file.errorString(), 0, FetchFailure::Unreadable};
-    return {true, QString::fromUtf8(file.readAll()), {}, 0};
+        return failed(FetchFailure::Unreadable, file.errorString());
+    const qint64 cap = FetchLimits().maxBytes;
+    const QByteArray bytes = file.read(cap + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failed(FetchFailure::Unreadable, file.errorString());
+    if (bytes.size() > cap)
+        return failed(FetchFailure::TooLarge, u"the page file is larger than %1 MiB"_s.arg(cap / (1024 * 1024)));
+    return {true, QString::fromUtf8(bytes), {}, 0};
 }
 
 // Qt writes half a surrogate pair as a "\ud800" escape, which strict JSON
