@@ -199,6 +199,8 @@ void TestWindowFaults::secondExtraction_data()
                                    << u"页面跳转无效"_s << firstAuthor << First.date << true << Face::First;
 
     // The page arrives, however odd: it is cut by the usual rules.
+    QTest::newRow("page sent with 404") << Answer{CannedServer::response(404, page)} << goodPoster << goodAvatar << 0
+                                        << QString() << secondAuthor << Second.date << true << Face::Second;
     const QByteArray gbk = QStringEncoder("GBK").encode(QString::fromUtf8(page));
     QTest::newRow("GBK page without charset")
         << Answer{CannedServer::response(200, gbk, "text/html")} << goodPoster << goodAvatar << 0 << QString()

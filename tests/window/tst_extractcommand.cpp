@@ -41,8 +41,8 @@ private slots:
     void workedExample();
     void statusDuringTheFetch();
     void refusedAddressChangesNothing();
-    void failedFetchKeepsThePreviousPage_data();
-    void failedFetchKeepsThePreviousPage();
+    void failedOrEmptyFetchKeepsThePreviousPage_data();
+    void failedOrEmptyFetchKeepsThePreviousPage();
     void pageOutlastsAClosingDialogHeldOpen();
     void longDateIsShownShort();
     void secondExtractionReplacesTheAvatar();
@@ -162,12 +162,12 @@ void TestExtractCommand::refusedAddressChangesNothing()
     QCOMPARE(w.Text1->text(), u"https://example.com/i/photo/1"_s);
 }
 
-void TestExtractCommand::failedFetchKeepsThePreviousPage_data()
+void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
 {
     using Answer = CannedServer::Answer;
     QTest::addColumn<Answer>("page"); // served at /i/photo/2
     QTest::addColumn<QString>("address"); // empty: that page's address
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: the fetch succeeds
 
     QTest::newRow("connection refused") << Answer{} << u"http://127.0.0.1:1/?PREFIX/2"_s << u"无法连接服务器"_s;
     QTest::newRow("silent server") << Answer{{}, 0, true} << QString() << u"服务器无响应"_s;
@@ -184,9 +184,11 @@ void TestExtractCommand::failedFetchKeepsThePreviousPage_data()
     QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s;
     // The address rule asks only that the prefix appear somewhere.
     QTest::newRow("not a web address") << Answer{} << u"x PREFIX/2"_s << u"地址无效"_s;
+    // An empty page is fetched, but there is nothing to cut.
+    QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << QString();
 }
 
-void TestExtractCommand::failedFetchKeepsThePreviousPage()
+void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
 {
     QFETCH(CannedServer::Answer, page);
     QFETCH(QString, address);
@@ -223,14 +225,14 @@ void TestExtractCommand::failedFetchKeepsThePreviousPage()
     address = address.isEmpty() ? f.pageAddress(u"2"_s)
                                 : address.replace(u"PREFIX"_s, f.services.addresses.photoPagePrefix());
     extract(w, address);
-    QCOMPARE(w.Label5->text(), u"视频提取失败: "_s + reason);
+    QCOMPARE(w.Label5->text(), reason.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + reason);
     QVERIFY(w.Command1->isEnabled());
     QCOMPARE(w.intPlaying, 0);
     QCOMPARE((QStringList{w.Label1->text(), w.Label2->text(), w.Label3->text()}), labels);
     QCOMPARE(w.Image1->pixmap().toImage(), poster);
     QCOMPARE(w.aicAlphaImage8->picture(), avatar);
     QCOMPARE(readFile(f.folder.filePath(u"face"_s)), face);
-    for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
+    for (int slot = reason.isEmpty() ? 1 : 0; slot < PageRecord::SlotCount; ++slot)
         QCOMPARE(w.strData[slot], record[slot]);
     // The previous page's pictures are not fetched again.
     QCOMPARE(server.requestCount("/p1.png"), 1);
