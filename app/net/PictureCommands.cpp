@@ -41,8 +41,9 @@ void Form1::DownloadAvatar(const QString& address)
     if (!isWebAddress(QUrl(address)))
         return;
     const QString path = avatarFilePath();
-    // Anything but a picture keeps the avatar there was, which is shown again.
-    downloadPictureToFile(*m_services.network, address, path, m_services.pictureLimits);
+    // Anything but a picture the avatar control will show whole keeps the
+    // avatar there was, which is shown again. The control's own decoder decides.
+    downloadPictureToFile(*m_services.network, address, path, &AlphaImage::decode, m_services.pictureLimits);
     aicAlphaImage8->loadFile(path);
 }
 

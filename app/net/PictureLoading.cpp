@@ -1,7 +1,5 @@
 #include "PictureLoading.h"
 
-#include "platform/AlphaImage.h"
-
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -47,6 +45,7 @@ loadPictureFrom(QNetworkAccessManager& network, const QString& strFileName, QSiz
 bool downloadPictureToFile(QNetworkAccessManager& network,
                            const QString& address,
                            const QString& path,
+                           PictureDecoder decode,
                            const FetchLimits& limits,
                            QString* error)
 {
@@ -62,10 +61,8 @@ bool downloadPictureToFile(QNetworkAccessManager& network,
         return failed(fetched.error);
     if (fetched.httpStatus >= 400)
         return failed(u"the server answered %1"_s.arg(fetched.httpStatus));
-    // Checked by the avatar control's own decoder: only a picture it will show
-    // replaces the one it shows now.
     QString why;
-    if (AlphaImage::decode(fetched.body, &why).isNull())
+    if (decode(fetched.body, &why).isNull())
         return failed(u"not a picture that can be shown: "_s + address + u": "_s + why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(fetched.body) != fetched.body.size() || !file.commit())
