@@ -51,17 +51,16 @@ FetchFailure failureOf(QNetworkReply::NetworkError error, int httpStatus)
         return redirected ? FetchFailure::BadRedirect : FetchFailure::InvalidAddress;
     case QNetworkReply::TimeoutError:
         return FetchFailure::NoResponse;
-    case QNetworkReply::RemoteHostClosedError:
-        if (httpStatus == 0)
-            return FetchFailure::NoResponse;
-        break;
     default:
         break;
     }
-    if (error < QNetworkReply::ContentAccessDenied)
-        // A transport failure once the answer has begun cuts it short.
-        return httpStatus == 0 ? FetchFailure::NoConnection : FetchFailure::Incomplete;
-    return FetchFailure::BadResponse;
+    if (error >= QNetworkReply::ContentAccessDenied)
+        return FetchFailure::BadResponse;
+    // A transport failure once the page has begun to arrive cuts it short;
+    // before that (a redirect's status is not the page's), nothing came.
+    if (httpStatus != 0 && !redirected)
+        return FetchFailure::Incomplete;
+    return error == QNetworkReply::RemoteHostClosedError ? FetchFailure::NoResponse : FetchFailure::NoConnection;
 }
 
 } // namespace

@@ -122,6 +122,8 @@ void TestGetBody::qtErrorsAreNoPage_data()
     QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap
                                      << FetchFailure::BadRedirect;
     QTest::newRow("redirect loop") << CannedServer::redirect("/page") << cap << FetchFailure::BadRedirect;
+    QTest::newRow("redirect to a closed port")
+        << CannedServer::redirect("http://127.0.0.1:1/page") << cap << FetchFailure::NoConnection;
     // Text that inflates only a few times over, but past the cap.
     QByteArray text(3 * 1024 * 1024, Qt::Uninitialized);
     quint32 seed = 1;
