@@ -277,7 +277,7 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
 
 void TestExtractCommand::longDateIsShownShort()
 {
-    // Ten million characters in one label would block every repaint for seconds.
+    // Eleven million characters in one label would block every repaint for seconds.
     const QString date = u"2013-06-01 "_s.repeated(1'000'000);
     CannedServer server;
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
