@@ -69,7 +69,10 @@ int extract(const QString& address)
     // The avatar goes through a file, as the window's does.
     QTemporaryDir folder;
     const QString avatarFile = folder.filePath(u"face"_s);
-    const bool downloaded = downloadPictureToFile(network, strData.text(PageRecord::AvatarAddress), avatarFile);
+    // The window checks the avatar with its control's decoder, which decodes it whole.
+    const auto decodeAvatar = [](const QByteArray& bytes, QString*) { return QImage::fromData(bytes); };
+    const bool downloaded
+        = downloadPictureToFile(network, strData.text(PageRecord::AvatarAddress), avatarFile, decodeAvatar);
     QImageReader avatarReader(avatarFile);
     avatarReader.setDecideFormatFromContent(true);
     const QImage avatar = downloaded ? avatarReader.read() : QImage();

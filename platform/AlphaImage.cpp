@@ -1,5 +1,8 @@
 #include "AlphaImage.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,16 +30,58 @@ void AlphaImage::setPicture(const QImage& picture)
     update();
 }
 
-bool AlphaImage::loadFile(const QString& path, QString* error)
+namespace {
+
+// Decoders show a JPEG or PNG cut short with no more than a warning, as far as
+// it came; only the end of the file tells that it is whole.
+bool isComplete(const QByteArray& bytes)
 {
-    QImageReader reader(path);
+    if (bytes.startsWith("\xff\xd8"))
+        return bytes.endsWith("\xff\xd9");
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return bytes.endsWith(QByteArrayView("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+    return true;
+}
+
+} // namespace
+
+QImage AlphaImage::decode(const QByteArray& bytes, QString* error)
+{
+    auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QImage();
+    };
+    if (!isComplete(bytes))
+        return failed(u"the picture is cut short"_s);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     // Files are named by the site or the user and may lack or misstate their
     // extension; the bytes decide.
     reader.setDecideFormatFromContent(true);
-    const QImage loaded = reader.read();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return failed(reader.errorString());
+    if (error)
+        error->clear();
+    return image;
+}
+
+bool AlphaImage::loadFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    QString why;
+    QImage loaded;
+    // Only an ordinary file: reading a pipe or a device could block for good.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        why = file.exists() ? u"not a readable file"_s : u"no such file"_s;
+    else
+        loaded = decode(file.readAll(), &why);
     if (loaded.isNull()) {
         if (error)
-            *error = u"cannot read a picture from "_s + path + u": "_s + reader.errorString();
+            *error = u"cannot read a picture from "_s + path + u": "_s + why;
         return false;
     }
 

@@ -34,10 +34,16 @@ void Form1::on_Command1_clicked()
     Image1->show();
     W1->setUrl(QString());
 
-    // A failed fetch keeps the previous page, which is then cut again.
     const FetchResult fetched = GetBody(Text1->text());
-    if (fetched.ok)
-        strData.setText(PageRecord::PageText, fetched.text);
+    if (!fetched.ok) {
+        // Nothing is cut: what the previous page gave stays on show, and the
+        // status line says the extraction failed rather than that it is done.
+        Command1->setEnabled(true);
+        intPlaying = 0;
+        setStatus(extractionFailedStatus(fetched.failure));
+        return;
+    }
+    strData.setText(PageRecord::PageText, fetched.text);
 
     if (!strData.isEmpty(PageRecord::PageText)) {
         ParseBody(strData);
@@ -52,7 +58,7 @@ void Form1::on_Command1_clicked()
 
     Command1->setEnabled(true);
     intPlaying = 0;
-    setStatus(u"视频提取完毕.."_s);
+    setStatus(extractionDoneStatus());
 }
 
 } // namespace pellucor

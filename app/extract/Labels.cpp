@@ -8,7 +8,13 @@ namespace {
 
 QString shortened(const QString& text, qsizetype keep)
 {
-    return text.size() > keep ? text.first(keep) + u".."_s : text;
+    if (text.size() <= keep)
+        return text;
+    // Half a surrogate pair is no character and not valid text anywhere it goes:
+    // the label ends before the pair instead.
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.first(keep) + u".."_s;
 }
 
 } // namespace
@@ -25,7 +31,9 @@ QString descriptionLabelText(const QString& description)
 
 QString dateLabelText(const QString& date)
 {
-    return date;
+    // A page may hold a date of any length; drawn whole, a long one blocks the
+    // window on every repaint.
+    return shortened(date, 32);
 }
 
 QString authorLabelCaption()
@@ -41,6 +49,16 @@ QString descriptionLabelCaption()
 QString dateLabelCaption()
 {
     return u"日期"_s;
+}
+
+QString extractionDoneStatus()
+{
+    return u"视频提取完毕.."_s;
+}
+
+QString extractionFailedStatus(FetchFailure why)
+{
+    return u"视频提取失败: "_s + fetchFailureText(why);
 }
 
 } // namespace pellucor

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "net/FetchFailure.h"
+
 #include <QString>
 
 namespace pellucor {
 
-// What the author, description and date labels show for an extracted page.
+// What the author, description and date labels show for an extracted page:
+// at most 8, 10 and 32 characters, followed by ".." when cut.
 QString authorLabelText(const QString& authorName);
 QString descriptionLabelText(const QString& description);
 QString dateLabelText(const QString& date);
@@ -13,6 +16,10 @@ QString dateLabelText(const QString& date);
 QString authorLabelCaption();
 QString descriptionLabelCaption();
 QString dateLabelCaption();
+
+// The status line at the end of an extraction: done, or the fetch failed and why.
+QString extractionDoneStatus();
+QString extractionFailedStatus(FetchFailure why);
 
 } // namespace pellucor
 

@@ -8,7 +8,7 @@ FetchResult GetBody(QNetworkAccessManager& network, const QString& url, const Fe
 {
     const FetchedBytes fetched = fetchBytes(network, url, "0", limits);
     if (!fetched.ok)
-        return {false, {}, fetched.error, fetched.httpStatus};
+        return {false, {}, fetched.error, fetched.httpStatus, fetched.failure};
     return {true, decodeBody(fetched.body, charsetFromContentType(fetched.contentType)), {}, fetched.httpStatus};
 }
 

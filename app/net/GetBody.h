@@ -14,6 +14,7 @@ struct FetchResult
     QString text; // the body, whatever the HTTP status; empty on failure
     QString error; // why the fetch failed; empty on success
     int httpStatus = 0;
+    FetchFailure failure = FetchFailure::None;
 };
 
 // Fetches the text at `url` and returns it, whatever the HTTP status, decoded by

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FetchFailure.h"
+
 #include <QByteArray>
 #include <QEventLoop>
 #include <QString>
@@ -28,6 +30,7 @@ struct FetchedBytes
     QByteArray contentType;
     int httpStatus = 0;
     QString error; // why no response arrived
+    FetchFailure failure = FetchFailure::None;
 };
 
 // Whether `url` is an http or https address, the only kind the program fetches:

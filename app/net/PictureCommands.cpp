@@ -8,13 +8,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
+// The poster and avatar addresses come from a page, and a page must not make
+// the program read this machine's files or hand an address to another kind of
+// handler: anything but http and https is a failed step.
 QImage Form1::LoadPicture(const QString& strFileName)
 {
+    if (!isWebAddress(QUrl(strFileName)))
+        return {};
     const QSize shown = Image1->size() * Image1->devicePixelRatioF();
     return loadPictureFrom(*m_services.network, strFileName, shown, m_services.pictureLimits);
 }
@@ -32,9 +38,12 @@ QString Form1::avatarFilePath() const
 
 void Form1::DownloadAvatar(const QString& address)
 {
+    if (!isWebAddress(QUrl(address)))
+        return;
     const QString path = avatarFilePath();
-    // Anything but a picture keeps the avatar there was, which is shown again.
-    downloadPictureToFile(*m_services.network, address, path, m_services.pictureLimits);
+    // Anything but a picture the avatar control will show whole keeps the
+    // avatar there was, which is shown again. The control's own decoder decides.
+    downloadPictureToFile(*m_services.network, address, path, &AlphaImage::decode, m_services.pictureLimits);
     aicAlphaImage8->loadFile(path);
 }
 

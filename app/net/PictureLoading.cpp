@@ -10,20 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-namespace {
-
-// Decoded whole, but small: a cut or bogus file fails here as it would when shown.
-bool isPicture(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return !readPicture(reader, QSize(256, 256)).isNull();
-}
-
-} // namespace
-
 QImage readPicture(QImageReader& reader, QSize shownSize)
 {
     reader.setDecideFormatFromContent(true);
@@ -59,6 +45,7 @@ loadPictureFrom(QNetworkAccessManager& network, const QString& strFileName, QSiz
 bool downloadPictureToFile(QNetworkAccessManager& network,
                            const QString& address,
                            const QString& path,
+                           PictureDecoder decode,
                            const FetchLimits& limits,
                            QString* error)
 {
@@ -74,8 +61,9 @@ bool downloadPictureToFile(QNetworkAccessManager& network,
         return failed(fetched.error);
     if (fetched.httpStatus >= 400)
         return failed(u"the server answered %1"_s.arg(fetched.httpStatus));
-    if (!isPicture(fetched.body))
-        return failed(u"not a picture: "_s + address);
+    QString why;
+    if (decode(fetched.body, &why).isNull())
+        return failed(u"not a picture that can be shown: "_s + address + u": "_s + why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(fetched.body) != fetched.body.size() || !file.commit())
         return failed(file.errorString());

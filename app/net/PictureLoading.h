@@ -24,13 +24,18 @@ QImage loadPictureFrom(QNetworkAccessManager& network,
                        QSize shownSize,
                        const FetchLimits& limits = {});
 
+// Decodes a picture file's bytes as whatever will show the file does, or gives
+// a null image and says why.
+using PictureDecoder = QImage (*)(const QByteArray& bytes, QString* error);
+
 // Downloads the picture at an http(s) address into `path`. Only a complete,
-// successful download of a picture replaces the file: an error page sent as a
-// success, or a header that claims more pixels than may be decoded, leaves the
-// file as it was.
+// successful download that `decode` takes for a picture replaces the file: an
+// error page sent as a success, or bytes that what shows the file would refuse,
+// leave the file as it was.
 bool downloadPictureToFile(QNetworkAccessManager& network,
                            const QString& address,
                            const QString& path,
+                           PictureDecoder decode,
                            const FetchLimits& limits = {},
                            QString* error = nullptr);
 

@@ -13,4 +13,9 @@ QByteArray charsetFromContentType(const QByteArray& contentType);
 // or the declared one is unknown. Invalid sequences become U+FFFD.
 QString decodeBody(const QByteArray& body, const QByteArray& charset);
 
+// `text` with every half of a surrogate pair that stands alone replaced by
+// U+FFFD. A body declared as UTF-16 decodes to such halves as they come, and
+// strict readers of UTF-8 or JSON refuse them.
+QString withoutLoneSurrogates(QString text);
+
 } // namespace pellucor

@@ -77,6 +77,7 @@ void TestExtractCli::recordCarriesAcrossPages()
 
     const QJsonObject a = run.lines[0];
     QCOMPARE(a[u"fetched"_s].toBool(), true);
+    QCOMPARE(a[u"status"_s].toString(), u"视频提取完毕.."_s);
     QCOMPARE(a[u"author"_s].toString(), u"山城小李"_s);
     QCOMPARE(a[u"description"_s].toString(), u"a long description here"_s);
     QCOMPARE(a[u"video"_s].toString(), u"/v.mp4"_s);
@@ -107,11 +108,13 @@ void TestExtractCli::refusedAndFailedSources()
     const QJsonObject failed = run.lines.value(1);
     QCOMPARE(failed[u"fetched"_s].toBool(), false);
     QVERIFY(!failed[u"error"_s].toString().isEmpty());
+    QCOMPARE(failed[u"status"_s].toString(), u"视频提取失败: 地址无效"_s);
     QCOMPARE(failed[u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
 
     run = extract({u"--page"_s, m_dir.filePath(u"missing"_s)});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.lines.value(0)[u"fetched"_s].toBool(), false);
+    QCOMPARE(run.lines.value(0)[u"status"_s].toString(), u"视频提取失败: 无法读取文件"_s);
 }
 
 void TestExtractCli::usageErrors_data()

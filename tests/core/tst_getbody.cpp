@@ -1,6 +1,8 @@
 #include "net/GetBody.h"
+#include "net/TextDecoding.h"
 #include "support/CannedServer.h"
 
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QStringEncoder>
 #include <QTest>
@@ -9,6 +11,8 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using namespace pellucor;
+
+Q_DECLARE_METATYPE(pellucor::FetchFailure)
 
 class TestGetBody : public QObject
 {
@@ -19,10 +23,15 @@ private slots:
     void sendsTheHeaderAndMethod();
     void failures_data();
     void failures();
+    void qtErrorsAreNoPage_data();
+    void qtErrorsAreNoPage();
     void silentServerTimesOut();
     void oversizedPageFails();
     void eventsRunDuringTheWait();
+    void finishedReplyOutlastsAModalWait();
     void followsRedirects();
+    void loneSurrogatesAreReplaced_data();
+    void loneSurrogatesAreReplaced();
 
 private:
     QNetworkAccessManager m_network;
@@ -77,22 +86,69 @@ void TestGetBody::sendsTheHeaderAndMethod()
 void TestGetBody::failures_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s;
-    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s;
-    QTest::newRow("local file") << u"file:///etc/hostname"_s;
-    QTest::newRow("no scheme") << u"127.0.0.1/page"_s;
-    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s;
-    QTest::newRow("empty") << QString();
-    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s;
+    QTest::addColumn<FetchFailure>("failure");
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s << FetchFailure::NoConnection;
+    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("local file") << u"file:///etc/hostname"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("no scheme") << u"127.0.0.1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("empty") << QString() << FetchFailure::InvalidAddress;
+    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s << FetchFailure::NoConnection;
 }
 
 void TestGetBody::failures()
 {
     QFETCH(QString, url);
+    QFETCH(FetchFailure, failure);
     const FetchResult result = GetBody(m_network, url);
     QVERIFY(!result.ok);
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.failure, failure);
+}
+
+void TestGetBody::qtErrorsAreNoPage_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<FetchFailure>("failure");
+
+    const qint64 cap = FetchLimits().maxBytes;
+    // Inflates a thousandfold: Qt stops it and reports an error under the 200.
+    QTest::newRow("deflate bomb") << CannedServer::deflated(200, QByteArray(16 * 1024 * 1024, '\0')) << cap
+                                  << FetchFailure::BadResponse;
+    QTest::newRow("redirect to a local file")
+        << CannedServer::redirect("file:///etc/hostname") << cap << FetchFailure::BadRedirect;
+    QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap
+                                     << FetchFailure::BadRedirect;
+    QTest::newRow("redirect loop") << CannedServer::redirect("/page") << cap << FetchFailure::BadRedirect;
+    QTest::newRow("redirect to a closed port")
+        << CannedServer::redirect("http://127.0.0.1:1/page") << cap << FetchFailure::NoConnection;
+    // Text that inflates only a few times over, but past the cap.
+    QByteArray text(3 * 1024 * 1024, Qt::Uninitialized);
+    quint32 seed = 1;
+    for (char& c : text) {
+        seed = seed * 1103515245u + 12345u;
+        c = char('a' + (seed >> 16) % 8);
+    }
+    QTest::newRow("deflated past the size cap")
+        << CannedServer::deflated(200, text) << qint64(1024 * 1024) << FetchFailure::TooLarge;
+}
+
+void TestGetBody::qtErrorsAreNoPage()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(qint64, maxBytes);
+    QFETCH(FetchFailure, failure);
+    CannedServer server;
+    server.on("/page", {raw});
+    FetchLimits limits;
+    limits.maxBytes = maxBytes;
+    const FetchResult result = GetBody(m_network, server.url("/page"), limits);
+    QVERIFY2(!result.ok, qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
+    QVERIFY(result.text.isEmpty());
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.failure, failure);
 }
 
 void TestGetBody::silentServerTimesOut()
@@ -104,6 +160,7 @@ void TestGetBody::silentServerTimesOut()
     const FetchResult result = GetBody(m_network, server.url("/silent"), limits);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(u"no data"_s), qPrintable(result.error));
+    QCOMPARE(result.failure, FetchFailure::NoResponse);
 }
 
 void TestGetBody::oversizedPageFails()
@@ -115,12 +172,13 @@ void TestGetBody::oversizedPageFails()
     const FetchResult result = GetBody(m_network, server.url("/big"), limits);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(u"larger"_s), qPrintable(result.error));
+    QCOMPARE(result.failure, FetchFailure::TooLarge);
 
     // A connection cut short mid-body is a failure, not a short page.
     QByteArray cut = CannedServer::response(200, QByteArray(100, 'x'));
     cut.chop(50);
     server.on("/cut", {cut});
-    QVERIFY(!GetBody(m_network, server.url("/cut")).ok);
+    QCOMPARE(GetBody(m_network, server.url("/cut")).failure, FetchFailure::Incomplete);
 }
 
 void TestGetBody::eventsRunDuringTheWait()
@@ -136,12 +194,51 @@ void TestGetBody::eventsRunDuringTheWait()
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
+void TestGetBody::finishedReplyOutlastsAModalWait()
+{
+    // A box opened during the wait runs its own loop above it; the reply
+    // finishes inside that loop, and the box stays open past both limits.
+    CannedServer server;
+    server.on("/page", {CannedServer::response(200, "whole"), 50});
+    FetchLimits limits;
+    limits.inactivity = 1000ms;
+    limits.overall = 1500ms;
+    QTimer::singleShot(10, this, [] {
+        QEventLoop modal;
+        QTimer::singleShot(2500, &modal, &QEventLoop::quit);
+        modal.exec();
+    });
+    const FetchResult result = GetBody(m_network, server.url("/page"), limits);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.text, u"whole"_s);
+}
+
 void TestGetBody::followsRedirects()
 {
     CannedServer server;
     server.on("/old", {"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
     server.on("/new", {CannedServer::response(200, "moved")});
     QCOMPARE(GetBody(m_network, server.url("/old")).text, u"moved"_s);
+}
+
+void TestGetBody::loneSurrogatesAreReplaced_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("whole");
+    const QChar high(0xd83d);
+    const QChar low(0xde00);
+    QTest::newRow("pairs stay") << u"a😀b😀"_s << u"a😀b😀"_s;
+    QTest::newRow("high half at the end") << u"ab"_s + high << u"ab\uFFFD"_s;
+    QTest::newRow("low half first") << QString(low) + u"ab"_s << u"\uFFFDab"_s;
+    QTest::newRow("high half before a pair") << QString(high) + u"😀"_s << u"\uFFFD😀"_s;
+    QTest::newRow("halves the wrong way round") << QString(low) + high << u"\uFFFD\uFFFD"_s;
+}
+
+void TestGetBody::loneSurrogatesAreReplaced()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, whole);
+    QCOMPARE(withoutLoneSurrogates(text), whole);
 }
 
 QTEST_GUILESS_MAIN(TestGetBody)

@@ -14,7 +14,8 @@ private slots:
     void author();
     void description_data();
     void description();
-    void dateIsShownWhole();
+    void date_data();
+    void date();
     void version_data();
     void version();
     void newerVersionText();
@@ -28,6 +29,9 @@ void TestLabels::author_data()
     QTest::newRow("8 characters") << u"一二三四五六七八"_s << u"一二三四五六七八"_s;
     QTest::newRow("9 characters") << u"一二三四五六七八九"_s << u"一二三四五六七八.."_s;
     QTest::newRow("worked example") << u"demo_user"_s << u"demo_use.."_s;
+    // A cut never splits a surrogate pair: it ends before the pair.
+    QTest::newRow("pair across the cut") << u"1234567😀"_s << u"1234567.."_s;
+    QTest::newRow("pair before the cut") << u"123456😀9"_s << u"123456😀.."_s;
 }
 
 void TestLabels::author()
@@ -46,6 +50,7 @@ void TestLabels::description_data()
     QTest::newRow("10 characters") << u"0123456789"_s << u"0123456789"_s;
     QTest::newRow("11 characters") << u"0123456789A"_s << u"0123456789.."_s;
     QTest::newRow("worked example") << u"sunset over the lake"_s << u"sunset ove.."_s;
+    QTest::newRow("pair across the cut") << u"123456789😀x"_s << u"123456789.."_s;
 }
 
 void TestLabels::description()
@@ -55,10 +60,24 @@ void TestLabels::description()
     QCOMPARE(descriptionLabelText(description), shown);
 }
 
-void TestLabels::dateIsShownWhole()
+void TestLabels::date_data()
 {
-    const QString longDate(500, u'7');
-    QCOMPARE(dateLabelText(longDate), longDate);
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("worked example") << u"2013-06-01"_s << u"2013-06-01"_s;
+    QTest::newRow("32 characters") << QString(32, u'7') << QString(32, u'7');
+    QTest::newRow("33 characters") << QString(33, u'7') << QString(32, u'7') + u".."_s;
+    // However long the page makes it, the label stays short enough to draw.
+    QTest::newRow("10 million characters") << QString(10'000'000, u'7') << QString(32, u'7') + u".."_s;
+    QTest::newRow("pair across the cut") << QString(31, u'7') + u"😀"_s << QString(31, u'7') + u".."_s;
+}
+
+void TestLabels::date()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, shown);
+    QCOMPARE(dateLabelText(date), shown);
 }
 
 void TestLabels::version_data()

@@ -96,6 +96,57 @@ inline QByteArray jpegClaiming(quint16 side)
     return bytes;
 }
 
+// A JPEG cut off halfway through its image data: decoders show the part that
+// came, with no more than a warning.
+inline QByteArray jpegCutShort(QColor colour, QSize size)
+{
+    const QByteArray bytes = pictureBytes(colour, size, "JPG");
+    const qsizetype scan = bytes.indexOf("\xff\xda", 0);
+    return scan < 0 ? QByteArray() : bytes.left(scan + (bytes.size() - scan) / 2);
+}
+
+// A whole, valid PNG of `side` × `side` transparent RGBA pixels, in a few hundred
+// KB however large: its zlib stream is a single zero byte followed by
+// back-references to it, written by hand so that the pixels never sit in memory.
+inline QByteArray transparentPng(quint32 side)
+{
+    const quint64 length = quint64(side) * (1 + quint64(side) * 4); // a filter byte before each row
+    QByteArray stream("\x78\x01", 2); // zlib: deflate, no dictionary
+    quint32 bits = 0;
+    int count = 0;
+    auto put = [&](quint32 value, int n) { // deflate packs from the least significant bit
+        bits |= value << count;
+        count += n;
+        while (count >= 8) {
+            stream.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    auto code = [&](quint32 value, int n) { // Huffman codes go most significant bit first
+        for (int i = n - 1; i >= 0; --i)
+            put((value >> i) & 1, 1);
+    };
+    put(1, 1); // the last block
+    put(1, 2); // fixed Huffman codes
+    code(0x30, 8); // the literal 0
+    quint64 left = length - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xc5, 8); // length 258
+        code(0, 5); // distance 1
+    }
+    for (; left > 0; --left)
+        code(0x30, 8);
+    code(0, 7); // end of block
+    if (count > 0)
+        put(0, 8 - count);
+    const quint32 adler = quint32(length % 65521) << 16 | 1; // of zeros only
+    stream += bigEndian(adler);
+    const QByteArray header = bigEndian(side) + bigEndian(side) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", stream)
+        + pngChunk("IEND", {});
+}
+
 // Resident memory of the process, in bytes. Under AddressSanitizer the resident
 // set is mostly shadow memory and the quarantine of freed blocks, which fills up
 // to its cap by design; the allocator's count of live heap bytes is what tells

@@ -68,6 +68,10 @@ void TestSoak::manyExtractionsInOneWindow()
         elsewhere(broken.url("/missing")), // 404
         elsewhere(u"http://127.0.0.1:1/i/photo/1"_s), // refused
     };
+    const QHash<QString, QString> failures{
+        {others[0], u"视频提取失败: 页面不完整"_s},
+        {others[4], u"视频提取失败: 无法连接服务器"_s},
+    };
 
     qint64 warmedUp = 0;
     QString video;
@@ -81,7 +85,8 @@ void TestSoak::manyExtractionsInOneWindow()
         const QString address = good ? f.pageAddress(u"%1?delay=0"_s.arg(id)) : others[(i / 2) % others.size()];
         w.Text1->setText(address);
         QTest::mouseClick(w.Command1, Qt::LeftButton);
-        QVERIFY2(w.Command1->isEnabled() && w.Label5->text() == u"视频提取完毕.."_s, qPrintable(address));
+        QVERIFY2(w.Command1->isEnabled() && w.Label5->text() == failures.value(address, u"视频提取完毕.."_s),
+                 qPrintable(address));
         QCOMPARE(w.strData[PageRecord::VideoAddress], video);
         if (i % 3 == 0) {
             w.on_aicAlphaImage2_clicked();

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTest>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -95,6 +96,8 @@ private slots:
     void hostileFieldAddresses();
     void programFolderNotWritable_data();
     void programFolderNotWritable();
+    void pictureAddressesReachNoLocalFile_data();
+    void pictureAddressesReachNoLocalFile();
 
 private:
     QString host() const { return u"127.0.0.1:"_s + QString::number(m_server.port()); }
@@ -150,7 +153,7 @@ void TestWindowFaults::secondExtraction_data()
     QTest::addColumn<Answer>("poster");
     QTest::addColumn<Answer>("avatar");
     QTest::addColumn<int>("limitMs"); // the overall fetch limit; 0: as the window has it
-    QTest::addColumn<bool>("pageTaken");
+    QTest::addColumn<QString>("failure"); // why the page was not taken; empty: it was
     QTest::addColumn<QString>("author"); // the author label's text
     QTest::addColumn<QString>("date");
     QTest::addColumn<bool>("posterShown");
@@ -165,38 +168,42 @@ void TestWindowFaults::secondExtraction_data()
     const QByteArray html = "<html><body>not a picture</body></html>";
     const qint64 hundredMiB = 100 * 1024 * 1024;
 
-    // The page fails: the previous page is cut again and its pictures reloaded.
+    // The page fails: the extraction stops and says why, and what the first
+    // page gave stays on show.
     Answer trickle = goodPage;
     trickle.trickleBytes = 1;
     trickle.trickleMs = 50;
-    QTest::newRow("page trickles past the limit")
-        << trickle << goodPoster << goodAvatar << 400 << false << firstAuthor << First.date << true << Face::First;
+    QTest::newRow("page trickles past the limit") << trickle << goodPoster << goodAvatar << 400 << u"服务器无响应"_s
+                                                  << firstAuthor << First.date << true << Face::First;
     Answer cut = goodPage;
     cut.resetAfter = page.size() / 2;
-    QTest::newRow("page reset mid-body") << cut << goodPoster << goodAvatar << 0 << false << firstAuthor << First.date
-                                         << true << Face::First;
+    QTest::newRow("page reset mid-body") << cut << goodPoster << goodAvatar << 0 << u"页面不完整"_s << firstAuthor
+                                         << First.date << true << Face::First;
     // Without a length the body ends where the connection does, reset or not,
     // so what came is the page: its fields are cut, the missing video tag's
     // addresses stay those of the first page.
     Answer cutNoLength{CannedServer::head(200, -1) + page};
     cutNoLength.resetAfter = page.indexOf("<video");
     QTest::newRow("page without length reset before the video")
-        << cutNoLength << goodPoster << goodAvatar << 0 << true << secondAuthor << Second.date << true << Face::Second;
+        << cutNoLength << goodPoster << goodAvatar << 0 << QString() << secondAuthor << Second.date << true
+        << Face::Second;
     Answer huge{CannedServer::head(200, hundredMiB)};
     huge.fillBytes = hundredMiB;
-    QTest::newRow("100 MB page") << huge << goodPoster << goodAvatar << 0 << false << firstAuthor << First.date << true
-                                 << Face::First;
+    QTest::newRow("100 MB page") << huge << goodPoster << goodAvatar << 0 << u"页面过大"_s << firstAuthor << First.date
+                                 << true << Face::First;
     Answer hugeNoLength{CannedServer::head(200, -1)};
     hugeNoLength.fillBytes = hundredMiB;
-    QTest::newRow("100 MB page without length")
-        << hugeNoLength << goodPoster << goodAvatar << 0 << false << firstAuthor << First.date << true << Face::First;
+    QTest::newRow("100 MB page without length") << hugeNoLength << goodPoster << goodAvatar << 0 << u"页面过大"_s
+                                                << firstAuthor << First.date << true << Face::First;
     QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << goodPoster << goodAvatar << 0
-                                   << false << firstAuthor << First.date << true << Face::First;
+                                   << u"页面跳转无效"_s << firstAuthor << First.date << true << Face::First;
 
     // The page arrives, however odd: it is cut by the usual rules.
+    QTest::newRow("page sent with 404") << Answer{CannedServer::response(404, page)} << goodPoster << goodAvatar << 0
+                                        << QString() << secondAuthor << Second.date << true << Face::Second;
     const QByteArray gbk = QStringEncoder("GBK").encode(QString::fromUtf8(page));
     QTest::newRow("GBK page without charset")
-        << Answer{CannedServer::response(200, gbk, "text/html")} << goodPoster << goodAvatar << 0 << true
+        << Answer{CannedServer::response(200, gbk, "text/html")} << goodPoster << goodAvatar << 0 << QString()
         << authorLabelText(QString::fromUtf8(QStringEncoder("GBK").encode(Second.author))) << Second.date << true
         << Face::Second;
     QByteArray noise(64 * 1024, Qt::Uninitialized);
@@ -205,44 +212,57 @@ void TestWindowFaults::secondExtraction_data()
         c = char(random.bounded(256));
     // No markers: every field is cut from the first page again.
     QTest::newRow("random bytes") << Answer{CannedServer::response(200, noise, "application/octet-stream")}
-                                  << goodPoster << goodAvatar << 0 << true << firstAuthor << First.date << true
+                                  << goodPoster << goodAvatar << 0 << QString() << firstAuthor << First.date << true
                                   << Face::First;
     const QString withNul = u"nul\0name"_s;
-    QTest::newRow("NUL bytes in the fields")
-        << Answer{CannedServer::response(
-               200,
-               videoPageText(withNul, u"a\0b"_s, Second.date, at("/img/a2.png"), at("/img/p2.png"), at("/video/2.mp4"))
-                   .toUtf8())}
-        << goodPoster << goodAvatar << 0 << true << authorLabelText(withNul) << Second.date << true << Face::Second;
+    QTest::newRow("NUL bytes in the fields") << Answer{CannedServer::response(
+        200,
+        videoPageText(withNul, u"a\0b"_s, Second.date, at("/img/a2.png"), at("/img/p2.png"), at("/video/2.mp4"))
+            .toUtf8())} << goodPoster << goodAvatar
+                                             << 0 << QString() << authorLabelText(withNul) << Second.date << true
+                                             << Face::Second;
 
     // The page is good, a picture is not.
     QTest::newRow("poster is HTML") << goodPage << Answer{CannedServer::response(200, html, "image/jpeg")} << goodAvatar
-                                    << 0 << true << secondAuthor << Second.date << false << Face::Second;
-    QTest::newRow("poster 404") << goodPage << Answer{CannedServer::response(404, html)} << goodAvatar << 0 << true
+                                    << 0 << QString() << secondAuthor << Second.date << false << Face::Second;
+    QTest::newRow("poster 404") << goodPage << Answer{CannedServer::response(404, html)} << goodAvatar << 0 << QString()
                                 << secondAuthor << Second.date << false << Face::Second;
     QTest::newRow("poster PNG claims 50000 x 50000")
-        << goodPage << Answer{CannedServer::response(200, pngClaiming(50000), "image/png")} << goodAvatar << 0 << true
-        << secondAuthor << Second.date << false << Face::Second;
+        << goodPage << Answer{CannedServer::response(200, pngClaiming(50000), "image/png")} << goodAvatar << 0
+        << QString() << secondAuthor << Second.date << false << Face::Second;
     QTest::newRow("poster JPEG claims 50000 x 50000")
-        << goodPage << Answer{CannedServer::response(200, jpegClaiming(50000), "image/jpeg")} << goodAvatar << 0 << true
-        << secondAuthor << Second.date << false << Face::Second;
-    QTest::newRow("avatar 404 after a good one") << goodPage << goodPoster << Answer{CannedServer::response(404, html)}
-                                                 << 0 << true << secondAuthor << Second.date << true << Face::First;
+        << goodPage << Answer{CannedServer::response(200, jpegClaiming(50000), "image/jpeg")} << goodAvatar << 0
+        << QString() << secondAuthor << Second.date << false << Face::Second;
+    QTest::newRow("avatar 404 after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(404, html)} << 0 << QString() << secondAuthor
+        << Second.date << true << Face::First;
     Answer avatarCut = goodAvatar;
     avatarCut.resetAfter = m_secondAvatar.size() / 2;
     QTest::newRow("avatar reset mid-body after a good one")
-        << goodPage << goodPoster << avatarCut << 0 << true << secondAuthor << Second.date << true << Face::First;
+        << goodPage << goodPoster << avatarCut << 0 << QString() << secondAuthor << Second.date << true << Face::First;
     Answer avatarTrickle = goodAvatar;
     avatarTrickle.trickleBytes = 1;
     avatarTrickle.trickleMs = 50;
     QTest::newRow("avatar trickles past the limit after a good one")
-        << goodPage << goodPoster << avatarTrickle << 400 << true << secondAuthor << Second.date << true << Face::First;
+        << goodPage << goodPoster << avatarTrickle << 400 << QString() << secondAuthor << Second.date << true
+        << Face::First;
     QTest::newRow("avatar is HTML after a good one")
-        << goodPage << goodPoster << Answer{CannedServer::response(200, html, "image/png")} << 0 << true << secondAuthor
-        << Second.date << true << Face::First;
-    QTest::newRow("avatar PNG claims 50000 x 50000 after a good one")
-        << goodPage << goodPoster << Answer{CannedServer::response(200, pngClaiming(50000), "image/png")} << 0 << true
+        << goodPage << goodPoster << Answer{CannedServer::response(200, html, "image/png")} << 0 << QString()
         << secondAuthor << Second.date << true << Face::First;
+    // Pictures the avatar control would not show, or not whole.
+    QTest::newRow("avatar JPEG cut short after a good one")
+        << goodPage << goodPoster
+        << Answer{CannedServer::response(200, jpegCutShort(SecondAvatarColour, QSize(200, 200)), "image/jpeg")} << 0
+        << QString() << secondAuthor << Second.date << true << Face::First;
+    QTest::newRow("avatar JPEG claims 7000 x 7000 after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(200, jpegClaiming(7000), "image/jpeg")} << 0
+        << QString() << secondAuthor << Second.date << true << Face::First;
+    QTest::newRow("avatar PNG of 7000 x 7000 after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(200, transparentPng(7000), "image/png")} << 0
+        << QString() << secondAuthor << Second.date << true << Face::First;
+    QTest::newRow("avatar PNG claims 50000 x 50000 after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(200, pngClaiming(50000), "image/png")} << 0
+        << QString() << secondAuthor << Second.date << true << Face::First;
 }
 
 void TestWindowFaults::secondExtraction()
@@ -251,7 +271,7 @@ void TestWindowFaults::secondExtraction()
     QFETCH(CannedServer::Answer, poster);
     QFETCH(CannedServer::Answer, avatar);
     QFETCH(int, limitMs);
-    QFETCH(bool, pageTaken);
+    QFETCH(QString, failure);
     QFETCH(QString, author);
     QFETCH(QString, date);
     QFETCH(bool, posterShown);
@@ -275,8 +295,10 @@ void TestWindowFaults::secondExtraction()
     extract(w, f.pageAddress(u"2"_s));
     const qint64 growth = memory.peak() - before;
 
-    QVERIFY(windowUsable(w));
-    QCOMPARE(w.strData[0] != firstPage, pageTaken);
+    QVERIFY(w.Command1->isEnabled() && w.Text1->isEnabled());
+    QCOMPARE(w.Label5->text(), failure.isEmpty() ? Done : u"视频提取失败: "_s + failure);
+    QCOMPARE(w.intPlaying, 0);
+    QCOMPARE(w.strData[0] != firstPage, failure.isEmpty());
     QCOMPARE(w.Label1->text(), author);
     QCOMPARE(w.Label3->text(), date);
     QCOMPARE(!w.Image1->pixmap().isNull(), posterShown);
@@ -454,6 +476,57 @@ void TestWindowFaults::programFolderNotWritable()
     QCOMPARE(readFile(f.services.dataFolder + u"/face"_s), m_firstAvatar);
     QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20), FirstAvatarColour);
     QVERIFY(!QFile::exists(f.services.programFolder + u"/face"_s));
+}
+
+void TestWindowFaults::pictureAddressesReachNoLocalFile_data()
+{
+    QTest::addColumn<QString>("form"); // how the page names a picture on this machine
+    QTest::addColumn<bool>("afterGood");
+
+    QTest::newRow("path, after a good page") << u"path"_s << true;
+    QTest::newRow("path, first page") << u"path"_s << false;
+    QTest::newRow("file URL, first page") << u"file URL"_s << false;
+}
+
+void TestWindowFaults::pictureAddressesReachNoLocalFile()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, afterGood);
+
+    WindowFixture f(host());
+    const QString mine = f.folder.filePath(u"mine.png"_s);
+    QFile file(mine);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pictureBytes(Qt::yellow, QSize(40, 40)));
+    file.close();
+    const QString address = form == u"path"_s ? mine : QUrl::fromLocalFile(mine).toString();
+    m_server.on("/i/photo/4",
+                {CannedServer::response(
+                    200,
+                    videoPageText(Second.author, Second.description, Second.date, address, address, at("/video/4.mp4"))
+                        .toUtf8())});
+    if (!afterGood) {
+        // An avatar left by an earlier run.
+        QFile face(f.folder.filePath(u"face"_s));
+        QVERIFY(face.open(QIODevice::WriteOnly));
+        face.write(m_secondAvatar);
+    }
+    Form1& w = afterGood ? afterGoodExtraction(f) : f.unlocked();
+    const QString facePath = w.avatarFilePath();
+    const QByteArray faceBefore = readFile(facePath);
+    const QImage avatarBefore = w.aicAlphaImage8->picture();
+
+    extract(w, f.pageAddress(u"4"_s));
+    QVERIFY(windowUsable(w));
+    QCOMPARE(w.strData[PageRecord::PosterAddress], address);
+    QVERIFY(w.Image1->pixmap().isNull());
+    QCOMPARE(readFile(facePath), faceBefore);
+    QCOMPARE(w.aicAlphaImage8->picture(), avatarBefore);
+
+    // Stopping shows the poster again, through the same loader.
+    w.on_aicAlphaImage2_clicked();
+    w.tzstop();
+    QVERIFY(w.Image1->pixmap().isNull());
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -64,6 +64,15 @@ QByteArray pngBytes(QSize size)
     return bytes;
 }
 
+QByteArray jpegBytes(QSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    filled(size, Qt::green).save(&buffer, "JPG");
+    return bytes;
+}
+
 } // namespace
 
 class TestAlphaImage : public QObject
@@ -234,6 +243,14 @@ void TestAlphaImage::loadsFiles_data()
     QTest::newRow("text file") << u"notes.png"_s << "not a picture at all\n"_ba << QSize();
     QTest::newRow("empty file") << u"empty"_s << ""_ba << QSize();
     QTest::newRow("truncated png") << u"cut.png"_s << pngBytes(QSize(5, 7)).left(30) << QSize();
+    QTest::newRow("png without its end chunk") << u"open.png"_s << pngBytes(QSize(5, 7)).chopped(12) << QSize();
+    QTest::newRow("jpeg") << u"photo"_s << jpegBytes(QSize(64, 48)) << QSize(64, 48);
+    // Decoders show a cut JPEG with no more than a warning; it is not whole.
+    QTest::newRow("jpeg without its end marker") << u"open.jpg"_s << jpegBytes(QSize(64, 48)).chopped(2) << QSize();
+    const QByteArray jpeg = jpegBytes(QSize(200, 200));
+    const qsizetype scan = jpeg.indexOf("\xff\xda");
+    QTest::newRow("jpeg cut in its image data")
+        << u"cut.jpg"_s << jpeg.left(scan + (jpeg.size() - scan) / 2) << QSize();
 }
 
 void TestAlphaImage::loadsFiles()

@@ -154,6 +154,14 @@ QByteArray CannedServer::redirect(const QByteArray& location)
     return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
+QByteArray CannedServer::deflated(int status, const QByteArray& plain, const QByteArray& contentType)
+{
+    const QByteArray body = qCompress(plain, 9).sliced(4); // a zlib stream, without Qt's length prefix
+    QByteArray raw = head(status, body.size(), contentType);
+    raw.insert(raw.indexOf("Connection:"), "Content-Encoding: deflate\r\n");
+    return raw + body;
+}
+
 void CannedServer::serve(QTcpSocket* socket)
 {
     QByteArray request = socket->property("request").toByteArray() + socket->readAll();
@@ -167,6 +175,7 @@ void CannedServer::serve(QTcpSocket* socket)
 
     const QList<QByteArray> firstLine = request.left(request.indexOf("\r\n")).split(' ');
     const QByteArray target = firstLine.value(1);
+    ++m_requestCounts[target];
     const Answer notFound{response(404, "<html>no such page</html>")};
     const QByteArray path = target.left(target.indexOf('?'));
     const bool ranged = m_lastRequest.toLower().contains("\r\nrange:");

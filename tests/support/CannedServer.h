@@ -45,6 +45,8 @@ public:
     QByteArray lastRequest() const { return m_lastRequest; }
     // Every request head received, in order.
     QList<QByteArray> requests() const { return m_requests; }
+    // How many requests asked for `target` (path and query, as sent).
+    int requestCount(const QByteArray& target) const { return m_requestCounts.value(target); }
 
     static QByteArray
     response(int status, const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8");
@@ -53,6 +55,8 @@ public:
     static QByteArray
     head(int status, qint64 contentLength, const QByteArray& contentType = "text/html; charset=utf-8");
     static QByteArray redirect(const QByteArray& location);
+    // A response whose body is `plain` sent deflated ("Content-Encoding: deflate").
+    static QByteArray deflated(int status, const QByteArray& plain, const QByteArray& contentType = "text/html");
 
 private:
     void serve(class QTcpSocket* socket);
@@ -62,4 +66,5 @@ private:
     QHash<QByteArray, Answer> m_rangeAnswers;
     QByteArray m_lastRequest;
     QList<QByteArray> m_requests;
+    QHash<QByteArray, int> m_requestCounts;
 };

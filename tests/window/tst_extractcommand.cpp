@@ -1,10 +1,12 @@
 #include "SiteServer.h"
 #include "WindowFixture.h"
+#include "faults/FaultSupport.h"
 #include "support/CannedServer.h"
 #include "support/TestFiles.h"
 
 #include "platform/AlphaImage.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +41,10 @@ private slots:
     void workedExample();
     void statusDuringTheFetch();
     void refusedAddressChangesNothing();
-    void failedFetchCutsThePreviousPageAgain();
+    void failedOrEmptyFetchKeepsThePreviousPage_data();
+    void failedOrEmptyFetchKeepsThePreviousPage();
+    void pageOutlastsAClosingDialogHeldOpen();
+    void longDateIsShownShort();
     void secondExtractionReplacesTheAvatar();
     void extractionStopsAPlayingVideo();
     void enterExtractsOnlyWhenUnlocked();
@@ -157,26 +162,134 @@ void TestExtractCommand::refusedAddressChangesNothing()
     QCOMPARE(w.Text1->text(), u"https://example.com/i/photo/1"_s);
 }
 
-void TestExtractCommand::failedFetchCutsThePreviousPageAgain()
+void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
 {
-    SiteOptions options;
-    options.port = 0;
-    SiteServer site(options);
-    QVERIFY(site.start());
-    WindowFixture f(siteHost(site));
-    Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"2"_s));
-    const QString author = w.Label1->text();
-    const QString page = w.strData[0];
+    using Answer = CannedServer::Answer;
+    QTest::addColumn<Answer>("page"); // served at /i/photo/2
+    QTest::addColumn<QString>("address"); // empty: that page's address
+    QTest::addColumn<QString>("reason"); // empty: the fetch succeeds
 
-    site.stop();
+    QTest::newRow("connection refused") << Answer{} << u"http://127.0.0.1:1/?PREFIX/2"_s << u"无法连接服务器"_s;
+    QTest::newRow("silent server") << Answer{{}, 0, true} << QString() << u"服务器无响应"_s;
+    QTest::newRow("closed without an answer") << Answer{"", 0} << QString() << u"服务器无响应"_s;
+    QTest::newRow("page over the size cap")
+        << Answer{CannedServer::response(200, QByteArray(200 * 1024, 'x'))} << QString() << u"页面过大"_s;
+    Answer cut{CannedServer::response(200, QByteArray(4096, 'x'))};
+    cut.resetAfter = 1000;
+    QTest::newRow("reset mid-body") << cut << QString() << u"页面不完整"_s;
+    QTest::newRow("deflate bomb") << Answer{CannedServer::deflated(200, QByteArray(16 * 1024 * 1024, '\0'))}
+                                  << QString() << u"服务器应答无效"_s;
+    QTest::newRow("redirect to a local file")
+        << Answer{CannedServer::redirect("file:///etc/hostname")} << QString() << u"页面跳转无效"_s;
+    QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s;
+    // The address rule asks only that the prefix appear somewhere.
+    QTest::newRow("not a web address") << Answer{} << u"x PREFIX/2"_s << u"地址无效"_s;
+    // An empty page is fetched, but there is nothing to cut.
+    QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << QString();
+}
+
+void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
+{
+    QFETCH(CannedServer::Answer, page);
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+
+    CannedServer server;
+    const auto at = [&](const char* path) { return server.url(path); };
+    server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+    server.on("/i/photo/1",
+              {CannedServer::response(
+                  200,
+                  faults::videoPageText(
+                      u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s, at("/a1.png"), at("/p1.png"), at("/1.mp4"))
+                      .toUtf8())});
+    server.on("/a1.png", {CannedServer::response(200, faults::pictureBytes(Qt::red, QSize(40, 40)), "image/png")});
+    server.on("/p1.png", {CannedServer::response(200, faults::pictureBytes(Qt::blue, QSize(64, 48)), "image/png")});
+    server.on("/i/photo/2", page);
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    f.services.pageLimits.inactivity = std::chrono::milliseconds(700);
+    f.services.pageLimits.maxBytes = 64 * 1024;
+    Form1& w = f.unlocked();
     extract(w, f.pageAddress(u"1"_s));
-    QCOMPARE(w.strData[0], page);
-    QCOMPARE(w.Label1->text(), author);
     QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+
+    const QStringList labels{w.Label1->text(), w.Label2->text(), w.Label3->text()};
+    const QImage poster = w.Image1->pixmap().toImage();
+    const QImage avatar = w.aicAlphaImage8->picture();
+    const QByteArray face = readFile(f.folder.filePath(u"face"_s));
+    QStringList record;
+    for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
+        record.append(w.strData[slot]);
+    QVERIFY(!poster.isNull() && !avatar.isNull() && !face.isEmpty());
+
+    address = address.isEmpty() ? f.pageAddress(u"2"_s)
+                                : address.replace(u"PREFIX"_s, f.services.addresses.photoPagePrefix());
+    extract(w, address);
+    QCOMPARE(w.Label5->text(), reason.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + reason);
     QVERIFY(w.Command1->isEnabled());
-    // The old avatar file is still there and shown again.
-    QVERIFY(!w.aicAlphaImage8->picture().isNull());
+    QCOMPARE(w.intPlaying, 0);
+    QCOMPARE((QStringList{w.Label1->text(), w.Label2->text(), w.Label3->text()}), labels);
+    QCOMPARE(w.Image1->pixmap().toImage(), poster);
+    QCOMPARE(w.aicAlphaImage8->picture(), avatar);
+    QCOMPARE(readFile(f.folder.filePath(u"face"_s)), face);
+    for (int slot = reason.isEmpty() ? 1 : 0; slot < PageRecord::SlotCount; ++slot)
+        QCOMPARE(w.strData[slot], record[slot]);
+    // The previous page's pictures are not fetched again.
+    QCOMPARE(server.requestCount("/p1.png"), 1);
+    QCOMPARE(server.requestCount("/a1.png"), 1);
+    QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
+{
+    CannedServer server;
+    server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+    server.on("/i/photo/1",
+              {CannedServer::response(
+                  200, faults::videoPageText(u"第一位"_s, u"一"_s, u"2013-06-01"_s, {}, {}, {}).toUtf8())});
+    server.on(
+        "/i/photo/2",
+        {CannedServer::response(200, faults::videoPageText(u"第二位"_s, u"二"_s, u"2014-07-02"_s, {}, {}, {}).toUtf8()),
+         100});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    f.services.pageLimits.inactivity = std::chrono::milliseconds(1000);
+    f.services.pageLimits.overall = std::chrono::milliseconds(1500);
+    Form1& w = f.unlocked();
+    w.show();
+    extract(w, f.pageAddress(u"1"_s));
+    QCOMPARE(w.Label1->text(), u"第一位"_s);
+
+    // The page arrives while the closing dialog is open, and the user leaves
+    // the dialog open for longer than either fetch limit.
+    f.boxes.answers = {QMessageBox::Cancel};
+    f.boxes.whileShown = [] {
+        QEventLoop dialog;
+        QTimer::singleShot(2500, &dialog, &QEventLoop::quit);
+        dialog.exec();
+    };
+    QTimer::singleShot(20, &w, [&] { w.close(); });
+    extract(w, f.pageAddress(u"2"_s));
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(w.Label1->text(), u"第二位"_s);
+    QCOMPARE(w.Label3->text(), u"2014-07-02"_s);
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+}
+
+void TestExtractCommand::longDateIsShownShort()
+{
+    // Eleven million characters in one label would block every repaint for seconds.
+    const QString date = u"2013-06-01 "_s.repeated(1'000'000);
+    CannedServer server;
+    server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+    server.on("/i/photo/1",
+              {CannedServer::response(
+                  200, faults::videoPageText(u"山城小李"_s, u"火锅真好吃"_s, date, {}, {}, {}).toUtf8())});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    Form1& w = f.unlocked();
+    extract(w, f.pageAddress(u"1"_s));
+    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QCOMPARE(w.Label3->text(), date.first(32) + u".."_s);
+    QCOMPARE(w.strData[PageRecord::Date], date.trimmed());
 }
 
 void TestExtractCommand::secondExtractionReplacesTheAvatar()

@@ -1,9 +1,11 @@
 #include "WindowFixture.h"
+#include "support/CannedServer.h"
 
 #include "platform/AlphaImage.h"
 #include "playback/Form2.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -149,18 +151,20 @@ void TestPlayback::stopHandlingIsReentrant()
 
 void TestPlayback::stopReloadsThePoster()
 {
-    QTemporaryDir dir;
-    const QString poster = dir.filePath(u"poster.png"_s);
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QVERIFY(image.save(poster));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    CannedServer server;
+    server.on("/poster.png", {CannedServer::response(200, png, "image/png")});
 
     WindowFixture f(u"127.0.0.1:1"_s);
     Form1& w = f.window();
-    w.strData.setText(PageRecord::PosterAddress, poster);
+    w.strData.setText(PageRecord::PosterAddress, server.url("/poster.png"));
     w.tzstop();
     QVERIFY(!w.Image1->pixmap().isNull());
-    w.strData.setText(PageRecord::PosterAddress, dir.filePath(u"missing.png"_s));
+    w.strData.setText(PageRecord::PosterAddress, server.url("/missing.png"));
     w.tzstop();
     QVERIFY(w.Image1->pixmap().isNull());
 }

@@ -4,6 +4,7 @@
 #include "platform/SkinH.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@ private slots:
     void newerVersionYesThenCancelStaysLocked();
     void tickDuringTheWaitStartsNoSecondCheck();
     void closeDuringTheCheckThenCancel();
+    void answerOutlastsAClosingDialogHeldOpen();
     void closingDialog_data();
     void closingDialog();
     void loadingHidesThePlayerAndAttachesTheSkin();
@@ -177,6 +179,33 @@ void TestStartup::closeDuringTheCheckThenCancel()
     QVERIFY(w.isVisible());
     QCOMPARE(w.Label5->text(), Welcome);
     QVERIFY(w.Command1->isEnabled());
+}
+
+void TestStartup::answerOutlastsAClosingDialogHeldOpen()
+{
+    // The version file arrives while the closing dialog is open, and the user
+    // leaves the dialog open for longer than either fetch limit.
+    CannedServer server;
+    server.on(VersionPath, {CannedServer::response(200, "V1.0", "text/plain"), 100});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    f.services.pageLimits.inactivity = std::chrono::milliseconds(1000);
+    f.services.pageLimits.overall = std::chrono::milliseconds(1500);
+    Form1& w = f.window();
+    w.show();
+    f.boxes.answers = {QMessageBox::Cancel};
+    f.boxes.whileShown = [] {
+        QEventLoop dialog;
+        QTimer::singleShot(2500, &dialog, &QEventLoop::quit);
+        dialog.exec();
+    };
+    QTimer::singleShot(20, &w, [&] { w.close(); });
+    w.on_Timer1_timeout();
+
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].text, ClosingText);
+    QCOMPARE(f.programExit.ended, 0);
+    QCOMPARE(w.Label5->text(), Welcome);
+    QVERIFY(w.Command1->isEnabled() && w.Text1->isEnabled());
 }
 
 void TestStartup::closingDialog_data()

@@ -7,11 +7,13 @@
 #include "extract/PageAddress.h"
 #include "extract/PageRecord.h"
 #include "net/GetBody.h"
+#include "net/TextDecoding.h"
 #include "shell/Addresses.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,21 +45,29 @@ SOURCE is either
   ADDRESS       a video page address; it must pass the window's address check
                 and is then fetched over HTTP
   --page FILE   a local file of UTF-8 page text, used as the fetched page
-                without any address check
+                without any address check; it must be an ordinary file of at
+                most 32 MiB, as a fetched page may be
 
 The sources are handled in order with one page record carried across them,
 exactly as successive extractions in the window: a field whose marker is
 missing from a page keeps (or is derived from) what the previous page left.
 
-For each source one JSON object is printed on its own line (UTF-8):
+For each source one JSON object is printed on its own line, in UTF-8; a lone
+half of a surrogate pair in a page (a page declared as UTF-16 can hold one) is
+written as U+FFFD:
   refused address:  {"source": S, "refused": MESSAGE}   (the record untouched)
-  otherwise:        {"source": S, "fetched": true|false, "author": ...,
-                     "description": ..., "date": ..., "avatar": ...,
-                     "poster": ..., "video": ..., "labels": [L1, L2, L3]}
-                    plus "error": REASON when the fetch failed.
-"labels" are the texts the window's author, description and date labels would
-show after this source. A page that is empty, or a failed fetch before any
-page, is not cut and changes no label.
+  otherwise:        {"source": S, "fetched": true|false, "status": STATUS,
+                     "author": ..., "description": ..., "date": ...,
+                     "avatar": ..., "poster": ..., "video": ...,
+                     "labels": [L1, L2, L3]}
+                    plus "error": REASON (in English) when the fetch failed.
+"status" is what the window's status line reads after this source:
+"视频提取完毕.." or, when the fetch failed, "视频提取失败: " and a short reason
+(无法连接服务器, 服务器无响应, 页面过大, 页面不完整, 页面跳转无效, 服务器应答无效,
+地址无效, 无法读取文件). "labels" are the texts the window's author, description
+and date labels would show after this source. A failed fetch, or a page that
+is empty, is not cut and changes no field and no label: they stay as the
+previous source left them.
 
 options:
   --record        also print "record": the page record's slots 0 to 12
@@ -93,15 +103,51 @@ int usageError(const char* why)
 
 FetchResult readPageFile(const QString& path)
 {
+    auto failed = [](FetchFailure why, const QString& error) { return FetchResult{false, {}, error, 0, why}; };
+    // Only an ordinary file, and no more of it than a fetch takes: a pipe can
+    // block for good and a device can be endless.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failed(FetchFailure::Unreadable, u"no such file: "_s + path);
+    if (!info.isFile())
+        return failed(FetchFailure::Unreadable, u"not a regular file: "_s + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {false, {}, file.errorString(), 0};
-    return {true, QString::fromUtf8(file.readAll()), {}, 0};
+        return failed(FetchFailure::Unreadable, file.errorString());
+    const qint64 cap = FetchLimits().maxBytes;
+    const QByteArray bytes = file.read(cap + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failed(FetchFailure::Unreadable, file.errorString());
+    if (bytes.size() > cap)
+        return failed(FetchFailure::TooLarge, u"the page file is larger than %1 MiB"_s.arg(cap / (1024 * 1024)));
+    return {true, QString::fromUtf8(bytes), {}, 0};
+}
+
+// Qt writes half a surrogate pair as a "\ud800" escape, which strict JSON
+// readers refuse; every text goes out in whole characters.
+QJsonValue inWholeCharacters(const QJsonValue& value)
+{
+    if (value.isString())
+        return withoutLoneSurrogates(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& item : value.toArray())
+            array.append(inWholeCharacters(item));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object;
+        const QJsonObject source = value.toObject();
+        for (auto it = source.begin(); it != source.end(); ++it)
+            object.insert(withoutLoneSurrogates(it.key()), inWholeCharacters(it.value()));
+        return object;
+    }
+    return value;
 }
 
 void printLine(const QJsonObject& object)
 {
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray line = QJsonDocument(inWholeCharacters(object).toObject()).toJson(QJsonDocument::Compact) + '\n';
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
     std::fflush(stdout);
 }
@@ -174,11 +220,13 @@ int main(int argc, char* argv[])
             }
         }
         const FetchResult fetched = source.isFile ? readPageFile(source.text) : GetBody(network, source.text);
+        // As in the window, a failed fetch cuts nothing: the record stays as the
+        // previous source left it.
         if (fetched.ok)
             strData.setText(PageRecord::PageText, fetched.text);
         else
             anyFailed = true;
-        if (!strData.isEmpty(PageRecord::PageText)) {
+        if (fetched.ok && !strData.isEmpty(PageRecord::PageText)) {
             ParseBody(strData);
             labels = labelTextsFor(strData);
         }
@@ -186,6 +234,7 @@ int main(int argc, char* argv[])
         out.insert(u"fetched"_s, fetched.ok);
         if (!fetched.ok)
             out.insert(u"error"_s, fetched.error);
+        out.insert(u"status"_s, fetched.ok ? extractionDoneStatus() : extractionFailedStatus(fetched.failure));
         out.insert(u"author"_s, strData.text(PageRecord::AuthorName));
         out.insert(u"description"_s, strData.text(PageRecord::Description));
         out.insert(u"date"_s, strData.text(PageRecord::Date));
