@@ -148,7 +148,9 @@ void Form1::mouseMoveEvent(QMouseEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Text1) {
+    // A disabled box still passes pointer events to its filter; while locked it
+    // must neither lose its placeholder nor take a pasted address.
+    if (watched == Text1 && Text1->isEnabled()) {
         if (event->type() == QEvent::MouseMove)
             on_Text1_pointerMoved();
         else if (event->type() == QEvent::MouseButtonDblClick) {
