@@ -158,6 +158,8 @@ private:
     QImage m_background;
     bool m_versionCheckStarted = false;
     bool m_inStopHandling = false;
+    bool m_noVideoBoxOpen = false;
+    bool m_leftDuringNoVideoBox = false;
 };
 
 } // namespace pellucor

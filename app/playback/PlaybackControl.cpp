@@ -7,9 +7,11 @@
 #include "platform/MediaPlayer.h"
 #include "playback/Form2.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +35,12 @@ void Form1::on_aicAlphaImage2_pointerLeave()
 {
     if (intPlaying == 1)
         return;
+    // Opening the box below sends a Leave whether or not the pointer moved;
+    // the box decides once it has closed.
+    if (m_noVideoBoxOpen) {
+        m_leftDuringNoVideoBox = true;
+        return;
+    }
     aicAlphaImage1->show();
     aicAlphaImage2->hide();
 }
@@ -40,7 +48,14 @@ void Form1::on_aicAlphaImage2_pointerLeave()
 void Form1::on_aicAlphaImage2_clicked()
 {
     if (strData.isEmpty(PageRecord::VideoAddress)) {
-        ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+        m_leftDuringNoVideoBox = false;
+        {
+            const QScopedValueRollback boxOpen(m_noVideoBoxOpen, true);
+            ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+        }
+        const bool pointerOnIcon = aicAlphaImage2->rect().contains(aicAlphaImage2->mapFromGlobal(QCursor::pos()));
+        if (m_leftDuringNoVideoBox && !pointerOnIcon)
+            on_aicAlphaImage2_pointerLeave();
         return;
     }
     aicAlphaImage1->hide();

@@ -4,6 +4,7 @@
 #include "playback/Form2.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -62,6 +63,8 @@ private slots:
     void transitions();
     void stopHandlingIsReentrant();
     void stopReloadsThePoster();
+    void leaveWhileTheNoVideoBoxIsOpen_data();
+    void leaveWhileTheNoVideoBoxIsOpen();
     void volumeWindow();
     void volumeWindowIsModal();
 };
@@ -163,6 +166,47 @@ void TestPlayback::stopReloadsThePoster()
     w.strData.setText(PageRecord::PosterAddress, dir.filePath(u"missing.png"_s));
     w.tzstop();
     QVERIFY(w.Image1->pixmap().isNull());
+}
+
+void TestPlayback::leaveWhileTheNoVideoBoxIsOpen_data()
+{
+    QTest::addColumn<bool>("pointerStays");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("pointer still on the icon") << true << u"poster+lit"_s;
+    QTest::newRow("pointer gone meanwhile") << false << u"poster+icon"_s;
+}
+
+void TestPlayback::leaveWhileTheNoVideoBoxIsOpen()
+{
+    QFETCH(bool, pointerStays);
+    QFETCH(QString, shown);
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Form_Load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* lit = w.findChild<AlphaImage*>(u"aicAlphaImage2"_s);
+    const QPoint onIcon = lit->geometry().center();
+    QCursor::setPos(w.mapToGlobal(QPoint(650, 300)));
+    QCursor::setPos(w.mapToGlobal(onIcon));
+    QTRY_COMPARE(view(w), u"poster+lit"_s);
+
+    // Opening a modal box makes the platform send a Leave to the widget under
+    // the pointer, whether or not the pointer moved.
+    QString shownWhileOpen;
+    f.boxes.whileShown = [&] {
+        if (!pointerStays)
+            QCursor::setPos(w.mapToGlobal(QPoint(650, 300)));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(lit, &leave);
+        shownWhileOpen = view(w);
+    };
+    QTest::mouseClick(lit, Qt::LeftButton, {}, lit->rect().center());
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].text, u"请先获取视频!"_s);
+    QCOMPARE(shownWhileOpen, u"poster+lit"_s);
+    QCOMPARE(view(w), shown);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"正在检测最新版本.."_s);
 }
 
 void TestPlayback::volumeWindow()
