@@ -3,6 +3,7 @@
 
 #include "Form1.h"
 
+#include "net/HttpFetch.h"
 #include "platform/AlphaImage.h"
 #include "platform/MediaPlayer.h"
 #include "playback/Form2.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,6 +58,12 @@ void Form1::on_aicAlphaImage2_clicked()
         const bool pointerOnIcon = aicAlphaImage2->rect().contains(aicAlphaImage2->mapFromGlobal(QCursor::pos()));
         if (m_leftDuringNoVideoBox && !pointerOnIcon)
             on_aicAlphaImage2_pointerLeave();
+        return;
+    }
+    // The address comes from a web page, and the player opens whatever it is
+    // given: local files, streams, other handlers. Only a web address goes on.
+    if (!isWebAddress(QUrl(strData.text(PageRecord::VideoAddress)))) {
+        setStatus(u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
         return;
     }
     aicAlphaImage1->hide();

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "platform/AlphaImage.h"
+#include "platform/QtMediaPlayer.h"
 #include "playback/Form2.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +63,9 @@ class TestPlayback : public QObject
 private slots:
     void transitions_data();
     void transitions();
+    void onlyWebVideoAddressesReachThePlayer_data();
+    void onlyWebVideoAddressesReachThePlayer();
+    void rtspAddressOpensNoConnection();
     void stopHandlingIsReentrant();
     void stopReloadsThePoster();
     void leaveWhileTheNoVideoBoxIsOpen_data();
@@ -134,6 +139,61 @@ void TestPlayback::transitions()
         QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Ok);
         QCOMPARE(f.boxes.shown[0].icon, QMessageBox::Information);
     }
+}
+
+void TestPlayback::onlyWebVideoAddressesReachThePlayer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("http") << Video << true;
+    QTest::newRow("https, upper case") << u"HTTPS://127.0.0.1:1/v.mp4"_s << true;
+    QTest::newRow("rtsp") << u"rtsp://127.0.0.1:554/live"_s << false;
+    QTest::newRow("file address") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("local path") << u"/tmp/v.mp4"_s << false;
+    QTest::newRow("relative path") << u"video/1.mp4"_s << false;
+    QTest::newRow("no scheme, host given") << u"//127.0.0.1:1/v.mp4"_s << false;
+    QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+    QTest::newRow("data") << u"data:video/mp4;base64,AAAA"_s << false;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1/v.mp4"_s << false;
+    QTest::newRow("http inside another scheme") << u"smb://x/http://y/v.mp4"_s << false;
+}
+
+void TestPlayback::onlyWebVideoAddressesReachThePlayer()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, played);
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Form_Load();
+    w.strData.setText(PageRecord::VideoAddress, address);
+    run(w, f.player, u"over click"_s);
+
+    QCOMPARE(f.player.calls(), played ? QStringList{u"setUrl:"_s + address} : QStringList());
+    QCOMPARE(f.player.isVisible(), played);
+    QCOMPARE(int(w.intPlaying), played ? 1 : 0);
+    QCOMPARE(view(w), played ? QString() : u"poster+lit"_s);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(),
+             played ? u"视频正在播放.."_s : u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
+    QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void TestPlayback::rtspAddressOpensNoConnection()
+{
+    // The real player would hand this to its streaming handler, which connects at once.
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    QtMediaPlayer player;
+    WindowFixture f(u"127.0.0.1:1"_s);
+    f.services.player = &player;
+    Form1& w = f.window();
+    w.Form_Load();
+    w.show();
+    w.strData.setText(PageRecord::VideoAddress, u"rtsp://127.0.0.1:%1/live"_s.arg(listener.serverPort()));
+    w.on_aicAlphaImage2_clicked();
+    QTest::qWait(1500);
+    QVERIFY(!listener.hasPendingConnections());
+    QVERIFY(!player.isVisible());
+    QCOMPARE(w.intPlaying, 0);
 }
 
 void TestPlayback::stopHandlingIsReentrant()
