@@ -88,6 +88,7 @@ void Form1::connectHandlers()
     connect(tz, &QAction::triggered, this, &Form1::on_tz_triggered);
     connect(yl, &QAction::triggered, this, &Form1::on_yl_triggered);
     connect(W1, &MediaPlayer::playStateChanged, this, &Form1::on_W1_playStateChanged);
+    connect(W1, &MediaPlayer::failed, this, &Form1::on_W1_failed);
 }
 
 void Form1::setCaption(QLabel* label, const QString& text)

@@ -71,7 +71,10 @@ void Form1::on_aicAlphaImage2_clicked()
     Image1->hide();
     // The player covers the poster area while the video runs.
     W1->setVisible(true);
+    m_playbackFailed = false;
     W1->setUrl(strData.text(PageRecord::VideoAddress));
+    if (m_playbackFailed)
+        return; // refused at once: the poster view and the reason are back already
     intPlaying = 1;
     setStatus(u"视频正在播放.."_s);
 }
@@ -112,11 +115,24 @@ void Form1::on_tz_triggered()
 
 void Form1::on_W1_playStateChanged(int state)
 {
-    if (state == MediaPlayer::Stopped)
+    // After a failure the poster view is back and the status line says why; a
+    // stop report that trails it must not turn that into a plain stop.
+    if (state == MediaPlayer::Stopped && !m_playbackFailed)
         tzstop();
 }
 
+void Form1::on_W1_failed(const QString& reason)
+{
+    m_playbackFailed = true;
+    endPlayback(u"视频播放失败: "_s + reason);
+}
+
 void Form1::tzstop()
+{
+    endPlayback(u"视频已停止.."_s);
+}
+
+void Form1::endPlayback(const QString& status)
 {
     // Clearing the address makes the player report that it stopped, which
     // lands here again; the outer call sets the same state, so let it.
@@ -130,7 +146,7 @@ void Form1::tzstop()
     aicAlphaImage2->hide();
     W1->setVisible(false);
     intPlaying = 0;
-    setStatus(u"视频已停止.."_s);
+    setStatus(status);
     m_inStopHandling = false;
 }
 

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/CannedServer.h"
 
 #include "platform/AlphaImage.h"
 #include "platform/QtMediaPlayer.h"
@@ -37,6 +38,10 @@ void run(Form1& w, MediaPlayerDouble& player, const QString& events)
             w.tz->trigger();
         else if (e == u"end"_s)
             player.reportState(MediaPlayer::Stopped);
+        else if (e == u"fail"_s)
+            player.reportFailure(u"网络错误"_s);
+        else if (e == u"unplayable"_s)
+            player.refuse(Video, u"无法读取视频"_s);
         else
             QFAIL(qPrintable(u"unknown event "_s + e));
     }
@@ -66,8 +71,10 @@ private slots:
     void onlyWebVideoAddressesReachThePlayer_data();
     void onlyWebVideoAddressesReachThePlayer();
     void rtspAddressOpensNoConnection();
+    void realPlayerFailureRestoresThePoster();
     void stopHandlingIsReentrant();
-    void stopReloadsThePoster();
+    void posterReturns_data();
+    void posterReturns();
     void leaveWhileTheNoVideoBoxIsOpen_data();
     void leaveWhileTheNoVideoBoxIsOpen();
     void volumeWindow();
@@ -109,6 +116,24 @@ void TestPlayback::transitions_data()
         << false << u"stop stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
     QTest::newRow("swap works again after stop")
         << true << u"over click stop over"_s << u"poster+lit"_s << 0 << u""_s << stopped << 0;
+
+    const QString failed = u"视频播放失败: 网络错误"_s;
+    QTest::newRow("a failure restores the poster view")
+        << true << u"over click fail"_s << u"poster+icon"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("a failure while paused too")
+        << true << u"over click pause fail"_s << u"poster+icon"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("failing inside the address call")
+        << true << u"unplayable over click"_s << u"poster+icon"_s << 0 << u""_s << u"视频播放失败: 无法读取视频"_s << 0;
+    QTest::newRow("a stop report keeps the failure's reason")
+        << true << u"over click fail end"_s << u"poster+icon"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("swap works again after a failure")
+        << true << u"over click fail over"_s << u"poster+lit"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("menu stop after a failure")
+        << true << u"over click fail stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
+    QTest::newRow("the icon starts again after a failure")
+        << true << u"over click fail over click"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("and its end is a stop again")
+        << true << u"over click fail over click end"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
 }
 
 void TestPlayback::transitions()
@@ -196,6 +221,30 @@ void TestPlayback::rtspAddressOpensNoConnection()
     QCOMPARE(w.intPlaying, 0);
 }
 
+void TestPlayback::realPlayerFailureRestoresThePoster()
+{
+    CannedServer server;
+    server.on("/video/1.mp4", {CannedServer::response(404, "<h1>Not Found</h1>")});
+    QtMediaPlayer player;
+    WindowFixture f(u"127.0.0.1:1"_s);
+    f.services.player = &player;
+    Form1& w = f.window();
+    w.Form_Load();
+    w.show();
+    w.strData.setText(PageRecord::VideoAddress, server.url("/video/1.mp4"));
+    w.on_aicAlphaImage2_clicked();
+    QVERIFY(player.isVisible());
+
+    auto* status = w.findChild<QLabel*>(u"Label5"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), u"视频播放失败: 无法读取视频"_s, 30'000);
+    QTest::qWait(500); // the player's trailing errors
+    QCOMPARE(status->text(), u"视频播放失败: 无法读取视频"_s);
+    QCOMPARE(view(w), u"poster+icon"_s);
+    QVERIFY(!player.isVisible());
+    QCOMPARE(player.url(), QString());
+    QCOMPARE(w.intPlaying, 0);
+}
+
 void TestPlayback::stopHandlingIsReentrant()
 {
     WindowFixture f(u"127.0.0.1:1"_s);
@@ -210,8 +259,16 @@ void TestPlayback::stopHandlingIsReentrant()
     QCOMPARE(w.intPlaying, 0);
 }
 
-void TestPlayback::stopReloadsThePoster()
+void TestPlayback::posterReturns_data()
 {
+    QTest::addColumn<bool>("failure");
+    QTest::newRow("stop handling") << false;
+    QTest::newRow("a failure") << true;
+}
+
+void TestPlayback::posterReturns()
+{
+    QFETCH(bool, failure);
     QTemporaryDir dir;
     const QString poster = dir.filePath(u"poster.png"_s);
     QImage image(40, 30, QImage::Format_RGB32);
@@ -220,11 +277,17 @@ void TestPlayback::stopReloadsThePoster()
 
     WindowFixture f(u"127.0.0.1:1"_s);
     Form1& w = f.window();
+    auto end = [&] {
+        if (failure)
+            f.player.reportFailure(u"网络错误"_s);
+        else
+            w.tzstop();
+    };
     w.strData.setText(PageRecord::PosterAddress, poster);
-    w.tzstop();
+    end();
     QVERIFY(!w.Image1->pixmap().isNull());
     w.strData.setText(PageRecord::PosterAddress, dir.filePath(u"missing.png"_s));
-    w.tzstop();
+    end();
     QVERIFY(w.Image1->pixmap().isNull());
 }
 
