@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTcpServer>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void onlyWebVideoAddressesReachThePlayer();
     void rtspAddressOpensNoConnection();
     void realPlayerFailureRestoresThePoster();
+    void extractionHidesThePlayer();
     void stopHandlingIsReentrant();
     void posterReturns_data();
     void posterReturns();
@@ -243,6 +246,31 @@ void TestPlayback::realPlayerFailureRestoresThePoster()
     QVERIFY(!player.isVisible());
     QCOMPARE(player.url(), QString());
     QCOMPARE(w.intPlaying, 0);
+}
+
+void TestPlayback::extractionHidesThePlayer()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Form_Load();
+    w.strData.setText(PageRecord::VideoAddress, Video);
+    run(w, f.player, u"over click"_s);
+    QVERIFY(f.player.isVisible());
+    {
+        // A player that stopped without a word: clearing its address will not
+        // make it report anything either.
+        const QSignalBlocker quiet(&f.player);
+        f.player.reportState(MediaPlayer::Stopped);
+    }
+
+    w.Text1->setEnabled(true);
+    w.Command1->setEnabled(true);
+    w.Text1->setText(f.pageAddress(u"1"_s)); // nothing listens there: the fetch fails at once
+    QTest::mouseClick(w.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QVERIFY(!f.player.isVisible());
+    QCOMPARE(view(w), u"poster+icon"_s);
+    QCOMPARE(f.player.url(), QString());
 }
 
 void TestPlayback::stopHandlingIsReentrant()
