@@ -88,6 +88,7 @@ void Form1::connectHandlers()
     connect(tz, &QAction::triggered, this, &Form1::on_tz_triggered);
     connect(yl, &QAction::triggered, this, &Form1::on_yl_triggered);
     connect(W1, &MediaPlayer::playStateChanged, this, &Form1::on_W1_playStateChanged);
+    connect(W1, &MediaPlayer::failed, this, &Form1::on_W1_failed);
 }
 
 void Form1::setCaption(QLabel* label, const QString& text)
@@ -148,7 +149,9 @@ void Form1::mouseMoveEvent(QMouseEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Text1) {
+    // A disabled box still passes pointer events to its filter; while locked it
+    // must neither lose its placeholder nor take a pasted address.
+    if (watched == Text1 && Text1->isEnabled()) {
         if (event->type() == QEvent::MouseMove)
             on_Text1_pointerMoved();
         else if (event->type() == QEvent::MouseButtonDblClick) {

@@ -83,6 +83,7 @@ public:
     void on_tz_triggered();
     void on_yl_triggered();
     void on_W1_playStateChanged(int state);
+    void on_W1_failed(const QString& reason);
     void on_Form1_pointerMoved();
     void on_Text1_pointerMoved();
     void on_Text1_doubleClicked();
@@ -150,6 +151,7 @@ private:
     void connectHandlers();
     void setCaption(QLabel* label, const QString& text);
     void setStatus(const QString& text) { setCaption(Label5, text); }
+    void endPlayback(const QString& status); // stop handling, ending with `status`
     QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons);
     void launch(const QString& address);
     void endProgram();
@@ -158,6 +160,9 @@ private:
     QImage m_background;
     bool m_versionCheckStarted = false;
     bool m_inStopHandling = false;
+    bool m_playbackFailed = false; // since the video was last started from the icon
+    bool m_noVideoBoxOpen = false;
+    bool m_leftDuringNoVideoBox = false;
 };
 
 } // namespace pellucor

@@ -9,6 +9,19 @@ namespace pellucor {
 
 // The embedded player as the window uses it. Setting an address starts playback
 // by itself; setting the empty address ends playback and drops the media.
+//
+// Notifications, in the order a receiver sees them:
+// - playStateChanged(state) whenever the state differs from the last one
+//   reported; a new player is Stopped without saying so.
+// - failed(reason) when the media cannot be played (the address cannot be
+//   opened, read or decoded), at once or later during playback. By then the
+//   player has stopped, and failed takes the place of the Stopped report: no
+//   playStateChanged(Stopped) follows for that failure, while a Playing reported
+//   before it stands. It comes at most once per address set or play() asked
+//   for; the address is kept, as after a stop. The reason is a short phrase in
+//   Chinese for the status line.
+// Both may come from inside setUrl(), play() or pause(), and receivers may call
+// back into the player.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -33,6 +46,7 @@ public:
 
 signals:
     void playStateChanged(int state);
+    void failed(const QString& reason);
 };
 
 } // namespace pellucor

@@ -13,6 +13,7 @@
 #include <QVideoWidget>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +32,24 @@ MediaPlayer::PlayState toPlayState(QMediaPlayer::PlaybackState state)
         return MediaPlayer::Playing;
     }
     return MediaPlayer::Undefined;
+}
+
+// Short enough for the window's status line.
+QString failureReason(QMediaPlayer::Error error)
+{
+    switch (error) {
+    case QMediaPlayer::FormatError:
+        return u"不支持的视频格式"_s;
+    case QMediaPlayer::NetworkError:
+        return u"网络错误"_s;
+    case QMediaPlayer::AccessDeniedError:
+        return u"无权访问视频"_s;
+    case QMediaPlayer::ResourceError:
+        return u"无法读取视频"_s;
+    case QMediaPlayer::NoError:
+        break;
+    }
+    return u"视频无法播放"_s;
 }
 
 // Addresses come from web pages and from users; a bare path means a local file.
@@ -138,13 +157,20 @@ void QtMediaPlayer::setUrl(const QString& url)
         const QScopedValueRollback loading(m_loading, true);
         do {
             m_urlPending = false;
-            m_failed = false;
+            m_failure.clear();
+            m_failureReported = false;
             loadUrl();
         } while (m_urlPending);
-        if (m_failed && m_player)
+        // Qt takes some addresses without starting anything and without an error.
+        if (!m_url.isEmpty() && m_failure.isEmpty() && m_player->playbackState() == QMediaPlayer::StoppedState)
+            m_failure = failureReason(QMediaPlayer::ResourceError);
+        if (!m_failure.isEmpty() && m_player)
             m_player->stop();
     }
-    reportState();
+    if (!m_failure.isEmpty())
+        reportFailure();
+    else
+        reportState();
 }
 
 void QtMediaPlayer::loadUrl()
@@ -162,8 +188,11 @@ void QtMediaPlayer::loadUrl()
 
 void QtMediaPlayer::play()
 {
-    if (!m_url.isEmpty() && m_player)
-        m_player->play();
+    if (m_url.isEmpty() || !m_player)
+        return;
+    // Another try at a failed address may fail again, and says so again.
+    m_failureReported = false;
+    m_player->play();
 }
 
 void QtMediaPlayer::pause()
@@ -195,12 +224,30 @@ void QtMediaPlayer::onPlaybackStateChanged()
 void QtMediaPlayer::onError(int error, const QString& text)
 {
     qWarning().noquote() << "player: error" << error << "playing" << m_url << ":" << text;
-    // Some failures leave Qt in PlayingState with nothing to show; the window
-    // only brings its picture back once playback has stopped.
+    // One failure brings a train of errors; the first says it, and the address
+    // is done for until it is set or played again.
+    if (m_url.isEmpty() || m_failureReported || !m_failure.isEmpty())
+        return;
+    m_failure = failureReason(QMediaPlayer::Error(error));
     if (m_loading)
-        m_failed = true; // stopping inside Qt's own call could undo the load; setUrl stops after it
-    else if (m_player)
+        return; // stopping inside Qt's own call could undo the load; setUrl stops after it
+    {
+        // Some failures leave Qt in PlayingState with nothing to show. The stop
+        // is part of the failure, not a report of its own.
+        const QScopedValueRollback loading(m_loading, true);
         m_player->stop();
+    }
+    reportFailure();
+}
+
+void QtMediaPlayer::reportFailure()
+{
+    const QString reason = std::exchange(m_failure, {});
+    m_failureReported = true;
+    m_reported = Stopped;
+    if (m_controls)
+        m_controls->setState(Stopped);
+    emit failed(reason);
 }
 
 void QtMediaPlayer::reportState()

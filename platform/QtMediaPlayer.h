@@ -13,7 +13,8 @@ namespace pellucor {
 class PlayerControls;
 
 // The embedded player on Qt Multimedia: the video above its own transport bar.
-// Errors never reach the user as dialogs; they are logged and end playback.
+// Errors never reach the user as dialogs; they are logged, end playback and are
+// reported through failed().
 //
 // State reports describe the address as a whole: switching from one address
 // to another reports no Stopped in between, and none of the reports is sent
@@ -43,6 +44,7 @@ private:
     void stopFromControls();
     void onPlaybackStateChanged();
     void onError(int error, const QString& text);
+    void reportFailure();
     void reportState();
 
     QMediaPlayer* backend();
@@ -57,7 +59,8 @@ private:
     PlayState m_reported = Stopped;
     bool m_loading = false;
     bool m_urlPending = false;
-    bool m_failed = false;
+    QString m_failure; // why the current address failed, until that is reported
+    bool m_failureReported = false;
 };
 
 } // namespace pellucor

@@ -33,6 +33,7 @@ void Form1::on_Command1_clicked()
     aicAlphaImage1->show();
     Image1->show();
     W1->setUrl(QString());
+    W1->setVisible(false);
 
     const FetchResult fetched = GetBody(Text1->text());
     if (!fetched.ok) {

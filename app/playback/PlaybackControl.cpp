@@ -3,13 +3,17 @@
 
 #include "Form1.h"
 
+#include "net/HttpFetch.h"
 #include "platform/AlphaImage.h"
 #include "platform/MediaPlayer.h"
 #include "playback/Form2.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +37,12 @@ void Form1::on_aicAlphaImage2_pointerLeave()
 {
     if (intPlaying == 1)
         return;
+    // Opening the box below sends a Leave whether or not the pointer moved;
+    // the box decides once it has closed.
+    if (m_noVideoBoxOpen) {
+        m_leftDuringNoVideoBox = true;
+        return;
+    }
     aicAlphaImage1->show();
     aicAlphaImage2->hide();
 }
@@ -40,7 +50,20 @@ void Form1::on_aicAlphaImage2_pointerLeave()
 void Form1::on_aicAlphaImage2_clicked()
 {
     if (strData.isEmpty(PageRecord::VideoAddress)) {
-        ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+        m_leftDuringNoVideoBox = false;
+        {
+            const QScopedValueRollback boxOpen(m_noVideoBoxOpen, true);
+            ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+        }
+        const bool pointerOnIcon = aicAlphaImage2->rect().contains(aicAlphaImage2->mapFromGlobal(QCursor::pos()));
+        if (m_leftDuringNoVideoBox && !pointerOnIcon)
+            on_aicAlphaImage2_pointerLeave();
+        return;
+    }
+    // The address comes from a web page, and the player opens whatever it is
+    // given: local files, streams, other handlers. Only a web address goes on.
+    if (!isWebAddress(QUrl(strData.text(PageRecord::VideoAddress)))) {
+        setStatus(u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
         return;
     }
     aicAlphaImage1->hide();
@@ -48,7 +71,10 @@ void Form1::on_aicAlphaImage2_clicked()
     Image1->hide();
     // The player covers the poster area while the video runs.
     W1->setVisible(true);
+    m_playbackFailed = false;
     W1->setUrl(strData.text(PageRecord::VideoAddress));
+    if (m_playbackFailed)
+        return; // refused at once: the poster view and the reason are back already
     intPlaying = 1;
     setStatus(u"视频正在播放.."_s);
 }
@@ -89,11 +115,24 @@ void Form1::on_tz_triggered()
 
 void Form1::on_W1_playStateChanged(int state)
 {
-    if (state == MediaPlayer::Stopped)
+    // After a failure the poster view is back and the status line says why; a
+    // stop report that trails it must not turn that into a plain stop.
+    if (state == MediaPlayer::Stopped && !m_playbackFailed)
         tzstop();
 }
 
+void Form1::on_W1_failed(const QString& reason)
+{
+    m_playbackFailed = true;
+    endPlayback(u"视频播放失败: "_s + reason);
+}
+
 void Form1::tzstop()
+{
+    endPlayback(u"视频已停止.."_s);
+}
+
+void Form1::endPlayback(const QString& status)
 {
     // Clearing the address makes the player report that it stopped, which
     // lands here again; the outer call sets the same state, so let it.
@@ -107,7 +146,7 @@ void Form1::tzstop()
     aicAlphaImage2->hide();
     W1->setVisible(false);
     intPlaying = 0;
-    setStatus(u"视频已停止.."_s);
+    setStatus(status);
     m_inStopHandling = false;
 }
 

@@ -426,9 +426,10 @@ void TestWindowFaults::hostileFieldAddresses()
     QCOMPARE(readFile(facePath), faceBefore);
     QCOMPARE(strayFaceFiles(facePath), QStringList());
 
-    // The video address only goes to the player and the download handler, as text.
+    // The video address goes to the download handler as text, and to the player
+    // only when it is a web address.
     w.on_aicAlphaImage2_clicked();
-    QCOMPARE(f.player.url(), address);
+    QCOMPARE(f.player.url(), address.startsWith(u"http://"_s) ? address : QString());
     w.tzstop();
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     QCOMPARE(f.downloads.navigated, QStringList{address});

@@ -1,17 +1,21 @@
 #include "platform/PlayerControls.h"
 #include "platform/QtMediaPlayer.h"
+#include "support/CannedServer.h"
 #include "support/MediaPlayerDouble.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAudioOutput>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,6 +60,51 @@ void addKinds()
     QTest::newRow("double") << u"double"_s;
 }
 
+// Both notifications in the order they came: "Playing", "Stopped", "failed:<reason>".
+class Notifications : public QObject
+{
+public:
+    explicit Notifications(MediaPlayer* player)
+    {
+        connect(player, &MediaPlayer::playStateChanged, this, [this](int state) {
+            const char* names[] = {"Undefined", "Stopped", "Paused", "Playing"};
+            seen.append(QString::fromLatin1(names[state]));
+        });
+        connect(
+            player, &MediaPlayer::failed, this, [this](const QString& reason) { seen.append(u"failed:"_s + reason); });
+    }
+
+    qsizetype failures() const
+    {
+        return std::count_if(seen.begin(), seen.end(), [](const QString& s) { return s.startsWith(u"failed:"_s); });
+    }
+
+    QStringList seen;
+};
+
+void verifyNoDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QDialog*>(widget), widget->metaObject()->className());
+}
+
+// Qt goes on reporting errors for a while after the first one of a failed
+// address; give them the time to arrive, so that none slips through.
+void settle(const QString& kind)
+{
+    if (kind == u"qt"_s)
+        QTest::qWait(500);
+}
+
+QString writeTextFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(u"clip.mp4"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("just some text, not a video\n") < 0)
+        return {};
+    return QUrl::fromLocalFile(path).toString();
+}
+
 } // namespace
 
 class TestQtMediaPlayer : public QObject
@@ -72,11 +121,13 @@ private slots:
     void clearingWhilePlayingStopsOnce();
     void switchingAddressKeepsPlaying_data() { addKinds(); }
     void switchingAddressKeepsPlaying();
+    void unplayableAddressFails_data();
+    void unplayableAddressFails();
+    void failureEndsPlaybackUntilTheNextAddress_data() { addKinds(); }
+    void failureEndsPlaybackUntilTheNextAddress();
 
     void playsToTheEnd();
     void controlsDriveThePlayer();
-    void badAddressFailsQuietly_data();
-    void badAddressFailsQuietly();
     void viewDeletedBeforePlayer();
     void timeLabel_data();
     void timeLabel();
@@ -194,6 +245,88 @@ void TestQtMediaPlayer::switchingAddressKeepsPlaying()
     }
 }
 
+void TestQtMediaPlayer::unplayableAddressFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("address"); // "text file" and "404" are made by the test
+    const QList<std::pair<const char*, QString>> cases{
+        {"missing file", QUrl::fromLocalFile(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/none.mp4"_s).toString()},
+        {"text file named .mp4", u"text file"_s},
+        {"shell script", QUrl::fromLocalFile(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/make-media.sh"_s).toString()},
+        {"http 404", u"404"_s},
+        {"refused connection", u"http://127.0.0.1:1/x.mp4"_s},
+        // Qt reports this one from inside the address call, with nothing playing yet.
+        {"missing resource", u"qrc:/none.mp4"_s},
+        // Qt opens nothing and says nothing about it.
+        {"file address without a path", u"file:"_s},
+    };
+    for (const QString& kind : {u"qt"_s, u"double"_s}) {
+        for (const auto& [name, address] : cases)
+            QTest::addRow("%s, %s", qPrintable(kind), name) << kind << address;
+    }
+}
+
+void TestQtMediaPlayer::unplayableAddressFails()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, address);
+    QTemporaryDir dir;
+    CannedServer server;
+    server.on("/missing.mp4", {CannedServer::response(404, "<h1>Not Found</h1>")});
+    if (address == u"text file"_s)
+        address = writeTextFile(dir);
+    else if (address == u"404"_s)
+        address = server.url("/missing.mp4");
+
+    auto player = makePlayer(kind);
+    if (auto* stand = dynamic_cast<MediaPlayerDouble*>(player.get()))
+        stand->refuse(address, u"无法读取视频"_s);
+    Notifications notifications(player.get());
+    player->setUrl(address);
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.failures(), 1, kPatience);
+    settle(kind);
+
+    // The window shows its picture again on either report; a Stopped after the
+    // failure would replace the reason with a plain "stopped".
+    const QStringList failedAtOnce{u"failed:无法读取视频"_s};
+    const QStringList failedWhilePlaying{u"Playing"_s, u"failed:无法读取视频"_s};
+    QVERIFY2(notifications.seen == failedAtOnce || notifications.seen == failedWhilePlaying,
+             qPrintable(notifications.seen.join(u", "_s)));
+    QCOMPARE(player->url(), address);
+    verifyNoDialog();
+}
+
+void TestQtMediaPlayer::failureEndsPlaybackUntilTheNextAddress()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString broken = writeTextFile(dir);
+    auto player = makePlayer(kind);
+    if (auto* stand = dynamic_cast<MediaPlayerDouble*>(player.get()))
+        stand->refuse(broken, u"无法读取视频"_s);
+    Notifications notifications(player.get());
+    // As the window does: on a failure it clears the address.
+    connect(player.get(), &MediaPlayer::failed, this, [&] { player->setUrl(QString()); });
+
+    player->setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.seen, QStringList{u"Playing"_s}, kPatience);
+    player->setUrl(broken);
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.failures(), 1, kPatience);
+    settle(kind);
+    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"failed:无法读取视频"_s}));
+    QCOMPARE(player->url(), QString());
+    if (auto* media = player->findChild<QMediaPlayer*>())
+        QVERIFY(media->source().isEmpty());
+
+    // The next address plays as if nothing had happened.
+    player->setUrl(sampleUrl(2));
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.seen.size(), 3, kPatience);
+    QCOMPARE(notifications.seen.last(), u"Playing"_s);
+    player->setUrl(QString());
+    QCOMPARE(notifications.seen.last(), u"Stopped"_s);
+    QCOMPARE(notifications.failures(), 1);
+}
+
 void TestQtMediaPlayer::playsToTheEnd()
 {
     QtMediaPlayer player;
@@ -224,29 +357,6 @@ void TestQtMediaPlayer::controlsDriveThePlayer()
     }
     // Stopping from the bar keeps the address, so the window can play it again.
     QCOMPARE(player.url(), sampleUrl(1));
-}
-
-void TestQtMediaPlayer::badAddressFailsQuietly_data()
-{
-    QTest::addColumn<QString>("url");
-    QTest::newRow("missing file")
-        << QUrl::fromLocalFile(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/none.mp4"_s).toString();
-    QTest::newRow("not a video")
-        << QUrl::fromLocalFile(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/make-media.sh"_s).toString();
-    QTest::newRow("refused") << u"http://127.0.0.1:1/x.mp4"_s;
-}
-
-void TestQtMediaPlayer::badAddressFailsQuietly()
-{
-    QFETCH(QString, url);
-    QtMediaPlayer player;
-    player.view()->show();
-    QSignalSpy spy(&player, &MediaPlayer::playStateChanged);
-    player.setUrl(url);
-    // The window brings its picture back on Stopped, so a failure must end there.
-    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && reported(spy).constLast() == MediaPlayer::Stopped, kPatience);
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        QVERIFY2(!qobject_cast<QDialog*>(widget), widget->metaObject()->className());
 }
 
 void TestQtMediaPlayer::viewDeletedBeforePlayer()

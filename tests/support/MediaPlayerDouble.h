@@ -2,6 +2,7 @@
 
 #include "platform/MediaPlayer.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,8 @@ namespace pellucor {
 
 // A player without media for window tests: it records the commands it gets and
 // reports states the way QtMediaPlayer does (an address starts playing, clearing
-// it stops), and reportState() plays the part of the media, e.g. its end.
+// it stops, an address marked unplayable fails), and reportState() and
+// reportFailure() play the part of the media, e.g. its end or a broken stream.
 // No Q_OBJECT: it adds no signals or slots, so tests include it without moc.
 class MediaPlayerDouble : public MediaPlayer
 {
@@ -31,6 +33,16 @@ public:
         emit playStateChanged(state);
     }
 
+    // A failure stops the player in place of a Stopped report.
+    void reportFailure(const QString& reason)
+    {
+        m_state = Stopped;
+        emit failed(reason);
+    }
+
+    // Setting `address` from now on fails with `reason` instead of playing.
+    void refuse(const QString& address, const QString& reason) { m_refused.insert(address, reason); }
+
     void setVisible(bool visible) override { m_visible = visible; }
     bool isVisible() const override { return m_visible; }
     QString url() const override { return m_url; }
@@ -40,13 +52,18 @@ public:
     {
         m_calls.append(QStringLiteral("setUrl:") + url);
         m_url = url;
-        moveTo(url.isEmpty() ? Stopped : Playing);
+        if (m_refused.contains(url))
+            reportFailure(m_refused.value(url));
+        else
+            moveTo(url.isEmpty() ? Stopped : Playing);
     }
 
     void play() override
     {
         m_calls.append(QStringLiteral("play"));
-        if (!m_url.isEmpty())
+        if (m_refused.contains(m_url))
+            reportFailure(m_refused.value(m_url));
+        else if (!m_url.isEmpty())
             moveTo(Playing);
     }
 
@@ -71,6 +88,7 @@ private:
     }
 
     QStringList m_calls;
+    QHash<QString, QString> m_refused;
     QString m_url;
     int m_volume = 50;
     bool m_visible = true;

@@ -1,10 +1,12 @@
 #include "WindowFixture.h"
+#include "support/CannedServer.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,6 +32,8 @@ private slots:
     void forum();
     void placeholder();
     void doubleClickPastes();
+    void lockedBoxTakesNoInput_data();
+    void lockedBoxTakesNoInput();
 };
 
 void TestAuxCommands::withoutVideo_data()
@@ -154,6 +158,46 @@ void TestAuxCommands::doubleClickPastes()
     QGuiApplication::clipboard()->setMimeData(picture);
     QTest::mouseDClick(w.Text1, Qt::LeftButton);
     QCOMPARE(w.Text1->text(), QString());
+}
+
+void TestAuxCommands::lockedBoxTakesNoInput_data()
+{
+    QTest::addColumn<bool>("newerVersionYesCancel");
+    QTest::newRow("before the version check") << false;
+    QTest::newRow("newer version, Yes, then Cancel") << true;
+}
+
+void TestAuxCommands::lockedBoxTakesNoInput()
+{
+    QFETCH(bool, newerVersionYesCancel);
+    CannedServer server;
+    server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V2.0", "text/plain")});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    Form1& w = f.window();
+    w.Form_Load();
+    w.show();
+    if (newerVersionYesCancel) {
+        f.boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
+        w.on_Timer1_timeout();
+        f.launcher.launched.clear(); // the forum, from Yes
+    }
+    auto* box = w.findChild<QLineEdit*>(u"Text1"_s);
+    QVERIFY(!box->isEnabled());
+
+    // Hovering would clear the placeholder, a double-click would paste an address
+    // that the open-page command would then launch.
+    QGuiApplication::clipboard()->setText(f.pageAddress(u"9"_s));
+    // Sent straight to the box: the platform delivers a move to a disabled box
+    // too, but the offscreen one sends none when the pointer is already there.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::NoButton, {}, {});
+    QCoreApplication::sendEvent(box, &move);
+    QCOMPARE(box->text(), Placeholder);
+    QTest::mouseDClick(box, Qt::LeftButton, {}, {8, 6});
+    QCOMPARE(box->text(), Placeholder);
+
+    QTest::mouseClick(w.findChild<QPushButton*>(u"Command7"_s), Qt::LeftButton);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"请在网之前加入http://"_s);
+    QVERIFY(f.launcher.launched.isEmpty());
 }
 
 QTEST_MAIN(TestAuxCommands)

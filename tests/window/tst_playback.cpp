@@ -2,14 +2,19 @@
 #include "support/CannedServer.h"
 
 #include "platform/AlphaImage.h"
+#include "platform/QtMediaPlayer.h"
 #include "playback/Form2.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +41,10 @@ void run(Form1& w, MediaPlayerDouble& player, const QString& events)
             w.tz->trigger();
         else if (e == u"end"_s)
             player.reportState(MediaPlayer::Stopped);
+        else if (e == u"fail"_s)
+            player.reportFailure(u"网络错误"_s);
+        else if (e == u"unplayable"_s)
+            player.refuse(Video, u"无法读取视频"_s);
         else
             QFAIL(qPrintable(u"unknown event "_s + e));
     }
@@ -62,8 +71,16 @@ class TestPlayback : public QObject
 private slots:
     void transitions_data();
     void transitions();
+    void onlyWebVideoAddressesReachThePlayer_data();
+    void onlyWebVideoAddressesReachThePlayer();
+    void rtspAddressOpensNoConnection();
+    void realPlayerFailureRestoresThePoster();
+    void extractionHidesThePlayer();
     void stopHandlingIsReentrant();
-    void stopReloadsThePoster();
+    void posterReturns_data();
+    void posterReturns();
+    void leaveWhileTheNoVideoBoxIsOpen_data();
+    void leaveWhileTheNoVideoBoxIsOpen();
     void volumeWindow();
     void volumeWindowIsModal();
 };
@@ -103,6 +120,24 @@ void TestPlayback::transitions_data()
         << false << u"stop stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
     QTest::newRow("swap works again after stop")
         << true << u"over click stop over"_s << u"poster+lit"_s << 0 << u""_s << stopped << 0;
+
+    const QString failed = u"视频播放失败: 网络错误"_s;
+    QTest::newRow("a failure restores the poster view")
+        << true << u"over click fail"_s << u"poster+icon"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("a failure while paused too")
+        << true << u"over click pause fail"_s << u"poster+icon"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("failing inside the address call")
+        << true << u"unplayable over click"_s << u"poster+icon"_s << 0 << u""_s << u"视频播放失败: 无法读取视频"_s << 0;
+    QTest::newRow("a stop report keeps the failure's reason")
+        << true << u"over click fail end"_s << u"poster+icon"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("swap works again after a failure")
+        << true << u"over click fail over"_s << u"poster+lit"_s << 0 << u""_s << failed << 0;
+    QTest::newRow("menu stop after a failure")
+        << true << u"over click fail stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
+    QTest::newRow("the icon starts again after a failure")
+        << true << u"over click fail over click"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("and its end is a stop again")
+        << true << u"over click fail over click end"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
 }
 
 void TestPlayback::transitions()
@@ -135,6 +170,110 @@ void TestPlayback::transitions()
     }
 }
 
+void TestPlayback::onlyWebVideoAddressesReachThePlayer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("http") << Video << true;
+    QTest::newRow("https, upper case") << u"HTTPS://127.0.0.1:1/v.mp4"_s << true;
+    QTest::newRow("rtsp") << u"rtsp://127.0.0.1:554/live"_s << false;
+    QTest::newRow("file address") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("local path") << u"/tmp/v.mp4"_s << false;
+    QTest::newRow("relative path") << u"video/1.mp4"_s << false;
+    QTest::newRow("no scheme, host given") << u"//127.0.0.1:1/v.mp4"_s << false;
+    QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+    QTest::newRow("data") << u"data:video/mp4;base64,AAAA"_s << false;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1/v.mp4"_s << false;
+    QTest::newRow("http inside another scheme") << u"smb://x/http://y/v.mp4"_s << false;
+}
+
+void TestPlayback::onlyWebVideoAddressesReachThePlayer()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, played);
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Form_Load();
+    w.strData.setText(PageRecord::VideoAddress, address);
+    run(w, f.player, u"over click"_s);
+
+    QCOMPARE(f.player.calls(), played ? QStringList{u"setUrl:"_s + address} : QStringList());
+    QCOMPARE(f.player.isVisible(), played);
+    QCOMPARE(int(w.intPlaying), played ? 1 : 0);
+    QCOMPARE(view(w), played ? QString() : u"poster+lit"_s);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(),
+             played ? u"视频正在播放.."_s : u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
+    QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void TestPlayback::rtspAddressOpensNoConnection()
+{
+    // The real player would hand this to its streaming handler, which connects at once.
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    QtMediaPlayer player;
+    WindowFixture f(u"127.0.0.1:1"_s);
+    f.services.player = &player;
+    Form1& w = f.window();
+    w.Form_Load();
+    w.show();
+    w.strData.setText(PageRecord::VideoAddress, u"rtsp://127.0.0.1:%1/live"_s.arg(listener.serverPort()));
+    w.on_aicAlphaImage2_clicked();
+    QTest::qWait(1500);
+    QVERIFY(!listener.hasPendingConnections());
+    QVERIFY(!player.isVisible());
+    QCOMPARE(w.intPlaying, 0);
+}
+
+void TestPlayback::realPlayerFailureRestoresThePoster()
+{
+    CannedServer server;
+    server.on("/video/1.mp4", {CannedServer::response(404, "<h1>Not Found</h1>")});
+    QtMediaPlayer player;
+    WindowFixture f(u"127.0.0.1:1"_s);
+    f.services.player = &player;
+    Form1& w = f.window();
+    w.Form_Load();
+    w.show();
+    w.strData.setText(PageRecord::VideoAddress, server.url("/video/1.mp4"));
+    w.on_aicAlphaImage2_clicked();
+    QVERIFY(player.isVisible());
+
+    auto* status = w.findChild<QLabel*>(u"Label5"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), u"视频播放失败: 无法读取视频"_s, 30'000);
+    QTest::qWait(500); // the player's trailing errors
+    QCOMPARE(status->text(), u"视频播放失败: 无法读取视频"_s);
+    QCOMPARE(view(w), u"poster+icon"_s);
+    QVERIFY(!player.isVisible());
+    QCOMPARE(player.url(), QString());
+    QCOMPARE(w.intPlaying, 0);
+}
+
+void TestPlayback::extractionHidesThePlayer()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Form_Load();
+    w.strData.setText(PageRecord::VideoAddress, Video);
+    run(w, f.player, u"over click"_s);
+    QVERIFY(f.player.isVisible());
+    {
+        // A player that stopped without a word: clearing its address will not
+        // make it report anything either.
+        const QSignalBlocker quiet(&f.player);
+        f.player.reportState(MediaPlayer::Stopped);
+    }
+
+    w.Text1->setEnabled(true);
+    w.Command1->setEnabled(true);
+    w.Text1->setText(f.pageAddress(u"1"_s)); // nothing listens there: the fetch fails at once
+    QTest::mouseClick(w.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QVERIFY(!f.player.isVisible());
+    QCOMPARE(view(w), u"poster+icon"_s);
+    QCOMPARE(f.player.url(), QString());
+}
+
 void TestPlayback::stopHandlingIsReentrant()
 {
     WindowFixture f(u"127.0.0.1:1"_s);
@@ -149,8 +288,16 @@ void TestPlayback::stopHandlingIsReentrant()
     QCOMPARE(w.intPlaying, 0);
 }
 
-void TestPlayback::stopReloadsThePoster()
+void TestPlayback::posterReturns_data()
 {
+    QTest::addColumn<bool>("failure");
+    QTest::newRow("stop handling") << false;
+    QTest::newRow("a failure") << true;
+}
+
+void TestPlayback::posterReturns()
+{
+    QFETCH(bool, failure);
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray png;
@@ -161,12 +308,59 @@ void TestPlayback::stopReloadsThePoster()
 
     WindowFixture f(u"127.0.0.1:1"_s);
     Form1& w = f.window();
+    auto end = [&] {
+        if (failure)
+            f.player.reportFailure(u"网络错误"_s);
+        else
+            w.tzstop();
+    };
     w.strData.setText(PageRecord::PosterAddress, server.url("/poster.png"));
-    w.tzstop();
+    end();
     QVERIFY(!w.Image1->pixmap().isNull());
     w.strData.setText(PageRecord::PosterAddress, server.url("/missing.png"));
-    w.tzstop();
+    end();
     QVERIFY(w.Image1->pixmap().isNull());
+}
+
+void TestPlayback::leaveWhileTheNoVideoBoxIsOpen_data()
+{
+    QTest::addColumn<bool>("pointerStays");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("pointer still on the icon") << true << u"poster+lit"_s;
+    QTest::newRow("pointer gone meanwhile") << false << u"poster+icon"_s;
+}
+
+void TestPlayback::leaveWhileTheNoVideoBoxIsOpen()
+{
+    QFETCH(bool, pointerStays);
+    QFETCH(QString, shown);
+    WindowFixture f(u"127.0.0.1:1"_s);
+    Form1& w = f.window();
+    w.Form_Load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* lit = w.findChild<AlphaImage*>(u"aicAlphaImage2"_s);
+    const QPoint onIcon = lit->geometry().center();
+    QCursor::setPos(w.mapToGlobal(QPoint(650, 300)));
+    QCursor::setPos(w.mapToGlobal(onIcon));
+    QTRY_COMPARE(view(w), u"poster+lit"_s);
+
+    // Opening a modal box makes the platform send a Leave to the widget under
+    // the pointer, whether or not the pointer moved.
+    QString shownWhileOpen;
+    f.boxes.whileShown = [&] {
+        if (!pointerStays)
+            QCursor::setPos(w.mapToGlobal(QPoint(650, 300)));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(lit, &leave);
+        shownWhileOpen = view(w);
+    };
+    QTest::mouseClick(lit, Qt::LeftButton, {}, lit->rect().center());
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].text, u"请先获取视频!"_s);
+    QCOMPARE(shownWhileOpen, u"poster+lit"_s);
+    QCOMPARE(view(w), shown);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"正在检测最新版本.."_s);
 }
 
 void TestPlayback::volumeWindow()
