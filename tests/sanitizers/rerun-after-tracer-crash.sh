@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs one test program of the sanitizer build: rerun-after-tracer-crash.sh PROGRAM [ARG...]
+#
+# LeakSanitizer's check at exit stops every thread through a tracer process,
+# which now and then crashes on a busy machine ("Tracer caught signal 11",
+# "LeakSanitizer has encountered a fatal error") before it has checked
+# anything. Only that case runs the program once more. Any other failure
+# stands, and so does a crash of the tracer in a run whose own checks failed or
+# whose output holds a sanitizer report, so that an intermittent fault is seen.
+set -u
+
+output=$(mktemp) || exit 1
+trap 'rm -f "$output"' EXIT INT TERM
+
+"$@" >"$output" 2>&1
+status=$?
+cat "$output"
+
+[ "$status" -eq 0 ] && exit 0
+grep -q -e 'Tracer caught signal' -e 'LeakSanitizer has encountered a fatal error' "$output" || exit "$status"
+if grep -q -e '^FAIL!' -e 'ERROR: AddressSanitizer' -e 'ERROR: LeakSanitizer: detected memory leaks' \
+    -e 'runtime error:' "$output"; then
+    exit "$status"
+fi
+echo "--- the leak checker crashed at exit, not the test: running it once more"
+"$@"
