@@ -16,12 +16,6 @@ using S = PageRecord::Slot;
 
 namespace {
 
-constexpr QStringView AuthorMarker = u"<div id=\"qqzone_web\">";
-constexpr QStringView DateMarker = u"white-space:nowrap;\">";
-constexpr QStringView AvatarMarker = u"<img src=\"";
-constexpr QStringView PosterMarker = u"poster=\"";
-constexpr QStringView VideoMarker = u"src=\"";
-
 void require(bool holds)
 {
     if (!holds)
@@ -55,11 +49,11 @@ void checkRecord(const PageRecord& record, const QString& page, const QString& e
         require(page.contains(block) || earlier.contains(block));
     }
 
-    checkCut(record.view(S::AuthorBlock), page, AuthorMarker);
-    checkCut(record.view(S::DateBlock), page, DateMarker);
-    checkCut(record.view(S::AvatarBlock), record.view(S::AuthorBlock), AvatarMarker);
-    checkCut(record.view(S::PosterBlock), page, PosterMarker);
-    checkCut(record.view(S::VideoBlock), record.view(S::PosterBlock), VideoMarker);
+    checkCut(record.view(S::AuthorBlock), page, PageMarker::Author);
+    checkCut(record.view(S::DateBlock), page, PageMarker::Date);
+    checkCut(record.view(S::AvatarBlock), record.view(S::AuthorBlock), PageMarker::Avatar);
+    checkCut(record.view(S::PosterBlock), page, PageMarker::Poster);
+    checkCut(record.view(S::VideoBlock), record.view(S::PosterBlock), PageMarker::Video);
     if (record.view(S::AuthorBlock).contains(u':'))
         require(record.view(S::DescriptionBlock).startsWith(u':')
                 && record.view(S::AuthorBlock).endsWith(record.view(S::DescriptionBlock)));

@@ -17,7 +17,9 @@ QMessageBox::StandardButton QtMessageBoxes::show(QWidget* parent,
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     const int answer = box.exec();
-    // Closing a box that has no Cancel or Escape button answers with no button.
+    // A box ended without one of its buttons answers with none, not with the
+    // dialog's result code. Closing it presses Qt's escape button: Cancel, else
+    // No, else a lone OK.
     return buttons.testFlag(static_cast<QMessageBox::StandardButton>(answer))
         ? static_cast<QMessageBox::StandardButton>(answer)
         : QMessageBox::NoButton;

@@ -5,16 +5,13 @@ set -eu
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-repeat=""
 if [ "${SANITIZE:-0}" = 1 ]; then
     build="${BUILD_DIR:-build-asan}"
     extra="-DPELLUCOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
-    # Full stacks, so the suppressions for the system's media libraries match.
+    # Full stacks, so the suppressions for the system libraries' own leaks match.
+    # A test whose leak check crashes at exit reruns once (tests/sanitizers).
     export ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_stack_use_after_return=0"
     export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"
-    # The leak check at exit can lose a race with threads still winding down
-    # ("LeakSanitizer has encountered a fatal error"); a second run settles it.
-    repeat="--repeat until-pass:2"
 else
     build="${BUILD_DIR:-build}"
     extra=""
@@ -26,5 +23,4 @@ cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# shellcheck disable=SC2086
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" $repeat
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)"

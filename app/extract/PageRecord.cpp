@@ -45,12 +45,6 @@ void PageRecord::setRange(int slot, int source, qsizetype from, qsizetype length
 
 namespace {
 
-constexpr QStringView AuthorMarker = u"<div id=\"qqzone_web\">";
-constexpr QStringView DateMarker = u"white-space:nowrap;\">";
-constexpr QStringView AvatarMarker = u"<img src=\"";
-constexpr QStringView PosterMarker = u"poster=\"";
-constexpr QStringView VideoMarker = u"src=\"";
-
 // Slot `to` := the text of slot `from` after the first `marker`, up to its second
 // occurrence or the end. Fails, leaving `to` alone, when the marker is missing.
 void cutAfter(PageRecord& record, int to, int from, QStringView marker)
@@ -101,7 +95,7 @@ void ParseBody(PageRecord& strData)
 {
     using S = PageRecord::Slot;
 
-    cutAfter(strData, S::AuthorBlock, S::PageText, AuthorMarker);
+    cutAfter(strData, S::AuthorBlock, S::PageText, PageMarker::Author);
     strData.setText(S::AuthorName,
                     headThrough(strData.view(S::AuthorBlock), u":").remove(u':').remove(u"<span>"_s).remove(u"\r\n"_s));
 
@@ -109,16 +103,16 @@ void ParseBody(PageRecord& strData)
     strData.setText(S::Description,
                     trimSpaces(headThrough(strData.view(S::DescriptionBlock), u"</span>").remove(u'<').remove(u':')));
 
-    cutAfter(strData, S::DateBlock, S::PageText, DateMarker);
+    cutAfter(strData, S::DateBlock, S::PageText, PageMarker::Date);
     strData.setText(S::Date, trimSpaces(headThrough(strData.view(S::DateBlock), u"<").remove(u'<')));
 
-    cutAfter(strData, S::AvatarBlock, S::AuthorBlock, AvatarMarker);
+    cutAfter(strData, S::AvatarBlock, S::AuthorBlock, PageMarker::Avatar);
     strData.setText(S::AvatarAddress, headThrough(strData.view(S::AvatarBlock), u">").remove(u'"').remove(u'>'));
 
-    cutAfter(strData, S::PosterBlock, S::PageText, PosterMarker);
+    cutAfter(strData, S::PosterBlock, S::PageText, PageMarker::Poster);
     strData.setText(S::PosterAddress, headThrough(strData.view(S::PosterBlock), u"\"").remove(u'"'));
 
-    cutAfter(strData, S::VideoBlock, S::PosterBlock, VideoMarker);
+    cutAfter(strData, S::VideoBlock, S::PosterBlock, PageMarker::Video);
     strData.setText(S::VideoAddress, headThrough(strData.view(S::VideoBlock), u"\"").remove(u'"'));
 }
 

@@ -55,6 +55,15 @@ private:
     std::array<Entry, SlotCount> m_slots;
 };
 
+// The texts the page is cut at, each searched exactly and case-sensitively.
+namespace PageMarker {
+inline constexpr QStringView Author = u"<div id=\"qqzone_web\">";
+inline constexpr QStringView Date = u"white-space:nowrap;\">";
+inline constexpr QStringView Avatar = u"<img src=\"";
+inline constexpr QStringView Poster = u"poster=\"";
+inline constexpr QStringView Video = u"src=\"";
+} // namespace PageMarker
+
 // Cuts the author, description, date, avatar, poster and video addresses out of
 // the page text in slot 0 into slots 1 to 12. A step whose marker is missing
 // leaves its slot as it was and the later steps work on that older value.

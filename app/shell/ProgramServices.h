@@ -27,6 +27,7 @@ public:
     void attachTo(Form1& form);
 
     QtMediaPlayer& player() { return m_player; }
+    Downloads& downloads() { return m_downloads; }
 
 private:
     QNetworkAccessManager m_network;

@@ -172,6 +172,7 @@ void TestDownloadName::sizesAsShown()
     QFETCH(qint64, bytes);
     QFETCH(QString, shown);
     QCOMPARE(formatBytes(bytes), shown);
+    // Restates formatSpeed's own rule (the size, per second); the table pins the units.
     QCOMPARE(formatSpeed(double(bytes)), shown + u"/s"_s);
 }
 

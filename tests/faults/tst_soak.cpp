@@ -2,12 +2,15 @@
 // plays and stops between: nothing may pile up from one to the next.
 
 #include "FaultSupport.h"
+#include "SitePages.h"
 #include "SiteServer.h"
 #include "support/CannedServer.h"
 #include "window/WindowFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -26,12 +29,28 @@ void TestSoak::manyExtractionsInOneWindow()
 {
     constexpr int Extractions = 500;
     constexpr int WarmedUp = 50;
+    // Every video page carries this much filler, so that keeping one page per
+    // extraction would hold at least 225 × 256 KiB = 56 MiB more at the end
+    // than after the warm-up: seven times the growth allowed below.
+    constexpr qsizetype Padding = 256 * 1024;
+    constexpr qint64 AllowedGrowth = 8 * 1024 * 1024;
 
+    // The pictures and videos come from the stand-in site, the pages from a
+    // server that pads them.
     SiteOptions options;
     options.port = 0;
     SiteServer site(options);
     QString error;
     QVERIFY2(site.start(&error), qPrintable(error));
+
+    CannedServer pages;
+    pages.on(SiteServer::versionFilePath(), {CannedServer::response(200, "V1.0", "text/plain")});
+    const QString filler = u"<!-- "_s + QString(Padding, u'~') + u" -->"_s;
+    for (const SampleVideo& sample : sampleVideos()) {
+        QString page = videoPageHtml(sample, site.baseUrl(), u"utf-8");
+        page.replace(u"</body>"_s, filler + u"</body>"_s);
+        pages.on(SiteServer::pagePath(sample.id), {CannedServer::response(200, page.toUtf8())});
+    }
 
     CannedServer broken;
     const QByteArray page = videoPageText(u"老王"_s,
@@ -51,7 +70,7 @@ void TestSoak::manyExtractionsInOneWindow()
     broken.on("/garbage", {CannedServer::response(200, garbage, "application/octet-stream")});
     broken.on("/no-markers", {CannedServer::response(200, "<html><body><p>热门作品</p></body></html>")});
 
-    WindowFixture f(u"127.0.0.1:"_s + QString::number(site.port()));
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(pages.port()));
     f.services.pageLimits.inactivity = std::chrono::seconds(2);
     f.services.pictureLimits.inactivity = std::chrono::seconds(2);
     Form1& w = f.unlocked();
@@ -82,12 +101,14 @@ void TestSoak::manyExtractionsInOneWindow()
         // whose video is cut from the poster tag it lacks.
         if (good && id != 5)
             video = site.url(u"/video/%1.mp4"_s.arg(id));
-        const QString address = good ? f.pageAddress(u"%1?delay=0"_s.arg(id)) : others[(i / 2) % others.size()];
+        const QString address = good ? f.pageAddress(QString::number(id)) : others[(i / 2) % others.size()];
         w.Text1->setText(address);
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         QVERIFY2(w.Command1->isEnabled() && w.Label5->text() == failures.value(address, u"视频提取完毕.."_s),
                  qPrintable(address));
         QCOMPARE(w.strData[PageRecord::VideoAddress], video);
+        // Every request of the extraction, page and pictures, is over and gone.
+        QCOMPARE(f.network.findChildren<QNetworkReply*>().size(), 0);
         if (i % 3 == 0) {
             w.on_aicAlphaImage2_clicked();
             QCOMPARE(w.intPlaying, 1);
@@ -106,10 +127,9 @@ void TestSoak::manyExtractionsInOneWindow()
           last / 1024);
     QVERIFY(warmedUp > 0 && last > 0);
     // By the 50th extraction every kind of page, picture and failure has been
-    // met, so caches and pools are as large as they get. The 4 MiB absorb the
-    // allocator's fragmentation and arenas, which move by a few MiB either
-    // way; a leak of even a page per extraction passes them within the run.
-    QVERIFY2(last <= warmedUp + warmedUp / 10 + 4 * 1024 * 1024,
+    // met, so caches and pools are as large as they get; what is allowed on top
+    // is the allocator's fragmentation, which moves by a few MiB either way.
+    QVERIFY2(last <= warmedUp + AllowedGrowth,
              qPrintable(u"grew from %1 to %2 KiB"_s.arg(warmedUp / 1024).arg(last / 1024)));
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.programExit.ended, 0);

@@ -3,10 +3,12 @@
 
 #include "FaultSupport.h"
 #include "support/CannedServer.h"
+#include "support/RecordingOpener.h"
 #include "window/WindowFixture.h"
 
 #include "extract/Labels.h"
 #include "platform/AlphaImage.h"
+#include "platform/Launcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,10 +74,17 @@ QStringList strayFaceFiles(const QString& path)
     return stray;
 }
 
-QStringList pwnedFiles()
+// The real launcher, noting each address it is asked to open, so that a test
+// knows how many starts of the opener to wait for.
+struct NotingLauncher : DesktopLauncher
 {
-    return QDir(u"/tmp"_s).entryList({u"pellucor_pwned*"_s}, QDir::AllEntries | QDir::Hidden);
-}
+    QStringList launched;
+    void launch(const QString& address) override
+    {
+        launched.append(address);
+        DesktopLauncher::launch(address);
+    }
+};
 
 } // namespace
 
@@ -360,25 +369,31 @@ void TestWindowFaults::hostileAddressBox_data()
     QTest::newRow("command substitution") << u"/1$(touch /tmp/pellucor_pwned_sub)"_s;
     QTest::newRow("pipe and ampersands") << u"/1 && touch /tmp/pellucor_pwned_and | sh &"_s;
     QTest::newRow("quotes and newline") << u"/1'\"\ntouch /tmp/pellucor_pwned_nl"_s;
+    QTest::newRow("Chinese, glob and tab") << u"/1 看这个 *?[a]~\t>out"_s;
 }
 
 void TestWindowFaults::hostileAddressBox()
 {
     QFETCH(QString, tail);
-    const QStringList pwnedBefore = pwnedFiles();
+    RecordingOpener opener;
+    QVERIFY(opener.isValid());
+    NotingLauncher launcher;
     WindowFixture f(host());
+    f.services.launcher = &launcher;
     Form1& w = f.unlocked();
     const QString text = f.services.addresses.photoPagePrefix() + tail;
 
     w.Text1->setText(text);
     QTest::mouseClick(w.Command7, Qt::LeftButton);
     QCOMPARE(w.Text1->text(), text);
-    QCOMPARE(f.launcher.launched, QStringList{text});
+    QCOMPARE(launcher.launched, QStringList{text});
+    // The opener gets the box's text as its one argument, as typed: a shell
+    // between them would have split it or run a part of it.
+    QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10'000);
+    QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{text.toUtf8()});
 
     extract(w, text);
     QVERIFY(windowUsable(w));
-    QTest::qWait(50); // a command started in the background would have run by now
-    QCOMPARE(pwnedFiles(), pwnedBefore);
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -400,9 +415,12 @@ void TestWindowFaults::hostileFieldAddresses()
 {
     QFETCH(QString, address);
     QFETCH(bool, afterGood);
-    const QStringList pwnedBefore = pwnedFiles();
+    RecordingOpener opener;
+    QVERIFY(opener.isValid());
+    NotingLauncher launcher;
 
     WindowFixture f(host());
+    f.services.launcher = &launcher;
     if (address == u"LOCAL_PICTURE"_s) {
         // A picture the user has: it must not turn up as the avatar file.
         address = f.folder.filePath(u"mine.png"_s);
@@ -433,9 +451,11 @@ void TestWindowFaults::hostileFieldAddresses()
     w.tzstop();
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     QCOMPARE(f.downloads.navigated, QStringList{address});
-    QVERIFY(f.launcher.launched.isEmpty());
-    QTest::qWait(50);
-    QCOMPARE(pwnedFiles(), pwnedBefore);
+    // The address box is the one way to the opener.
+    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    QCOMPARE(launcher.launched, QStringList{f.pageAddress(u"3"_s)});
+    QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10'000);
+    QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{f.pageAddress(u"3"_s).toUtf8()});
 }
 
 void TestWindowFaults::programFolderNotWritable_data()

@@ -66,14 +66,26 @@ void TestExtractCommand::initTestCase()
 void TestExtractCommand::samplePages_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("author"); // the labels as shown
     QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("video"); // the video address's path on the site; empty: none
     QTest::addColumn<bool>("poster");
 
-    QTest::newRow("ordinary") << u"1"_s << u"山城小李"_s << QString() << true;
-    QTest::newRow("long author") << u"2"_s << u"爱旅行的四川小姑.."_s << QString() << true;
-    QTest::newRow("no description") << u"4"_s << QString() << u"该视频暂无描述"_s << true;
-    QTest::newRow("no poster marker") << u"5"_s << QString() << QString() << false;
+    QTest::newRow("ordinary") << u"1"_s << u"山城小李"_s << u"火锅真好吃"_s << u"2013-06-01"_s << u"/video/1.mp4"_s
+                              << true;
+    QTest::newRow("long author") << u"2"_s << u"爱旅行的四川小姑.."_s << u"稻城亚丁的秋天"_s << u"2013-07-15"_s
+                                 << u"/video/2.mp4"_s << true;
+    QTest::newRow("long description") << u"3"_s << u"老王"_s << u"今天带大家去看看重庆.."_s << u"2013-08-20"_s
+                                      << u"/video/3.mp4"_s << true;
+    QTest::newRow("no description") << u"4"_s << u"阿杰"_s << u"该视频暂无描述"_s << u"2013-09-03"_s
+                                    << u"/video/4.mp4"_s << true;
+    // The video address is cut from behind the poster marker, which this page
+    // lacks: on a first extraction there is no video.
+    QTest::newRow("no poster marker") << u"5"_s << u"小米粒"_s << u"跳一段新学的舞"_s << u"2013-10-10"_s << QString()
+                                      << false;
+    QTest::newRow("PNG avatar") << u"6"_s << u"胖橘猫"_s << u"我家猫会开门"_s << u"2013-11-11"_s << u"/video/6.mp4"_s
+                                << true;
 }
 
 void TestExtractCommand::samplePages()
@@ -81,24 +93,25 @@ void TestExtractCommand::samplePages()
     QFETCH(QString, id);
     QFETCH(QString, author);
     QFETCH(QString, description);
+    QFETCH(QString, date);
+    QFETCH(QString, video);
     QFETCH(bool, poster);
 
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
     extract(w, f.pageAddress(id));
 
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
-    QVERIFY(w.Command1->isEnabled());
-    if (!author.isEmpty())
-        QCOMPARE(w.Label1->text(), author);
-    if (!description.isEmpty())
-        QCOMPARE(w.Label2->text(), description);
-    QVERIFY(w.Label3->text().startsWith(u"20"_s));
-    QVERIFY(w.Label1->width() > 0 && w.Label1->pos() == QPoint(504, 216));
-    QCOMPARE(w.Image1->pixmap().isNull(), !poster);
-    QVERIFY(!w.aicAlphaImage8->picture().isNull());
+    auto label = [&w](const QString& name) { return w.findChild<QLabel*>(name); };
+    QCOMPARE(label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QVERIFY(w.findChild<QPushButton*>(u"Command1"_s)->isEnabled());
+    QCOMPARE(label(u"Label1"_s)->text(), author);
+    QCOMPARE(label(u"Label2"_s)->text(), description);
+    QCOMPARE(label(u"Label3"_s)->text(), date);
+    QVERIFY(label(u"Label1"_s)->width() > 0 && label(u"Label1"_s)->pos() == QPoint(504, 216));
+    QCOMPARE(!label(u"Image1"_s)->pixmap().isNull(), poster);
+    QCOMPARE(w.strData[PageRecord::VideoAddress], video.isEmpty() ? QString() : m_site->url(video));
+    QVERIFY(!w.findChild<AlphaImage*>(u"aicAlphaImage8"_s)->picture().isNull());
     QVERIFY(QFile::exists(f.folder.filePath(u"face"_s)));
-    QVERIFY(w.strData[12].startsWith(u"http://"_s) || !poster);
     QCOMPARE(w.intPlaying, 0);
     QVERIFY(f.boxes.shown.isEmpty());
 }

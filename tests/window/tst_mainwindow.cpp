@@ -46,7 +46,7 @@ void TestMainWindow::designTimeState()
     QCOMPARE(w.Label4->text(), u"运行提示："_s);
     QCOMPARE(w.Label6->text(), u"Velmora出品"_s);
     QVERIFY(w.Timer1->isActive());
-    QCOMPARE(w.Timer1->interval(), 3'600'000); // the fixture's; the program's is 1000
+    QCOMPARE(w.Timer1->interval(), 3'600'000); // the fixture's delay: the timer takes the one it is given
     QVERIFY(!w.aicAlphaImage2->isVisibleTo(&w));
     QVERIFY(w.aicAlphaImage1->isVisibleTo(&w));
     for (const AlphaImage* picture : {w.aicAlphaImage1,
@@ -65,6 +65,7 @@ void TestMainWindow::designTimeState()
     QCOMPARE(w.intPlaying, 0);
     for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
         QVERIFY(w.strData.isEmpty(slot));
+    // Restates the default on purpose: it pins the design's first tick at 1000 ms.
     QCOMPARE(Form1::Services().startDelay, std::chrono::milliseconds(1000));
 }
 
@@ -74,6 +75,7 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
 
+    // The design's control table, copied on purpose: it pins every control's place and caption.
     QTest::newRow("Text1") << u"Text1"_s << QRect(16, 32, 473, 18) << QString();
     QTest::newRow("Command1") << u"Command1"_s << QRect(504, 27, 73, 33) << u"提取"_s;
     QTest::newRow("Command7") << u"Command7"_s << QRect(576, 27, 73, 33) << u"访问"_s;

@@ -1,0 +1,87 @@
+// The window on the services the program really runs with, after a real
+// extraction from the stand-in site: the wiring that main() does and the
+// window tests replace with doubles.
+
+#include "SiteServer.h"
+
+#include "shell/ProgramServices.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+class TestProgramServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void downloadIsNamedFromThePageRecord_data();
+    void downloadIsNamedFromThePageRecord();
+};
+
+void TestProgramServices::downloadIsNamedFromThePageRecord_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name"); // the whole date, author and description, not the labels
+    QTest::newRow("long author") << u"2"_s << u"2013-07-15_爱旅行的四川小姑娘阿琳_稻城亚丁的秋天.mp4"_s;
+    QTest::newRow("long description") << u"3"_s
+                                      << u"2013-08-20_老王_今天带大家去看看重庆洪崖洞的夜景，灯光真的太美了.mp4"_s;
+    QTest::newRow("no description") << u"4"_s << u"2013-09-03_阿杰.mp4"_s;
+}
+
+void TestProgramServices::downloadIsNamedFromThePageRecord()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+
+    SiteOptions options;
+    options.port = 0;
+    SiteServer site(options);
+    QString error;
+    QVERIFY2(site.start(&error), qPrintable(error));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    ProgramServices program;
+    Form1::Services services = program.services();
+    const QString host = u"127.0.0.1:"_s + QString::number(site.port());
+    services.addresses = {host, host, u"http://"_s + host + u"/bbs"_s};
+    services.programFolder = folder.path();
+    services.dataFolder = folder.filePath(u"data"_s);
+    services.startDelay = std::chrono::hours(1);
+    Form1 form(services);
+    program.attachTo(form);
+    form.Form_Load();
+    form.on_Timer1_timeout();
+
+    auto* address = form.findChild<QLineEdit*>(u"Text1"_s);
+    QVERIFY(address && address->isEnabled());
+    address->setText(services.addresses.photoPagePrefix() + u"/"_s + id);
+    QTest::mouseClick(form.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(form.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+
+    QString proposed;
+    QWidget* over = nullptr;
+    program.downloads().askSavePath = [&](QWidget* parent, const QString& path) {
+        over = parent;
+        proposed = path;
+        return QString(); // as if the user cancelled the save dialog
+    };
+    QTest::mouseClick(form.findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(QFileInfo(proposed).fileName(), name);
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (downloads.isEmpty())
+        downloads = QDir::homePath();
+    QCOMPARE(QFileInfo(proposed).absolutePath(), QDir(downloads).absolutePath());
+    QCOMPARE(over, &form);
+    QVERIFY(program.downloads().windows().isEmpty());
+}
+
+QTEST_MAIN(TestProgramServices)
+#include "tst_programservices.moc"
