@@ -268,7 +268,7 @@ void TestPlayback::extractionHidesThePlayer()
     w.Command1->setEnabled(true);
     w.Text1->setText(f.pageAddress(u"1"_s)); // nothing listens there: the fetch fails at once
     QTest::mouseClick(w.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
-    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取失败: 无法连接服务器"_s);
     QVERIFY(!f.player.isVisible());
     QCOMPARE(view(w), u"poster+icon"_s);
     QCOMPARE(f.player.url(), QString());
