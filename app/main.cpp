@@ -7,11 +7,36 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
 
 namespace {
+
+const char Help[] = R"help(Usage: pellucor [OPTION]
+Extract, play and download the video of one page of the short-video site.
+
+Paste the address of a video page into the address box and press 提取: the
+window shows the page's author, description, date, avatar and poster, plays
+the video in its own player (play, pause, stop, volume), downloads it, copies
+its link or opens the page in the browser. At start it checks the vendor's
+version file and unlocks extraction when the version matches.
+
+The window needs a display (DISPLAY or WAYLAND_DISPLAY). Without one, run it
+under a virtual display: xvfb-run -a pellucor
+
+Options:
+  --help       show this help and exit
+  --version    show the version and exit
+
+Files:
+  face         the last avatar shown, beside the program, or in
+               ~/.local/share/Velmora/Pellucor/ when that folder is read-only
+  skinh.she    the window's skin, beside the program
+
+See also: pellucor-extract(1), the same extraction from the command line.
+)help";
 
 bool hasDisplay()
 {
@@ -22,6 +47,16 @@ bool hasDisplay()
 
 int main(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(Help, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("pellucor " PELLUCOR_VERSION);
+            return 0;
+        }
+    }
     if (!hasDisplay()) {
         std::fputs("pellucor: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                    "Start it from a desktop session, or without one under a virtual display:\n"

@@ -84,6 +84,7 @@ options:
                   stderr: a line redrawn in place on a terminal, else a line
                   at the start and one at the end of each download.
   --help          show this text
+  --version       show the version
 
 exit status: 1 when any fetch or download failed, else 2 when any address was
 refused, else 0; 64 for a usage error.
@@ -166,6 +167,10 @@ int main(int argc, char* argv[])
         const QString& arg = args[i];
         if (arg == u"--help"_s || arg == u"-h"_s) {
             std::fputs(Help, stdout);
+            return 0;
+        }
+        if (arg == u"--version"_s) {
+            std::puts("pellucor-extract " PELLUCOR_VERSION);
             return 0;
         }
         if (arg == u"--record"_s) {
