@@ -1,6 +1,10 @@
 // Draws every picture the window shows and writes them, with the resource file
-// that lists them, into one folder. The output depends only on this code and the
-// installed CJK font, so the committed set is regenerated with:
+// that lists them, into one folder. Each window picture comes twice: NAME.EXT
+// in window pixels, and NAME@2x.EXT drawn by the same code at twice the pixels
+// for screens that scale the window up, where Qt finds it by that name; edges
+// and text then stay sharp instead of being blown up. The output depends only
+// on this code and the installed CJK font, so the committed set is regenerated
+// with:
 //
 //   cmake --build build --target pellucor-make-assets
 //   build/tools/assets/pellucor-make-assets app/shell/assets
@@ -31,8 +35,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,9 +51,12 @@ const QColor TurquoiseLight(52, 196, 188);
 const QColor TurquoiseDeep(8, 118, 126);
 const QColor TurquoiseRim(4, 84, 92);
 
-QImage transparentCanvas(QSize size)
+// `size` is in window pixels and the canvas holds `scale` device pixels for
+// each: a painter on it draws in window pixels, so one drawing serves all scales.
+QImage transparentCanvas(QSize size, int scale = 1)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -115,9 +124,9 @@ void drawEmblem(QPainter& painter, const QRectF& box)
     painter.restore();
 }
 
-QImage emblemImage(QSize size, qreal side)
+QImage emblemImage(QSize size, qreal side, int scale = 1)
 {
-    QImage image = transparentCanvas(size);
+    QImage image = transparentCanvas(size, scale);
     QPainter painter(&image);
     const QRectF box((size.width() - side) / 2, (size.height() - side) / 2, side, side);
     drawEmblem(painter, box);
@@ -133,20 +142,25 @@ int clampByte(double value)
     return std::clamp(static_cast<int>(std::lround(value)), 0, 255);
 }
 
-QImage background()
+QImage background(int scale)
 {
     constexpr int Side = 800;
-    QImage image(Side, Side, QImage::Format_RGB32);
+    QImage image(Side * scale, Side * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    // Every pixel samples the pattern at its centre, with the pattern lying half
+    // a window pixel up and left as the window-pixel picture has always had it,
+    // so the two pictures line up exactly.
+    auto windowPixel = [scale](int device) { return (device + 0.5) / scale - 0.5; };
     const std::array<double, 3> top{40, 170, 168};
     const std::array<double, 3> bottom{10, 104, 116};
     // Folds catch a pale aqua rather than white, so the sheen stays silk-like
     // instead of turning grey.
     const std::array<double, 3> sheen{200, 248, 242};
-    for (int y = 0; y < Side; ++y) {
+    for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < Side; ++x) {
-            const double fx = x / double(Side);
-            const double fy = y / double(Side);
+        for (int x = 0; x < image.width(); ++x) {
+            const double fx = windowPixel(x) / Side;
+            const double fy = windowPixel(y) / Side;
             // The folds run diagonally; two slow waves bend them so they flow
             // instead of looking ruled.
             const double warp = 0.09 * std::sin(Tau * (1.1 * fy + 0.35 * fx) + 0.6)
@@ -157,7 +171,8 @@ QImage background()
             const double highlight = std::pow(wave, 7.0) * 0.20 + 0.015 * fine;
             const double shadow = std::pow(1.0 - wave, 3.0) * 0.12;
             const double t = std::clamp(0.58 * fy + 0.42 * fx, 0.0, 1.0);
-            // A fixed pattern of +-0.5 keeps the smooth ramps from banding.
+            // A fixed pattern of +-0.5 keeps the smooth ramps from banding; it
+            // stays one device pixel fine at every scale.
             const double dither = (((x * 7 + y * 13) ^ (x * y)) & 3) / 4.0 - 0.375;
             std::array<int, 3> out{};
             for (int c = 0; c < 3; ++c) {
@@ -175,9 +190,9 @@ QImage background()
 
 constexpr QColor FrostedWhite(255, 255, 255, 128);
 
-QImage frostedPanel(QSize size, qreal radius)
+QImage frostedPanel(QSize size, qreal radius, int scale)
 {
-    QImage image = transparentCanvas(size);
+    QImage image = transparentCanvas(size, scale);
     QPainter painter(&image);
     prepare(painter);
     painter.setPen(Qt::NoPen);
@@ -186,10 +201,10 @@ QImage frostedPanel(QSize size, qreal radius)
     return image;
 }
 
-QImage headerBand()
+QImage headerBand(int scale)
 {
     const QSize size(1417, 120);
-    QImage image = frostedPanel(size, 24);
+    QImage image = frostedPanel(size, 24, scale);
     QPainter painter(&image);
     constexpr qreal Side = 100;
     const qreal margin = (size.height() - Side) / 2;
@@ -210,10 +225,10 @@ QImage softShadow(const QImage& shape, int spread)
         .scaled(shape.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage siteLogo(const QString& family)
+QImage siteLogo(const QString& family, int scale)
 {
     const QSize size(240, 92);
-    QImage marks = transparentCanvas(size);
+    QImage marks = transparentCanvas(size, scale);
     {
         QPainter painter(&marks);
         prepare(painter);
@@ -262,16 +277,17 @@ QImage siteLogo(const QString& family)
 
     // Dark turquoise shade under the white marks keeps them legible on light
     // parts of the background.
-    QImage shade = transparentCanvas(size);
+    QImage shade = transparentCanvas(size, scale);
     {
         QPainter painter(&shade);
         painter.drawImage(QPointF(1, 2), marks);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(shade.rect(), QColor(0, 56, 62, 150));
+        painter.fillRect(QRect(QPoint(0, 0), size), QColor(0, 56, 62, 150));
     }
-    QImage image = transparentCanvas(size);
+    QImage image = transparentCanvas(size, scale);
     QPainter painter(&image);
-    painter.drawImage(0, 0, softShadow(shade, 3));
+    // Shrinking by three window pixels at every scale keeps the same blur.
+    painter.drawImage(0, 0, softShadow(shade, 3 * scale));
     painter.drawImage(0, 0, marks);
     return image;
 }
@@ -281,10 +297,11 @@ QImage siteLogo(const QString& family)
 // disc, ring and triangle replace what lies beneath them instead of blending
 // with it, so each carries exactly its own alpha.
 
-QImage playButton(QColor disc, QColor mark)
+QImage playButton(QColor disc, QColor mark, int scale)
 {
     const QSize size(385, 405);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(QColor(0, 0, 0, 64));
     QPainter painter(&image);
     prepare(painter);
@@ -320,7 +337,8 @@ QImage playButton(QColor disc, QColor mark)
 // ---------------------------------------------------------------------------
 // The pointing hand: one monochrome 32x32 picture, drawn pixel by pixel since
 // a cursor that small must be crisp. '#' is black, 'o' white, '.' clear. The
-// index fingertip's top pixel is the hot spot.
+// index fingertip's top pixel is the hot spot; in the larger pictures it is the
+// same point, (10, 0) at twice the size.
 
 constexpr QPoint HandHotSpot(5, 0);
 
@@ -359,7 +377,7 @@ constexpr std::array<const char*, 32> HandRows{
     "................................", //
 };
 
-QImage handImage()
+QImage handPixels()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y) {
@@ -368,6 +386,71 @@ QImage handImage()
             image.setPixel(x, y, cell == '#' ? qRgba(0, 0, 0, 255) : cell == 'o' ? qRgba(255, 255, 255, 255) : 0);
         }
     }
+    return image;
+}
+
+// The same hand as strokes in the table's units, for the larger pictures that
+// have pixels enough for smooth edges. Every outline runs through the centres
+// of the table's '#' cells and is one cell wide, so each edge lands where the
+// table puts it and the staircases become the slopes they stand for.
+QPainterPath handOutline()
+{
+    QPainterPath hand;
+    // Up the index finger from where the thumb meets it, then over each
+    // fingertip in turn.
+    hand.moveTo(3.5, 12.5);
+    hand.lineTo(3.5, 1.5);
+    hand.quadTo(3.5, 0.5, 4.5, 0.5);
+    hand.lineTo(6.5, 0.5);
+    hand.quadTo(7.5, 0.5, 7.5, 1.5);
+    hand.lineTo(7.5, 6.5);
+    hand.lineTo(10.5, 6.5);
+    hand.quadTo(11.5, 6.5, 11.5, 7.5);
+    hand.lineTo(14.5, 7.5);
+    hand.quadTo(15.5, 7.5, 15.5, 8.5);
+    hand.lineTo(17.5, 8.5);
+    hand.quadTo(18.5, 8.5, 18.5, 9.5);
+    // Down the little finger and the palm's edge to the cuff.
+    hand.lineTo(18.5, 12.5);
+    hand.lineTo(19.5, 13.5);
+    hand.lineTo(19.5, 18.5);
+    hand.cubicTo(19.5, 20.5, 17.5, 21.5, 17.5, 23.5);
+    hand.lineTo(5.75, 23.5);
+    // Up the thumb's outer slope, through the middle of the table's steps,
+    // round its tip and back to the index finger.
+    hand.lineTo(0.5, 13);
+    hand.lineTo(0.5, 11.5);
+    hand.quadTo(0.5, 10.5, 1.5, 10.5);
+    hand.closeSubpath();
+    return hand;
+}
+
+QPainterPath handCreases()
+{
+    QPainterPath creases;
+    // The finger creases stop where the table's palm row starts, at 13.
+    for (const auto& [x, top] : {std::pair{7.5, 6.5}, std::pair{11.5, 7.5}, std::pair{15.5, 8.5}}) {
+        creases.moveTo(x, top);
+        creases.lineTo(x, 13);
+    }
+    creases.moveTo(3.5, 12.5);
+    creases.lineTo(4.5, 13.5);
+    creases.lineTo(4.5, 15);
+    return creases;
+}
+
+QImage handImage(int scale)
+{
+    if (scale == 1)
+        return handPixels();
+    QImage image = transparentCanvas(QSize(32, 32), scale);
+    QPainter painter(&image);
+    prepare(painter);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter.setBrush(Qt::white);
+    painter.drawPath(handOutline());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(handCreases());
     return image;
 }
 
@@ -623,7 +706,7 @@ QByteArray programIcon()
 
 QByteArray handCursor()
 {
-    const QImage hand = handImage();
+    const QImage hand = handPixels();
     const int stride = rowBytes(hand.width(), 1);
     QByteArray pixels(stride * hand.height(), '\0');
     for (int y = 0; y < hand.height(); ++y) {
@@ -672,6 +755,20 @@ public:
         if (!writer.write(stored))
             return fail(name, writer.errorString());
         return commit(name, file);
+    }
+
+    // A window picture at each device pixel ratio the window may have, named
+    // as Qt looks for them: NAME@2x.EXT beside NAME.EXT. The program icon is
+    // not one of them; its files carry their own sizes.
+    bool scaled(const QString& name, const std::function<QImage(int)>& draw, const QByteArray& format, int quality = -1)
+    {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        bool ok = true;
+        for (int scale : {1, 2}) {
+            const QString scaledName = scale == 1 ? name : name.left(dot) + u"@%1x"_s.arg(scale) + name.mid(dot);
+            ok = ok && image(scaledName, draw(scale), format, quality);
+        }
+        return ok;
     }
 
     bool bytes(const QString& name, const QByteArray& data)
@@ -738,19 +835,25 @@ int run(const QString& folderPath)
         return 1;
     }
 
+    auto buttonPanel = [](int scale) { return frostedPanel(QSize(1417, 816), 32, scale); };
+    auto logo = [&family](int scale) { return siteLogo(family, scale); };
+    auto playNormal = [](int scale) { return playButton(QColor(10, 16, 18, 179), QColor(255, 255, 255, 255), scale); };
+    auto playHover = [](int scale) { return playButton(QColor(10, 16, 18, 137), QColor(228, 228, 228, 186), scale); };
+    auto emblem = [](int scale) { return emblemImage(QSize(380, 400), 340, scale); };
+
     Output out(folder);
-    bool ok = out.image(u"background.jpg"_s, background(), "jpeg", 92);
+    bool ok = out.scaled(u"background.jpg"_s, background, "jpeg", 92);
     ok = ok && out.bytes(u"pellucor.ico"_s, programIcon());
     for (int side : {16, 32, 48, 64, 128, 256})
         ok = ok && out.image(u"icon-%1.png"_s.arg(side), emblemImage(QSize(side, side), side), "png");
-    ok = ok && out.image(u"header-band.png"_s, headerBand(), "png");
-    ok = ok && out.image(u"button-panel.png"_s, frostedPanel(QSize(1417, 816), 32), "png");
-    ok = ok && out.image(u"site-logo.png"_s, siteLogo(family), "png");
-    ok = ok && out.image(u"play-normal.png"_s, playButton(QColor(10, 16, 18, 179), QColor(255, 255, 255, 255)), "png");
-    ok = ok && out.image(u"play-hover.png"_s, playButton(QColor(10, 16, 18, 137), QColor(228, 228, 228, 186)), "png");
-    ok = ok && out.image(u"emblem.png"_s, emblemImage(QSize(380, 400), 340), "png");
+    ok = ok && out.scaled(u"header-band.png"_s, headerBand, "png");
+    ok = ok && out.scaled(u"button-panel.png"_s, buttonPanel, "png");
+    ok = ok && out.scaled(u"site-logo.png"_s, logo, "png");
+    ok = ok && out.scaled(u"play-normal.png"_s, playNormal, "png");
+    ok = ok && out.scaled(u"play-hover.png"_s, playHover, "png");
+    ok = ok && out.scaled(u"emblem.png"_s, emblem, "png");
     ok = ok && out.bytes(u"hand.cur"_s, handCursor());
-    ok = ok && out.image(u"hand.png"_s, handImage(), "png");
+    ok = ok && out.scaled(u"hand.png"_s, handImage, "png");
     ok = ok && out.bytes(u"assets.qrc"_s, resourceFile(out.written()));
     if (!ok)
         return 1;
