@@ -310,6 +310,15 @@ void TestAlphaImage::bundledAssetsDecode_data()
         {u"emblem.png"_s, {{{380, 400}}, true}},
         {u"hand.png"_s, {{{32, 32}}, true}},
         {u"hand.cur"_s, {{{32, 32}}, true}},
+        // Twins at twice the pixels, for screens that scale the window up.
+        {u"background@2x.jpg"_s, {{{1600, 1600}}, false}},
+        {u"header-band@2x.png"_s, {{{2834, 240}}, true}},
+        {u"button-panel@2x.png"_s, {{{2834, 1632}}, true}},
+        {u"site-logo@2x.png"_s, {{{480, 184}}, true}},
+        {u"play-normal@2x.png"_s, {{{770, 810}}, true}},
+        {u"play-hover@2x.png"_s, {{{770, 810}}, true}},
+        {u"emblem@2x.png"_s, {{{760, 800}}, true}},
+        {u"hand@2x.png"_s, {{{64, 64}}, true}},
     };
     // Rows come from both sides, so an asset missing from the resource file
     // fails to load and one nobody expects has no frames to match.
