@@ -1,10 +1,12 @@
 #include "Form1.h"
 
-#include "platform/AlphaImage.h"
-#include "platform/Launcher.h"
-#include "platform/MediaPlayer.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramExit.h"
+#include "AlphaImage.h"
+#include "DownloadHandler.h"
+#include "Launcher.h"
+#include "MediaPlayer.h"
+#include "MessageBoxes.h"
+#include "PosterArea.h"
+#include "ProgramExit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,13 +31,21 @@ static void initAssets()
 
 namespace pellucor {
 
+namespace {
+
+const QString BoxTitle = u"Velmora系列软件"_s;
+
+} // namespace
+
 Form1::Form1(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
+    , m_extractor(*services.network, services.addresses.photoPagePrefix(), services.pageLimits)
+    , m_pictures(
+          *services.network, services.programFolder, services.dataFolder, &AlphaImage::decode, services.pictureLimits)
 {
-    initAssets();
-    m_background = QImage(u":/assets/background.jpg"_s);
     Q_ASSERT(services.network && services.player && services.messageBoxes && services.launcher && services.programExit);
+    initAssets();
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Pellucor V1.0"_s);
     setWindowIcon(QIcon(u":/assets/pellucor.ico"_s));
@@ -46,7 +57,21 @@ Form1::Form1(const Services& services, QWidget* parent)
     font.setPixelSize(12);
     setFont(font);
 
-    createControls();
+    m_background = Form1Ui::background(devicePixelRatioF());
+    MediaPlayer& player = *services.player;
+    m_ui.setupUi(this, player, services.startDelay);
+    m_ui.Text1->installEventFilter(this);
+
+    // Each subsystem sees the window through its own door.
+    PlaybackControl::Window& forPlayback = *this;
+    ExtractCommand::Window& forExtraction = *this;
+    Startup::Window& forStartup = *this;
+    AuxiliaryCommands::Window& forCommands = *this;
+    m_posterArea = std::make_unique<PosterArea>(*m_ui.Image1, *m_ui.aicAlphaImage1, *m_ui.aicAlphaImage2, player);
+    m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, forPlayback);
+    m_extract = std::make_unique<ExtractCommand>(m_extractor, forExtraction);
+    m_startup = std::make_unique<Startup>(services.addresses, services.programFolder, forStartup);
+    m_commands = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, forCommands);
     connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -56,52 +81,80 @@ Form1::Form1(const Services& services, QWidget* parent)
 Form1::~Form1()
 {
     // The player's view is ours while we live; the player itself is not.
-    if (QWidget* view = W1->view())
-        view->setParent(nullptr);
-}
-
-QString Form1::placeholderText()
-{
-    return u"请在此粘贴您要获取的快手视频页面地址"_s;
-}
-
-QString Form1::boxTitle()
-{
-    return u"Velmora系列软件"_s;
+    if (m_ui.W1)
+        m_ui.W1->setParent(nullptr);
 }
 
 void Form1::connectHandlers()
 {
-    connect(Command1, &QPushButton::clicked, this, &Form1::on_Command1_clicked);
-    connect(Command2, &QPushButton::clicked, this, &Form1::on_Command2_clicked);
-    connect(Command3, &QPushButton::clicked, this, &Form1::on_Command3_clicked);
-    connect(Command4, &QPushButton::clicked, this, &Form1::on_Command4_clicked);
-    connect(Command5, &QPushButton::clicked, this, &Form1::on_Command5_clicked);
-    connect(Command6, &QPushButton::clicked, this, &Form1::on_Command6_clicked);
-    connect(Command7, &QPushButton::clicked, this, &Form1::on_Command7_clicked);
-    connect(Timer1, &QTimer::timeout, this, &Form1::on_Timer1_timeout);
-    connect(aicAlphaImage1, &AlphaImage::pointerOver, this, &Form1::on_aicAlphaImage1_pointerOver);
-    connect(aicAlphaImage2, &AlphaImage::pointerLeave, this, &Form1::on_aicAlphaImage2_pointerLeave);
-    connect(aicAlphaImage2, &AlphaImage::clicked, this, &Form1::on_aicAlphaImage2_clicked);
-    connect(bf2, &QAction::triggered, this, &Form1::on_bf2_triggered);
-    connect(zt, &QAction::triggered, this, &Form1::on_zt_triggered);
-    connect(tz, &QAction::triggered, this, &Form1::on_tz_triggered);
-    connect(yl, &QAction::triggered, this, &Form1::on_yl_triggered);
-    connect(W1, &MediaPlayer::playStateChanged, this, &Form1::on_W1_playStateChanged);
-    connect(W1, &MediaPlayer::failed, this, &Form1::on_W1_failed);
+    PlaybackControl* playback = m_playback.get();
+    AuxiliaryCommands* commands = m_commands.get();
+    connect(m_ui.Command1, &QPushButton::clicked, this, [this] { m_extract->run(); });
+    connect(m_ui.Command2, &QPushButton::clicked, this, [commands] { commands->download(); });
+    connect(m_ui.Command3, &QPushButton::clicked, this, [commands] { commands->copyLink(); });
+    connect(m_ui.Command4, &QPushButton::clicked, this, [commands] { commands->exit(); });
+    connect(m_ui.Command5, &QPushButton::clicked, this, [this] {
+        m_ui.menu->popup(mapToGlobal(PlaybackControl::menuPosition(m_ui.Command5->geometry())));
+    });
+    connect(m_ui.Command6, &QPushButton::clicked, this, [commands] { commands->visitForum(); });
+    connect(m_ui.Command7, &QPushButton::clicked, this, [commands] { commands->openPage(); });
+    connect(m_ui.Timer1, &QTimer::timeout, this, [this] { m_startup->versionCheck(); });
+    connect(m_ui.aicAlphaImage1, &AlphaImage::pointerOver, this, [playback] { playback->pointerOverIcon(); });
+    connect(m_ui.aicAlphaImage2, &AlphaImage::pointerLeave, this, [playback] { playback->pointerLeftLitIcon(); });
+    connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, this, [playback] { playback->litIconClicked(); });
+    connect(m_ui.bf2, &QAction::triggered, this, [playback] { playback->menuPlay(); });
+    connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
+    connect(m_ui.tz, &QAction::triggered, this, [playback] { playback->tzstop(); });
+    connect(m_ui.yl, &QAction::triggered, this, [playback] { playback->openVolumeWindow(); });
+    MediaPlayer* player = m_services.player;
+    connect(
+        player, &MediaPlayer::playStateChanged, this, [playback](int state) { playback->playerStateChanged(state); });
+    connect(player, &MediaPlayer::failed, this, [playback](const QString& reason) { playback->playerFailed(reason); });
 }
 
-void Form1::setCaption(QLabel* label, const QString& text)
+void Form1::Form_Load()
 {
-    // Captions size the label to the text, keeping its top-left corner.
-    label->setText(text);
-    label->adjustSize();
+    m_startup->Form_Load();
+}
+
+// --- Operations the subsystems share
+
+FetchResult Form1::GetBody(const QString& URL)
+{
+    return pellucor::GetBody(*m_services.network, URL, m_services.pageLimits);
+}
+
+QImage Form1::LoadPicture(const QString& strFileName)
+{
+    return m_pictures.LoadPicture(strFileName, m_posterArea->posterPixels());
+}
+
+void Form1::DownloadAvatar(const QString& address)
+{
+    const QString file = m_pictures.DownloadAvatar(address);
+    if (!file.isEmpty())
+        m_ui.aicAlphaImage8->loadFile(file);
+}
+
+bool Form1::CheckPageAddress()
+{
+    return m_extract->CheckPageAddress();
+}
+
+void Form1::setStatus(const QString& text)
+{
+    setCaption(*m_ui.Label5, text);
 }
 
 QMessageBox::StandardButton
 Form1::ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
-    return m_services.messageBoxes->show(this, text, boxTitle(), icon, buttons);
+    return m_services.messageBoxes->show(this, text, BoxTitle, icon, buttons);
+}
+
+void Form1::inform(const QString& text)
+{
+    ask(text, QMessageBox::Information, QMessageBox::Ok);
 }
 
 void Form1::launch(const QString& address)
@@ -109,14 +162,104 @@ void Form1::launch(const QString& address)
     m_services.launcher->launch(address);
 }
 
+void Form1::closeWindow()
+{
+    close();
+}
+
 void Form1::endProgram()
 {
     m_services.programExit->endNow();
 }
 
-FetchResult Form1::GetBody(const QString& URL)
+QString Form1::videoAddress() const
 {
-    return pellucor::GetBody(*m_services.network, URL, m_services.pageLimits);
+    return m_extractor.strData().text(PageRecord::VideoAddress);
+}
+
+// --- For the extract command
+
+QString Form1::pageAddressText() const
+{
+    return m_ui.Text1->text();
+}
+
+void Form1::setExtractEnabled(bool enabled)
+{
+    m_ui.Command1->setEnabled(enabled);
+}
+
+void Form1::showPosterForExtraction()
+{
+    m_playback->extractionStarted();
+}
+
+void Form1::showLabels(const LabelTexts& labels)
+{
+    setCaption(*m_ui.Label3, labels.date);
+    setCaption(*m_ui.Label1, labels.author);
+    setCaption(*m_ui.Label2, labels.description);
+}
+
+void Form1::showPoster(const QString& address)
+{
+    m_posterArea->setPoster(LoadPicture(address));
+}
+
+void Form1::showAvatar(const QString& address)
+{
+    DownloadAvatar(address);
+}
+
+void Form1::extractionEnded()
+{
+    m_playback->extractionEnded();
+}
+
+// --- For playback
+
+QImage Form1::posterPicture()
+{
+    return LoadPicture(m_extractor.strData().text(PageRecord::PosterAddress));
+}
+
+// --- For start-up
+
+void Form1::hidePlayer()
+{
+    m_services.player->setVisible(false);
+}
+
+void Form1::clearWindowIcon()
+{
+    setWindowIcon(QIcon());
+}
+
+void Form1::unlockExtraction()
+{
+    m_ui.Command1->setEnabled(true);
+    m_ui.Text1->setEnabled(true);
+    m_ui.Command1->setDefault(true);
+}
+
+void Form1::stopStartTimer()
+{
+    m_ui.Timer1->stop();
+}
+
+// --- For the small commands
+
+void Form1::navigate(const QString& address)
+{
+    if (m_services.downloads)
+        m_services.downloads->navigate(address);
+}
+
+// --- Events
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->setAccepted(m_commands->closeRequested());
 }
 
 void Form1::paintEvent(QPaintEvent*)
@@ -135,27 +278,25 @@ void Form1::keyPressEvent(QKeyEvent* event)
     // Enter presses the focused button, or else the default button.
     if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isEnabled()) {
         focused->click();
-    } else if (Command1->isDefault() && Command1->isEnabled()) {
-        Command1->click();
+    } else if (m_ui.Command1->isDefault() && m_ui.Command1->isEnabled()) {
+        m_ui.Command1->click();
     }
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event)
 {
     if (!childAt(event->position().toPoint()))
-        on_Form1_pointerMoved();
+        m_commands->pointerOverWindow();
     QWidget::mouseMoveEvent(event);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    // A disabled box still passes pointer events to its filter; while locked it
-    // must neither lose its placeholder nor take a pasted address.
-    if (watched == Text1 && Text1->isEnabled()) {
-        if (event->type() == QEvent::MouseMove)
-            on_Text1_pointerMoved();
-        else if (event->type() == QEvent::MouseButtonDblClick) {
-            on_Text1_doubleClicked();
+    if (watched == m_ui.Text1) {
+        if (event->type() == QEvent::MouseMove) {
+            m_commands->pointerOverAddressBox();
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_commands->addressBoxDoubleClicked();
             return true;
         }
     }

@@ -1,37 +1,41 @@
 #pragma once
 
-#include "extract/PageRecord.h"
-#include "net/GetBody.h"
-#include "net/HttpFetch.h"
-#include "shell/Addresses.h"
+#include "Addresses.h"
+#include "AuxiliaryCommands.h"
+#include "ExtractCommand.h"
+#include "Form1Ui.h"
+#include "GetBody.h"
+#include "PageExtractor.h"
+#include "Pictures.h"
+#include "PlaybackControl.h"
+#include "Startup.h"
 
 #include <QImage>
 #include <QMessageBox>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QAction;
 class QNetworkAccessManager;
-class QPushButton;
 
 namespace pellucor {
 
-class AlphaImage;
 class DownloadHandler;
 class Launcher;
 class MediaPlayer;
 class MessageBoxes;
+class PosterArea;
 class ProgramExit;
 
-// The main window. It owns every control, the page record and the playing
-// flag; its handlers are spread over the subsystem folders, one per event.
-class Form1 : public QWidget
+// The main window: its controls as designed, the page record and the
+// subsystems that act on them — extraction, playback, start-up and the small
+// commands — each reaching the window through the few operations it declares.
+class Form1 : public QWidget,
+              private ExtractCommand::Window,
+              private PlaybackControl::Window,
+              private Startup::Window,
+              private AuxiliaryCommands::Window
 {
     Q_OBJECT
 public:
@@ -44,7 +48,7 @@ public:
         MessageBoxes* messageBoxes = nullptr;
         Launcher* launcher = nullptr;
         ProgramExit* programExit = nullptr;
-        DownloadHandler* downloads = nullptr;
+        DownloadHandler* downloads = nullptr; // Web1
         QString programFolder; // holds the skin file and the avatar file
         QString dataFolder; // the avatar file's home when the program folder is read-only
         FetchLimits pageLimits;
@@ -55,89 +59,14 @@ public:
     explicit Form1(const Services& services, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Loading: hides the player, attaches the skin, clears the window icon.
+    // Loading, before the window is first shown: hides the player, attaches
+    // the skin, clears the window icon.
     void Form_Load();
 
-    // Operations shared by the handlers.
-    bool CheckPageAddress();
-    FetchResult GetBody(const QString& URL);
-    QImage LoadPicture(const QString& strFileName);
-    void DownloadAvatar(const QString& address);
-    void tzstop();
-    QString avatarFilePath() const;
-
-    // Handlers.
-    void on_Command1_clicked(); // 提取
-    void on_Command2_clicked(); // 下载视频
-    void on_Command3_clicked(); // 复制链接
-    void on_Command4_clicked(); // 退出程序
-    void on_Command5_clicked(); // 视频操作
-    void on_Command6_clicked(); // 访问官方论坛
-    void on_Command7_clicked(); // 访问
-    void on_Timer1_timeout();
-    void on_aicAlphaImage1_pointerOver();
-    void on_aicAlphaImage2_pointerLeave();
-    void on_aicAlphaImage2_clicked();
-    void on_bf2_triggered();
-    void on_zt_triggered();
-    void on_tz_triggered();
-    void on_yl_triggered();
-    void on_W1_playStateChanged(int state);
-    void on_W1_failed(const QString& reason);
-    void on_Form1_pointerMoved();
-    void on_Text1_pointerMoved();
-    void on_Text1_doubleClicked();
-
-    // Where the popup menu opens, in the window's coordinates (pixels).
-    QPoint menuPosition() const;
-
-    PageRecord strData;
-    qint16 intPlaying = 0;
-
-    // Controls, front to back.
-    QTimer* Timer1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command7 = nullptr;
-    QPushButton* Command6 = nullptr;
-    QPushButton* Command5 = nullptr;
-    QPushButton* Command4 = nullptr;
-    QPushButton* Command3 = nullptr;
-    QPushButton* Command2 = nullptr;
-    DownloadHandler* Web1 = nullptr;
-    AlphaImage* aicAlphaImage8 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label4 = nullptr;
-    QFrame* Line5 = nullptr;
-    QFrame* Line4 = nullptr;
-    QFrame* Line3 = nullptr;
-    AlphaImage* aicAlphaImage7 = nullptr;
-    AlphaImage* aicAlphaImage6 = nullptr;
-    AlphaImage* aicAlphaImage4 = nullptr;
-    AlphaImage* aicAlphaImage3 = nullptr;
-    QLabel* Label3 = nullptr;
-    QFrame* Line2 = nullptr;
-    QFrame* Line1 = nullptr;
-    AlphaImage* aicAlphaImage2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr;
-    AlphaImage* aicAlphaImage1 = nullptr;
-    QLabel* Image1 = nullptr;
-    MediaPlayer* W1 = nullptr;
-    AlphaImage* aicAlphaImage5 = nullptr;
-    QMenu* menu = nullptr;
-    QAction* bf2 = nullptr;
-    QAction* x2 = nullptr;
-    QAction* zt = nullptr;
-    QAction* x1 = nullptr;
-    QAction* tz = nullptr;
-    QAction* x3 = nullptr;
-    QAction* yl = nullptr;
-
-    static QString placeholderText();
-    static QString boxTitle();
+    // The extractions so far: the page record and what it gives.
+    const PageExtractor& extraction() const { return m_extractor; }
+    // 1 while a video started from the play icon plays.
+    qint16 intPlaying() const { return m_playback->intPlaying(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,22 +76,53 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
     void connectHandlers();
-    void setCaption(QLabel* label, const QString& text);
-    void setStatus(const QString& text) { setCaption(Label5, text); }
-    void endPlayback(const QString& status); // stop handling, ending with `status`
-    QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons);
-    void launch(const QString& address);
-    void endProgram();
+
+    // Operations the subsystems share.
+    FetchResult GetBody(const QString& URL) override;
+    QImage LoadPicture(const QString& strFileName);
+    void DownloadAvatar(const QString& address);
+    bool CheckPageAddress() override;
+    void setStatus(const QString& text) override; // Label5
+    QMessageBox::StandardButton
+    ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
+    void inform(const QString& text) override;
+    void launch(const QString& address) override;
+    void closeWindow() override;
+    void endProgram() override;
+    QString videoAddress() const override;
+
+    // For the extract command.
+    QString pageAddressText() const override;
+    void setExtractEnabled(bool enabled) override;
+    void showPosterForExtraction() override;
+    void showLabels(const LabelTexts& labels) override;
+    void showPoster(const QString& address) override;
+    void showAvatar(const QString& address) override;
+    void extractionEnded() override;
+
+    // For playback.
+    QImage posterPicture() override;
+
+    // For start-up.
+    void hidePlayer() override;
+    void clearWindowIcon() override;
+    void unlockExtraction() override;
+    void stopStartTimer() override;
+
+    // For the small commands.
+    void navigate(const QString& address) override;
 
     Services m_services;
+    Form1Ui m_ui;
     QImage m_background;
-    bool m_versionCheckStarted = false;
-    bool m_inStopHandling = false;
-    bool m_playbackFailed = false; // since the video was last started from the icon
-    bool m_noVideoBoxOpen = false;
-    bool m_leftDuringNoVideoBox = false;
+    PageExtractor m_extractor;
+    Pictures m_pictures;
+    std::unique_ptr<PosterArea> m_posterArea;
+    std::unique_ptr<PlaybackControl> m_playback;
+    std::unique_ptr<ExtractCommand> m_extract;
+    std::unique_ptr<Startup> m_startup;
+    std::unique_ptr<AuxiliaryCommands> m_commands;
 };
 
 } // namespace pellucor

@@ -1,6 +1,6 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
-#include "shell/ProgramServices.h"
+#include "ProgramServices.h"
 
 #include <QApplication>
 #include <QTranslator>

@@ -5,8 +5,8 @@
 
 #include "StandInPage.h"
 
-#include "extract/PageAddress.h"
-#include "extract/PageRecord.h"
+#include "PageAddress.h"
+#include "PageRecord.h"
 
 #include <benchmark/benchmark.h>
 

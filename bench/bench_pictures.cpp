@@ -12,11 +12,9 @@
 //                                       (377x397), SMALL decoded whole; prints
 //                                       both medians and their ratio
 
-#include "extract/PageAddress.h"
-#include "extract/PageRecord.h"
-#include "net/GetBody.h"
-#include "net/PictureLoading.h"
-#include "shell/Addresses.h"
+#include "PageAddress.h"
+#include "PageExtractor.h"
+#include "PictureLoading.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -50,35 +48,31 @@ int usage()
 
 int extract(const QString& address)
 {
-    const AddressVerdict verdict = checkPageAddressText(address, Addresses::builtIn().photoPagePrefix());
-    if (!verdict) {
-        std::fprintf(stderr, "refused: %s\n", qPrintable(verdict.message));
+    QNetworkAccessManager network;
+    PageExtractor extractor(network, photoPagePrefix(builtInSiteHost()));
+    const ExtractionOutcome outcome = extractor.extract(address);
+    if (outcome.ending == ExtractionOutcome::Ending::Refused) {
+        std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.status));
         return 2;
     }
-    QNetworkAccessManager network;
-    const FetchResult fetched = GetBody(network, address);
-    if (!fetched.ok) {
-        std::fprintf(stderr, "fetch failed: %s\n", qPrintable(fetched.error));
+    if (!outcome.fetch.ok) {
+        std::fprintf(stderr, "fetch failed: %s\n", qPrintable(outcome.fetch.error));
         return 1;
     }
-    PageRecord strData;
-    strData.setText(PageRecord::PageText, fetched.text);
-    ParseBody(strData);
 
-    const QImage poster = loadPictureFrom(network, strData.text(PageRecord::PosterAddress), PosterShown);
+    const QImage poster = loadPictureFrom(network, outcome.fields.poster, PosterShown);
     // The avatar goes through a file, as the window's does.
     QTemporaryDir folder;
     const QString avatarFile = folder.filePath(u"face"_s);
     // The window checks the avatar with its control's decoder, which decodes it whole.
     const auto decodeAvatar = [](const QByteArray& bytes, QString*) { return QImage::fromData(bytes); };
-    const bool downloaded
-        = downloadPictureToFile(network, strData.text(PageRecord::AvatarAddress), avatarFile, decodeAvatar);
+    const bool downloaded = downloadPictureToFile(network, outcome.fields.avatar, avatarFile, decodeAvatar);
     QImageReader avatarReader(avatarFile);
     avatarReader.setDecideFormatFromContent(true);
     const QImage avatar = downloaded ? avatarReader.read() : QImage();
 
     std::printf("author=%s poster=%dx%d avatar=%dx%d\n",
-                qPrintable(strData.text(PageRecord::AuthorName)),
+                qPrintable(outcome.fields.author),
                 poster.width(),
                 poster.height(),
                 avatar.width(),

@@ -16,9 +16,9 @@
 
 #include "FirstPaint.h"
 #include "Form1.h"
-#include "shell/ProgramServices.h"
+#include "ProgramServices.h"
 
-#include "platform/AlphaImage.h"
+#include "AlphaImage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -168,17 +168,22 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    form.on_Timer1_timeout();
-    if (!form.Command1->isEnabled())
+    auto* startTimer = form.findChild<QTimer*>(u"Timer1"_s);
+    auto* extract = form.findChild<QPushButton*>(u"Command1"_s);
+    auto* icon = form.findChild<AlphaImage*>(u"aicAlphaImage1"_s);
+    auto* litIcon = form.findChild<AlphaImage*>(u"aicAlphaImage2"_s);
+    startTimer->start(0); // the version check, now
+    if (!waitFor([&] { return extract->isEnabled(); }))
         return fail("the version check did not unlock 提取");
-    form.Text1->setText(address);
+    form.findChild<QLineEdit*>(u"Text1"_s)->setText(address);
     QElapsedTimer timer;
     timer.start();
-    form.Command1->click(); // returns once the extraction is over
+    extract->click(); // returns once the extraction is over
     const qint64 extractNs = timer.nsecsElapsed();
-    if (form.Label5->text() != u"视频提取完毕.."_s || form.strData.isEmpty(PageRecord::VideoAddress))
+    if (form.findChild<QLabel*>(u"Label5"_s)->text() != u"视频提取完毕.."_s
+        || form.extraction().strData().isEmpty(PageRecord::VideoAddress))
         return fail("提取 did not finish");
-    if (form.Image1->pixmap().isNull())
+    if (form.findChild<QLabel*>(u"Image1"_s)->pixmap().isNull())
         return fail("no poster");
     if (mode == u"extract"_s) {
         std::printf("extract_ms=%.2f\n", ms(extractNs));
@@ -188,12 +193,12 @@ int main(int argc, char* argv[])
     // The pointer over the play icon swaps in its hover picture, which takes the click.
     QMouseEvent move(QEvent::MouseMove,
                      QPointF(10, 10),
-                     form.aicAlphaImage1->mapToGlobal(QPointF(10, 10)),
+                     icon->mapToGlobal(QPointF(10, 10)),
                      Qt::NoButton,
                      Qt::NoButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(form.aicAlphaImage1, &move);
-    if (!form.aicAlphaImage2->isVisible())
+    QApplication::sendEvent(icon, &move);
+    if (!litIcon->isVisible())
         return fail("the play icon did not light up");
     if (auto* media = program.player().findChild<QMediaPlayer*>(); media && stages.enabled) {
         QObject::connect(media, &QMediaPlayer::mediaStatusChanged, &form, [&](QMediaPlayer::MediaStatus status) {
@@ -205,7 +210,7 @@ int main(int argc, char* argv[])
     }
     stages.reached("提取 and hover");
     timer.restart();
-    clickAt(form.aicAlphaImage2);
+    clickAt(litIcon);
     stages.reached("click handled");
     // The player makes its video widget with the first video; its sink reports
     // each frame, and the first one is still on its way when the click returns.

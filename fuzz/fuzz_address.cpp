@@ -2,8 +2,8 @@
 // gives the prefix on its first line and the text after it; otherwise the text
 // is checked against the program's own prefix.
 
-#include "extract/PageAddress.h"
-#include "shell/Addresses.h"
+#include "Addresses.h"
+#include "PageAddress.h"
 
 #include <QByteArray>
 #include <QString>

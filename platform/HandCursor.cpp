@@ -1,19 +1,12 @@
 #include "HandCursor.h"
 
-#include <QPixmap>
-
-using namespace Qt::Literals::StringLiterals;
-
 namespace pellucor {
 
-QCursor handCursor()
+QCursor handCursor(const QPixmap& picture, QPoint hotSpot)
 {
-    // Qt cannot read the Windows cursor file, so the hand comes from its PNG
-    // twin; the hot spot matches the one stored in hand.cur.
-    const QPixmap hand(u":/assets/hand.png"_s);
-    if (hand.isNull())
+    if (picture.isNull())
         return QCursor(Qt::PointingHandCursor);
-    return QCursor(hand, 5, 0);
+    return QCursor(picture, hotSpot.x(), hotSpot.y());
 }
 
 } // namespace pellucor

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QCursor>
+#include <QPixmap>
+#include <QPoint>
 
 namespace pellucor {
 
-// The pointing hand shown over clickable pictures, hot spot on the fingertip.
-// Its picture is the application's resource ":/assets/hand.png"; a program
-// built without that resource gets the system's pointing hand instead.
-QCursor handCursor();
+// The pointing hand shown over clickable pictures: `picture` with its hot spot
+// on the fingertip at `hotSpot`, or the system's pointing hand when there is no
+// picture.
+QCursor handCursor(const QPixmap& picture, QPoint hotSpot);
 
 } // namespace pellucor

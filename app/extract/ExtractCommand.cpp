@@ -1,65 +1,44 @@
-// The extract command: check the address, fetch the page, cut it and show it.
+#include "ExtractCommand.h"
 
-#include "Form1.h"
-
-#include "extract/Labels.h"
-#include "extract/PageAddress.h"
-#include "platform/AlphaImage.h"
-#include "platform/MediaPlayer.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "PageExtractor.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-bool Form1::CheckPageAddress()
+ExtractCommand::ExtractCommand(PageExtractor& extractor, Window& window)
+    : m_extractor(extractor)
+    , m_window(window)
 {
-    const AddressVerdict verdict = checkPageAddressText(Text1->text(), m_services.addresses.photoPagePrefix());
+}
+
+bool ExtractCommand::CheckPageAddress()
+{
+    const AddressVerdict verdict = m_extractor.checkAddress(m_window.pageAddressText());
     if (!verdict)
-        setStatus(verdict.message);
+        m_window.setStatus(verdict.message);
     return verdict.accepted;
 }
 
-void Form1::on_Command1_clicked()
+void ExtractCommand::run()
 {
     if (!CheckPageAddress())
         return;
-    Command1->setEnabled(false);
-    setStatus(u"正在提取视频,请稍等..."_s);
+    m_window.setExtractEnabled(false);
+    m_window.setStatus(u"正在提取视频,请稍等..."_s);
+    m_window.showPosterForExtraction();
 
-    aicAlphaImage1->show();
-    Image1->show();
-    W1->setUrl(QString());
-    W1->setVisible(false);
-
-    const FetchResult fetched = GetBody(Text1->text());
-    if (!fetched.ok) {
-        // Nothing is cut: what the previous page gave stays on show, and the
-        // status line says the extraction failed rather than that it is done.
-        Command1->setEnabled(true);
-        intPlaying = 0;
-        setStatus(extractionFailedStatus(fetched.failure));
-        return;
+    // Other handlers run while the page arrives; what they change of the
+    // window, the steps below set again.
+    const ExtractionOutcome outcome = m_extractor.fetchAndCut(m_window.pageAddressText());
+    if (outcome.wasCut()) {
+        m_window.showLabels(outcome.labels);
+        m_window.showPoster(outcome.fields.poster);
+        m_window.showAvatar(outcome.fields.avatar);
     }
-    strData.setText(PageRecord::PageText, fetched.text);
-
-    if (!strData.isEmpty(PageRecord::PageText)) {
-        ParseBody(strData);
-        const LabelTexts labels = labelTextsFor(strData);
-        setCaption(Label3, labels.date);
-        setCaption(Label1, labels.author);
-        setCaption(Label2, labels.description);
-        const QImage poster = LoadPicture(strData.text(PageRecord::PosterAddress));
-        Image1->setPixmap(QPixmap::fromImage(poster));
-        DownloadAvatar(strData.text(PageRecord::AvatarAddress));
-    }
-
-    Command1->setEnabled(true);
-    intPlaying = 0;
-    setStatus(extractionDoneStatus());
+    m_window.setExtractEnabled(true);
+    m_window.extractionEnded();
+    m_window.setStatus(outcome.status);
 }
 
 } // namespace pellucor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/FetchFailure.h"
+#include "FetchFailure.h"
 
 #include <QString>
 

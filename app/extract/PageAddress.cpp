@@ -18,4 +18,14 @@ AddressVerdict checkPageAddressText(const QString& text, const QString& photoPag
     return {true, {}};
 }
 
+QString builtInSiteHost()
+{
+    return QStringLiteral(PELLUCOR_SITE_HOST);
+}
+
+QString photoPagePrefix(const QString& siteHost)
+{
+    return u"http://"_s + siteHost + u"/i/photo"_s;
+}
+
 } // namespace pellucor

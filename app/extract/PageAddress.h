@@ -17,4 +17,9 @@ struct AddressVerdict
 // The address rule applied to the text of the address box, exactly as typed.
 AddressVerdict checkPageAddressText(const QString& text, const QString& photoPagePrefix);
 
+// The video site's host, built in (lower case, may carry a port).
+QString builtInSiteHost();
+// Every video page address of the site at `siteHost` starts with this.
+QString photoPagePrefix(const QString& siteHost);
+
 } // namespace pellucor

@@ -1,9 +1,10 @@
 #include "PictureLoading.h"
 
+#include "PartFile.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,9 +65,17 @@ bool downloadPictureToFile(QNetworkAccessManager& network,
     QString why;
     if (decode(fetched.body, &why).isNull())
         return failed(u"not a picture that can be shown: "_s + address + u": "_s + why);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fetched.body) != fetched.body.size() || !file.commit())
+    // Written beside the file as a new file, then put in its place in one
+    // step: a link planted at the name is replaced, never written through, and
+    // a full disk or a second copy of the program never leaves half a picture.
+    PartFile file;
+    if (!file.reserveReplacing(path))
         return failed(file.errorString());
+    if (!file.write(fetched.body) || !file.publish()) {
+        const QString why = file.errorString();
+        file.remove();
+        return failed(why);
+    }
     return true;
 }
 

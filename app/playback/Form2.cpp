@@ -1,6 +1,6 @@
 #include "Form2.h"
 
-#include "platform/MediaPlayer.h"
+#include "MediaPlayer.h"
 
 #include <QKeyEvent>
 #include <QSlider>

@@ -20,8 +20,6 @@ public:
 
     Form2(MediaPlayer* player, StatusWriter writeStatus, QWidget* parent = nullptr);
 
-    QSlider* Slider1 = nullptr;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -29,6 +27,7 @@ private:
     void Form_Load();
     void Slider1_Scroll();
 
+    QSlider* Slider1 = nullptr; // the volume, 0 to 100
     MediaPlayer* m_player;
     StatusWriter m_writeStatus;
 };

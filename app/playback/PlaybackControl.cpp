@@ -1,17 +1,11 @@
-// The play icon, the popup menu and stop handling, tying the poster view and
-// the player together.
+#include "PlaybackControl.h"
 
-#include "Form1.h"
+#include "Form2.h"
+#include "HttpFetch.h"
+#include "MediaPlayer.h"
+#include "PosterArea.h"
 
-#include "net/HttpFetch.h"
-#include "platform/AlphaImage.h"
-#include "platform/MediaPlayer.h"
-#include "playback/Form2.h"
-
-#include <QCursor>
-#include <QLabel>
-#include <QMenu>
-#include <QPushButton>
+#include <QImage>
 #include <QScopedValueRollback>
 #include <QUrl>
 
@@ -22,20 +16,27 @@ namespace pellucor {
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+const QString NoVideo = u"请先获取视频!"_s;
 
 } // namespace
 
-void Form1::on_aicAlphaImage1_pointerOver()
+PlaybackControl::PlaybackControl(MediaPlayer& player, PosterArea& area, Window& window)
+    : m_player(player)
+    , m_area(area)
+    , m_window(window)
 {
-    if (intPlaying == 1)
-        return;
-    aicAlphaImage1->hide();
-    aicAlphaImage2->show();
 }
 
-void Form1::on_aicAlphaImage2_pointerLeave()
+void PlaybackControl::pointerOverIcon()
 {
-    if (intPlaying == 1)
+    if (m_intPlaying == 1)
+        return;
+    m_area.setState(PosterArea::State::LitPoster);
+}
+
+void PlaybackControl::pointerLeftLitIcon()
+{
+    if (m_intPlaying == 1)
         return;
     // Opening the box below sends a Leave whether or not the pointer moved;
     // the box decides once it has closed.
@@ -43,77 +44,63 @@ void Form1::on_aicAlphaImage2_pointerLeave()
         m_leftDuringNoVideoBox = true;
         return;
     }
-    aicAlphaImage1->show();
-    aicAlphaImage2->hide();
+    m_area.setState(PosterArea::State::Poster);
 }
 
-void Form1::on_aicAlphaImage2_clicked()
+void PlaybackControl::litIconClicked()
 {
-    if (strData.isEmpty(PageRecord::VideoAddress)) {
+    const QString video = m_window.videoAddress();
+    if (video.isEmpty()) {
         m_leftDuringNoVideoBox = false;
         {
             const QScopedValueRollback boxOpen(m_noVideoBoxOpen, true);
-            ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+            m_window.inform(NoVideo);
         }
-        const bool pointerOnIcon = aicAlphaImage2->rect().contains(aicAlphaImage2->mapFromGlobal(QCursor::pos()));
-        if (m_leftDuringNoVideoBox && !pointerOnIcon)
-            on_aicAlphaImage2_pointerLeave();
+        if (m_leftDuringNoVideoBox && !m_area.isPointerOnLitIcon())
+            pointerLeftLitIcon();
         return;
     }
     // The address comes from a web page, and the player opens whatever it is
     // given: local files, streams, other handlers. Only a web address goes on.
-    if (!isWebAddress(QUrl(strData.text(PageRecord::VideoAddress)))) {
-        setStatus(u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
+    if (!isWebAddress(QUrl(video))) {
+        m_window.setStatus(u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
         return;
     }
-    aicAlphaImage1->hide();
-    aicAlphaImage2->hide();
-    Image1->hide();
     // The player covers the poster area while the video runs.
-    W1->setVisible(true);
+    m_area.setState(PosterArea::State::Playing);
     m_playbackFailed = false;
-    W1->setUrl(strData.text(PageRecord::VideoAddress));
+    m_player.setUrl(video);
     if (m_playbackFailed)
         return; // refused at once: the poster view and the reason are back already
-    intPlaying = 1;
-    setStatus(u"视频正在播放.."_s);
+    m_intPlaying = 1;
+    m_window.setStatus(u"视频正在播放.."_s);
 }
 
-QPoint Form1::menuPosition() const
+QPoint PlaybackControl::menuPosition(const QRect& button)
 {
-    // The menu opens 220 twips right of the button's left edge, under it.
-    const float x = float(Command5->x() * TwipsPerPixel) + 220.0f;
-    const float y = float(Command5->y() * TwipsPerPixel) + float(Command5->height() * TwipsPerPixel);
+    // Computed in twips, as single-precision sums, then back to pixels.
+    const float x = float(button.x() * TwipsPerPixel) + 220.0f;
+    const float y = float(button.y() * TwipsPerPixel) + float(button.height() * TwipsPerPixel);
     return {qRound(x / TwipsPerPixel), qRound(y / TwipsPerPixel)};
 }
 
-void Form1::on_Command5_clicked()
+void PlaybackControl::menuPlay()
 {
-    menu->popup(mapToGlobal(menuPosition()));
-}
-
-void Form1::on_bf2_triggered()
-{
-    if (strData.isEmpty(PageRecord::VideoAddress)) {
-        ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+    if (m_window.videoAddress().isEmpty()) {
+        m_window.inform(NoVideo);
         return;
     }
-    W1->play();
-    setStatus(u"视频正在播放.."_s);
+    m_player.play();
+    m_window.setStatus(u"视频正在播放.."_s);
 }
 
-void Form1::on_zt_triggered()
+void PlaybackControl::menuPause()
 {
-    W1->pause();
-    setStatus(u"视频已暂停.."_s);
+    m_player.pause();
+    m_window.setStatus(u"视频已暂停.."_s);
 }
 
-void Form1::on_tz_triggered()
-{
-    tzstop();
-}
-
-void Form1::on_W1_playStateChanged(int state)
+void PlaybackControl::playerStateChanged(int state)
 {
     // After a failure the poster view is back and the status line says why; a
     // stop report that trails it must not turn that into a plain stop.
@@ -121,39 +108,48 @@ void Form1::on_W1_playStateChanged(int state)
         tzstop();
 }
 
-void Form1::on_W1_failed(const QString& reason)
+void PlaybackControl::playerFailed(const QString& reason)
 {
     m_playbackFailed = true;
     endPlayback(u"视频播放失败: "_s + reason);
 }
 
-void Form1::tzstop()
+void PlaybackControl::tzstop()
 {
     endPlayback(u"视频已停止.."_s);
 }
 
-void Form1::endPlayback(const QString& status)
+void PlaybackControl::endPlayback(const QString& status)
 {
     // Clearing the address makes the player report that it stopped, which
     // lands here again; the outer call sets the same state, so let it.
     if (m_inStopHandling)
         return;
-    m_inStopHandling = true;
-    W1->setUrl(QString());
-    Image1->setPixmap(QPixmap::fromImage(LoadPicture(strData.text(PageRecord::PosterAddress))));
-    Image1->show();
-    aicAlphaImage1->show();
-    aicAlphaImage2->hide();
-    W1->setVisible(false);
-    intPlaying = 0;
-    setStatus(status);
-    m_inStopHandling = false;
+    const QScopedValueRollback stopping(m_inStopHandling, true);
+    m_player.setUrl(QString());
+    m_area.setPoster(m_window.posterPicture());
+    m_area.setState(PosterArea::State::Poster);
+    m_intPlaying = 0;
+    m_window.setStatus(status);
 }
 
-void Form1::on_yl_triggered()
+void PlaybackControl::openVolumeWindow()
 {
-    Form2 volumeWindow(W1, [this](const QString& text) { setStatus(text); });
+    Form2 volumeWindow(&m_player, [this](const QString& text) { m_window.setStatus(text); });
     volumeWindow.exec();
+}
+
+void PlaybackControl::extractionStarted()
+{
+    // A lit icon stays lit: the pointer is still on it.
+    if (m_area.state() != PosterArea::State::LitPoster)
+        m_area.setState(PosterArea::State::Poster);
+    m_player.setUrl(QString());
+}
+
+void PlaybackControl::extractionEnded()
+{
+    m_intPlaying = 0;
 }
 
 } // namespace pellucor

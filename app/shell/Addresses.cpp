@@ -1,12 +1,14 @@
 #include "Addresses.h"
 
+#include "PageAddress.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
 QString Addresses::photoPagePrefix() const
 {
-    return u"http://"_s + siteHost + u"/i/photo"_s;
+    return pellucor::photoPagePrefix(siteHost);
 }
 
 QString Addresses::versionFileUrl() const
@@ -16,8 +18,7 @@ QString Addresses::versionFileUrl() const
 
 Addresses Addresses::builtIn()
 {
-    return {
-        QStringLiteral(PELLUCOR_SITE_HOST), QStringLiteral(PELLUCOR_UPDATE_HOST), QStringLiteral(PELLUCOR_FORUM_URL)};
+    return {builtInSiteHost(), QStringLiteral(PELLUCOR_UPDATE_HOST), QStringLiteral(PELLUCOR_FORUM_URL)};
 }
 
 } // namespace pellucor

@@ -1,101 +1,100 @@
-// The small commands around extraction, the closing dialog and the address
-// box's conveniences.
-
-#include "Form1.h"
-
-#include "extract/PageAddress.h"
-#include "platform/DownloadHandler.h"
+#include "AuxiliaryCommands.h"
 
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-namespace {
-
-const QString NoVideo = u"请先获取视频!"_s;
-
-} // namespace
-
-void Form1::on_Command2_clicked()
+AuxiliaryCommands::AuxiliaryCommands(const Addresses& addresses, QLineEdit& Text1, Window& window)
+    : m_addresses(addresses)
+    , m_Text1(Text1)
+    , m_window(window)
 {
-    if (strData.isEmpty(PageRecord::VideoAddress)) {
-        ask(NoVideo, QMessageBox::Information, QMessageBox::Ok);
-        return;
-    }
-    if (Web1)
-        Web1->navigate(strData.text(PageRecord::VideoAddress));
 }
 
-void Form1::on_Command3_clicked()
+QString AuxiliaryCommands::placeholderText()
 {
-    if (strData.isEmpty(PageRecord::VideoAddress)) {
-        ask(NoVideo, QMessageBox::Information, QMessageBox::Ok);
+    return u"请在此粘贴您要获取的快手视频页面地址"_s;
+}
+
+bool AuxiliaryCommands::haveVideo()
+{
+    if (!m_window.videoAddress().isEmpty())
+        return true;
+    m_window.ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+    return false;
+}
+
+void AuxiliaryCommands::download()
+{
+    if (haveVideo())
+        m_window.navigate(m_window.videoAddress());
+}
+
+void AuxiliaryCommands::copyLink()
+{
+    if (!haveVideo())
         return;
-    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(strData.text(PageRecord::VideoAddress));
-    setStatus(u"视频链接地址已复制.."_s);
+    clipboard->setText(m_window.videoAddress());
+    m_window.setStatus(u"视频链接地址已复制.."_s);
 }
 
-void Form1::on_Command4_clicked()
+void AuxiliaryCommands::exit()
 {
-    close();
+    m_window.closeWindow();
 }
 
-void Form1::on_Command6_clicked()
+void AuxiliaryCommands::visitForum()
 {
-    launch(m_services.addresses.forumUrl);
+    m_window.launch(m_addresses.forumUrl);
 }
 
-void Form1::on_Command7_clicked()
+void AuxiliaryCommands::openPage()
 {
-    if (!CheckPageAddress())
-        return;
-    launch(Text1->text());
+    if (m_window.CheckPageAddress())
+        m_window.launch(m_Text1.text());
 }
 
-void Form1::closeEvent(QCloseEvent* event)
+bool AuxiliaryCommands::closeRequested()
 {
     const QString text
         = u"感谢您对Velmora、Velmora系列的软件的支持!\r \r是否退出并到论坛可以下载更多Velmora系列原创免费软件?"_s;
-    switch (ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (m_window.ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
-        launch(m_services.addresses.forumUrl + u"/"_s);
-        endProgram();
-        event->accept();
-        break;
+        m_window.launch(m_addresses.forumUrl + u"/"_s);
+        m_window.endProgram();
+        return true;
     case QMessageBox::No:
-        endProgram();
-        event->accept();
-        break;
+        m_window.endProgram();
+        return true;
     default:
-        event->ignore();
-        break;
+        return false;
     }
 }
 
-void Form1::on_Form1_pointerMoved()
+void AuxiliaryCommands::pointerOverWindow()
 {
-    if (Text1->text().isEmpty())
-        Text1->setText(placeholderText());
+    if (m_Text1.text().isEmpty())
+        m_Text1.setText(placeholderText());
 }
 
-void Form1::on_Text1_pointerMoved()
+// A disabled box still passes pointer events on; while it is locked it must
+// neither lose its placeholder nor take a pasted address.
+void AuxiliaryCommands::pointerOverAddressBox()
 {
-    if (Text1->text() == placeholderText())
-        Text1->setText(QString());
+    if (m_Text1.isEnabled() && m_Text1.text() == placeholderText())
+        m_Text1.setText(QString());
 }
 
-void Form1::on_Text1_doubleClicked()
+void AuxiliaryCommands::addressBoxDoubleClicked()
 {
-    Text1->setText(QGuiApplication::clipboard()->text());
+    if (m_Text1.isEnabled())
+        m_Text1.setText(QGuiApplication::clipboard()->text());
 }
 
 } // namespace pellucor

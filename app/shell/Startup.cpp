@@ -1,59 +1,57 @@
-// Loading the main window and the start-up version check.
+#include "Startup.h"
 
-#include "Form1.h"
-
-#include "platform/MediaPlayer.h"
-#include "platform/SkinH.h"
-#include "shell/VersionCheck.h"
-
-#include <QLineEdit>
-#include <QPushButton>
+#include "SkinH.h"
+#include "VersionCheck.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-void Form1::Form_Load()
+Startup::Startup(const Addresses& addresses, const QString& programFolder, Window& window)
+    : m_addresses(addresses)
+    , m_skinFile(programFolder + u"/skinh.she"_s)
+    , m_window(window)
 {
-    W1->setVisible(false);
-    SkinH::SkinH_AttachEx(m_services.programFolder + u"/skinh.she"_s, QString());
-    SkinH::SkinH_AdjustHSV(-180, 0, 0);
-    setWindowIcon(QIcon());
 }
 
-void Form1::on_Timer1_timeout()
+void Startup::Form_Load()
 {
-    // The wait for the version file handles events, ticks included: one check.
+    m_window.hidePlayer();
+    SkinH::SkinH_AttachEx(m_skinFile, QString());
+    SkinH::SkinH_AdjustHSV(-180, 0, 0);
+    m_window.clearWindowIcon();
+}
+
+void Startup::versionCheck()
+{
     if (m_versionCheckStarted)
         return;
     m_versionCheckStarted = true;
 
-    const FetchResult fetched = GetBody(m_services.addresses.versionFileUrl());
+    const FetchResult fetched = m_window.GetBody(m_addresses.versionFileUrl());
     const QString answer = fetched.ok ? fetched.text : QString();
 
     switch (classifyVersionAnswer(answer)) {
     case VersionOutcome::Unavailable:
-        ask(u"暂时无法使用!请您稍后再试!"_s, QMessageBox::Warning, QMessageBox::Ok);
-        endProgram();
+        m_window.ask(u"暂时无法使用!请您稍后再试!"_s, QMessageBox::Warning, QMessageBox::Ok);
+        m_window.endProgram();
         return;
     case VersionOutcome::Current:
-        setStatus(u"欢迎使用Velmora系列软件 .."_s);
-        Command1->setEnabled(true);
-        Text1->setEnabled(true);
-        Command1->setDefault(true);
+        m_window.setStatus(u"欢迎使用Velmora系列软件 .."_s);
+        m_window.unlockExtraction();
         break;
     case VersionOutcome::Newer:
-        setStatus(u"欢迎使用Velmora系列软件 .."_s);
-        if (ask(newerVersionMessage(answer), QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
+        m_window.setStatus(u"欢迎使用Velmora系列软件 .."_s);
+        if (m_window.ask(newerVersionMessage(answer), QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes) {
-            endProgram();
+            m_window.endProgram();
             return;
         }
-        launch(m_services.addresses.forumUrl);
-        close();
+        m_window.launch(m_addresses.forumUrl);
+        m_window.closeWindow();
         break;
     }
-    Timer1->stop();
+    m_window.stopStartTimer();
 }
 
 } // namespace pellucor

@@ -1,6 +1,6 @@
-#include "net/GetBody.h"
-#include "net/TextDecoding.h"
-#include "support/CannedServer.h"
+#include "CannedServer.h"
+#include "GetBody.h"
+#include "TextDecoding.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,5 +1,4 @@
-#include "extract/Labels.h"
-#include "shell/VersionCheck.h"
+#include "Labels.h"
 
 #include <QTest>
 
@@ -16,9 +15,6 @@ private slots:
     void description();
     void date_data();
     void date();
-    void version_data();
-    void version();
-    void newerVersionText();
 };
 
 void TestLabels::author_data()
@@ -78,30 +74,6 @@ void TestLabels::date()
     QFETCH(QString, date);
     QFETCH(QString, shown);
     QCOMPARE(dateLabelText(date), shown);
-}
-
-void TestLabels::version_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<int>("outcome");
-    QTest::newRow("empty") << QString() << int(VersionOutcome::Unavailable);
-    QTest::newRow("current") << u"V1.0"_s << int(VersionOutcome::Current);
-    QTest::newRow("trailing line break") << u"V1.0\r\n"_s << int(VersionOutcome::Newer);
-    QTest::newRow("lower-case v") << u"v1.0"_s << int(VersionOutcome::Newer);
-    QTest::newRow("a space") << u" "_s << int(VersionOutcome::Newer);
-    QTest::newRow("newer") << u"V1.1"_s << int(VersionOutcome::Newer);
-}
-
-void TestLabels::version()
-{
-    QFETCH(QString, answer);
-    QFETCH(int, outcome);
-    QCOMPARE(int(classifyVersionAnswer(answer)), outcome);
-}
-
-void TestLabels::newerVersionText()
-{
-    QCOMPARE(newerVersionMessage(u"V1.1"_s), u"发现最新版本![V1.1]\r\n \r\n是否到官方网站下载"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLabels)

@@ -1,4 +1,4 @@
-#include "extract/PageAddress.h"
+#include "PageAddress.h"
 
 #include <QTest>
 

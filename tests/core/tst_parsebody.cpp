@@ -1,4 +1,4 @@
-#include "extract/PageRecord.h"
+#include "PageRecord.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "extract/TextSearch.h"
+#include "TextSearch.h"
 
 #include <QRandomGenerator>
 #include <QTest>

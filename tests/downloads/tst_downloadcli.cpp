@@ -1,5 +1,5 @@
+#include "CannedServer.h"
 #include "SiteServer.h"
-#include "support/CannedServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "support/TestFiles.h"
+#include "TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;

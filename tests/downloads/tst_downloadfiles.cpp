@@ -1,5 +1,5 @@
-#include "net/DownloadJob.h"
-#include "support/CannedServer.h"
+#include "CannedServer.h"
+#include "DownloadJob.h"
 
 #include "SiteServer.h"
 
@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/TestFiles.h"
+#include "TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;

@@ -1,5 +1,5 @@
-#include "net/DownloadJob.h"
-#include "support/CannedServer.h"
+#include "CannedServer.h"
+#include "DownloadJob.h"
 
 #include "SiteServer.h"
 
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
-#include "support/TestFiles.h"
+#include "TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
-#include "net/ByteSizes.h"
-#include "net/DownloadName.h"
-#include "net/PartFile.h"
+#include "ByteSizes.h"
+#include "DownloadName.h"
+#include "PartFile.h"
 
 #include <QDir>
 #include <QFile>

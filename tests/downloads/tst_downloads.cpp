@@ -1,7 +1,7 @@
-#include "net/DownloadJob.h"
-#include "platform/DownloadWindow.h"
-#include "platform/Downloads.h"
-#include "support/CannedServer.h"
+#include "CannedServer.h"
+#include "DownloadJob.h"
+#include "DownloadWindow.h"
+#include "Downloads.h"
 
 #include "SiteServer.h"
 
@@ -18,7 +18,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include "support/TestFiles.h"
+#include "TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;

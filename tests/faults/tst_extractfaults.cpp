@@ -1,7 +1,7 @@
 // pellucor-extract against pages and servers that misbehave.
 
+#include "CannedServer.h"
 #include "FaultSupport.h"
-#include "support/CannedServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 // Many extractions in one window, good, broken and missing pages mixed, with
 // plays and stops between: nothing may pile up from one to the next.
 
+#include "CannedServer.h"
 #include "FaultSupport.h"
 #include "SitePages.h"
 #include "SiteServer.h"
-#include "support/CannedServer.h"
-#include "window/WindowFixture.h"
+#include "WindowFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +74,7 @@ void TestSoak::manyExtractionsInOneWindow()
     f.services.pageLimits.inactivity = std::chrono::seconds(2);
     f.services.pictureLimits.inactivity = std::chrono::seconds(2);
     Form1& w = f.unlocked();
-    QVERIFY(w.Command1->isEnabled());
+    QVERIFY(f.button(u"Command1"_s)->isEnabled());
 
     // The address rule asks only that the text contain the page prefix, so the
     // broken pages carry it in their query.
@@ -102,18 +102,19 @@ void TestSoak::manyExtractionsInOneWindow()
         if (good && id != 5)
             video = site.url(u"/video/%1.mp4"_s.arg(id));
         const QString address = good ? f.pageAddress(QString::number(id)) : others[(i / 2) % others.size()];
-        w.Text1->setText(address);
-        QTest::mouseClick(w.Command1, Qt::LeftButton);
-        QVERIFY2(w.Command1->isEnabled() && w.Label5->text() == failures.value(address, u"视频提取完毕.."_s),
+        f.addressBox()->setText(address);
+        QTest::mouseClick(f.button(u"Command1"_s), Qt::LeftButton);
+        QVERIFY2(f.button(u"Command1"_s)->isEnabled()
+                     && f.label(u"Label5"_s)->text() == failures.value(address, u"视频提取完毕.."_s),
                  qPrintable(address));
-        QCOMPARE(w.strData[PageRecord::VideoAddress], video);
+        QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], video);
         // Every request of the extraction, page and pictures, is over and gone.
         QCOMPARE(f.network.findChildren<QNetworkReply*>().size(), 0);
         if (i % 3 == 0) {
-            w.on_aicAlphaImage2_clicked();
-            QCOMPARE(w.intPlaying, 1);
-            w.tzstop();
-            QCOMPARE(w.intPlaying, 0);
+            f.clickLitIcon();
+            QCOMPARE(w.intPlaying(), 1);
+            f.action(u"tz"_s)->trigger();
+            QCOMPARE(w.intPlaying(), 0);
             QCOMPARE(f.player.url(), QString());
         }
         if (i + 1 == WarmedUp)

@@ -1,14 +1,14 @@
 // The window against servers and pages that misbehave: each case ends with the
 // window usable, the status line honest and the avatar file whole.
 
+#include "CannedServer.h"
 #include "FaultSupport.h"
-#include "support/CannedServer.h"
-#include "support/RecordingOpener.h"
-#include "window/WindowFixture.h"
+#include "RecordingOpener.h"
+#include "WindowFixture.h"
 
-#include "extract/Labels.h"
-#include "platform/AlphaImage.h"
-#include "platform/Launcher.h"
+#include "AlphaImage.h"
+#include "Labels.h"
+#include "Launcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,17 +51,11 @@ const Page Second{u"胖橘猫爱睡觉的大橘子"_s, u"我家猫会开门"_s, 
 const QColor FirstAvatarColour(200, 0, 0);
 const QColor SecondAvatarColour(0, 160, 0);
 
-void extract(Form1& w, const QString& address)
-{
-    w.Text1->setText(address);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-}
-
 // Whatever the fault, the user can go on and the status line says the
 // extraction is over.
-bool windowUsable(const Form1& w)
+bool windowUsable(WindowFixture& f)
 {
-    return w.Command1->isEnabled() && w.Text1->isEnabled() && w.Label5->text() == Done;
+    return f.button(u"Command1"_s)->isEnabled() && f.addressBox()->isEnabled() && f.label(u"Label5"_s)->text() == Done;
 }
 
 // Files beside the avatar whose name starts with "face": a download left
@@ -151,7 +145,7 @@ void TestWindowFaults::initTestCase()
 Form1& TestWindowFaults::afterGoodExtraction(WindowFixture& f)
 {
     Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"1"_s));
+    f.extract(f.pageAddress(u"1"_s));
     return w;
 }
 
@@ -295,24 +289,24 @@ void TestWindowFaults::secondExtraction()
         f.services.pictureLimits.overall = std::chrono::milliseconds(limitMs);
     }
     Form1& w = afterGoodExtraction(f);
-    const QString firstPage = w.strData[0];
-    const QString facePath = w.avatarFilePath();
+    const QString firstPage = w.extraction().strData()[0];
+    const QString facePath = f.folder.filePath(u"face"_s);
     QCOMPARE(readFile(facePath), m_firstAvatar);
 
     PeakMemory memory;
     const qint64 before = memoryInUse();
-    extract(w, f.pageAddress(u"2"_s));
+    f.extract(f.pageAddress(u"2"_s));
     const qint64 growth = memory.peak() - before;
 
-    QVERIFY(w.Command1->isEnabled() && w.Text1->isEnabled());
-    QCOMPARE(w.Label5->text(), failure.isEmpty() ? Done : u"视频提取失败: "_s + failure);
-    QCOMPARE(w.intPlaying, 0);
-    QCOMPARE(w.strData[0] != firstPage, failure.isEmpty());
-    QCOMPARE(w.Label1->text(), author);
-    QCOMPARE(w.Label3->text(), date);
-    QCOMPARE(!w.Image1->pixmap().isNull(), posterShown);
+    QVERIFY(f.button(u"Command1"_s)->isEnabled() && f.addressBox()->isEnabled());
+    QCOMPARE(f.label(u"Label5"_s)->text(), failure.isEmpty() ? Done : u"视频提取失败: "_s + failure);
+    QCOMPARE(w.intPlaying(), 0);
+    QCOMPARE(w.extraction().strData()[0] != firstPage, failure.isEmpty());
+    QCOMPARE(f.label(u"Label1"_s)->text(), author);
+    QCOMPARE(f.label(u"Label3"_s)->text(), date);
+    QCOMPARE(!f.label(u"Image1"_s)->pixmap().isNull(), posterShown);
     QCOMPARE(readFile(facePath), face == Face::First ? m_firstAvatar : m_secondAvatar);
-    QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20),
+    QCOMPARE(f.alphaImage(u"aicAlphaImage8"_s)->picture().pixelColor(20, 20),
              face == Face::First ? FirstAvatarColour : SecondAvatarColour);
     QCOMPARE(strayFaceFiles(facePath), QStringList());
     QVERIFY(f.boxes.shown.isEmpty());
@@ -350,14 +344,14 @@ void TestWindowFaults::versionServer()
     f.boxes.answers = {QMessageBox::No};
     Form1& w = f.window();
     w.Form_Load();
-    w.on_Timer1_timeout();
+    f.runVersionCheck();
 
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].text, boxText);
     QCOMPARE(f.boxes.shown[0].icon, icon);
     QCOMPARE(f.programExit.ended, 1);
     QVERIFY(f.launcher.launched.isEmpty());
-    QVERIFY(!w.Command1->isEnabled());
+    QVERIFY(!f.button(u"Command1"_s)->isEnabled());
 }
 
 void TestWindowFaults::hostileAddressBox_data()
@@ -380,20 +374,20 @@ void TestWindowFaults::hostileAddressBox()
     NotingLauncher launcher;
     WindowFixture f(host());
     f.services.launcher = &launcher;
-    Form1& w = f.unlocked();
+    f.unlocked();
     const QString text = f.services.addresses.photoPagePrefix() + tail;
 
-    w.Text1->setText(text);
-    QTest::mouseClick(w.Command7, Qt::LeftButton);
-    QCOMPARE(w.Text1->text(), text);
+    f.addressBox()->setText(text);
+    QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
+    QCOMPARE(f.addressBox()->text(), text);
     QCOMPARE(launcher.launched, QStringList{text});
     // The opener gets the box's text as its one argument, as typed: a shell
     // between them would have split it or run a part of it.
     QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10'000);
     QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{text.toUtf8()});
 
-    extract(w, text);
-    QVERIFY(windowUsable(w));
+    f.extract(text);
+    QVERIFY(windowUsable(f));
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -433,26 +427,26 @@ void TestWindowFaults::hostileFieldAddresses()
         {CannedServer::response(
             200, videoPageText(Second.author, Second.description, Second.date, address, address, address).toUtf8())});
     Form1& w = afterGood ? afterGoodExtraction(f) : f.unlocked();
-    const QString facePath = w.avatarFilePath();
+    const QString facePath = f.folder.filePath(u"face"_s);
     const QByteArray faceBefore = readFile(facePath);
 
-    extract(w, f.pageAddress(u"3"_s));
-    QVERIFY(windowUsable(w));
-    QCOMPARE(w.strData[PageRecord::AvatarAddress], address);
-    QCOMPARE(w.strData[PageRecord::VideoAddress], address);
+    f.extract(f.pageAddress(u"3"_s));
+    QVERIFY(windowUsable(f));
+    QCOMPARE(w.extraction().strData()[PageRecord::AvatarAddress], address);
+    QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], address);
     QCOMPARE(QFile::exists(facePath), afterGood);
     QCOMPARE(readFile(facePath), faceBefore);
     QCOMPARE(strayFaceFiles(facePath), QStringList());
 
     // The video address goes to the download handler as text, and to the player
     // only when it is a web address.
-    w.on_aicAlphaImage2_clicked();
+    f.clickLitIcon();
     QCOMPARE(f.player.url(), address.startsWith(u"http://"_s) ? address : QString());
-    w.tzstop();
-    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    f.action(u"tz"_s)->trigger();
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
     QCOMPARE(f.downloads.navigated, QStringList{address});
     // The address box is the one way to the opener.
-    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
     QCOMPARE(launcher.launched, QStringList{f.pageAddress(u"3"_s)});
     QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10'000);
     QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{f.pageAddress(u"3"_s).toUtf8()});
@@ -491,11 +485,10 @@ void TestWindowFaults::programFolderNotWritable()
         f.services.programFolder = u"/proc/self"_s;
     }
 
-    Form1& w = afterGoodExtraction(f);
-    QVERIFY(windowUsable(w));
-    QCOMPARE(w.avatarFilePath(), f.services.dataFolder + u"/face"_s);
+    afterGoodExtraction(f);
+    QVERIFY(windowUsable(f));
     QCOMPARE(readFile(f.services.dataFolder + u"/face"_s), m_firstAvatar);
-    QCOMPARE(w.aicAlphaImage8->picture().pixelColor(20, 20), FirstAvatarColour);
+    QCOMPARE(f.alphaImage(u"aicAlphaImage8"_s)->picture().pixelColor(20, 20), FirstAvatarColour);
     QVERIFY(!QFile::exists(f.services.programFolder + u"/face"_s));
 }
 
@@ -533,21 +526,21 @@ void TestWindowFaults::pictureAddressesReachNoLocalFile()
         face.write(m_secondAvatar);
     }
     Form1& w = afterGood ? afterGoodExtraction(f) : f.unlocked();
-    const QString facePath = w.avatarFilePath();
+    const QString facePath = f.folder.filePath(u"face"_s);
     const QByteArray faceBefore = readFile(facePath);
-    const QImage avatarBefore = w.aicAlphaImage8->picture();
+    const QImage avatarBefore = f.alphaImage(u"aicAlphaImage8"_s)->picture();
 
-    extract(w, f.pageAddress(u"4"_s));
-    QVERIFY(windowUsable(w));
-    QCOMPARE(w.strData[PageRecord::PosterAddress], address);
-    QVERIFY(w.Image1->pixmap().isNull());
+    f.extract(f.pageAddress(u"4"_s));
+    QVERIFY(windowUsable(f));
+    QCOMPARE(w.extraction().strData()[PageRecord::PosterAddress], address);
+    QVERIFY(f.label(u"Image1"_s)->pixmap().isNull());
     QCOMPARE(readFile(facePath), faceBefore);
-    QCOMPARE(w.aicAlphaImage8->picture(), avatarBefore);
+    QCOMPARE(f.alphaImage(u"aicAlphaImage8"_s)->picture(), avatarBefore);
 
     // Stopping shows the poster again, through the same loader.
-    w.on_aicAlphaImage2_clicked();
-    w.tzstop();
-    QVERIFY(w.Image1->pixmap().isNull());
+    f.clickLitIcon();
+    f.action(u"tz"_s)->trigger();
+    QVERIFY(f.label(u"Image1"_s)->pixmap().isNull());
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -1,5 +1,5 @@
+#include "CannedServer.h"
 #include "WindowFixture.h"
-#include "support/CannedServer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,45 +47,42 @@ void TestAuxCommands::withoutVideo()
 {
     QFETCH(QString, button);
     WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
     QGuiApplication::clipboard()->setText(u"kept"_s);
-    QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+    QTest::mouseClick(f.button(button), Qt::LeftButton);
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].text, u"请先获取视频!"_s);
     QCOMPARE(f.boxes.shown[0].title, u"Velmora系列软件"_s);
     QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Ok);
-    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+    QCOMPARE(f.status(), u"正在检测最新版本.."_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
     QVERIFY(f.downloads.navigated.isEmpty());
 }
 
 void TestAuxCommands::downloadHandsTheAddressOn()
 {
-    WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    w.strData.setText(PageRecord::VideoAddress, Video);
-    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    WindowFixture f;
+    f.extractVideo(Video);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
     QCOMPARE(f.downloads.navigated, QStringList{Video});
-    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
     QVERIFY(f.boxes.shown.isEmpty());
 }
 
 void TestAuxCommands::copyLinkReplacesTheClipboard()
 {
-    WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
+    WindowFixture f;
+    f.extractVideo(Video);
     auto* mime = new QMimeData;
     mime->setHtml(u"<b>old</b>"_s);
     mime->setImageData(QImage(4, 4, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(mime);
 
-    w.strData.setText(PageRecord::VideoAddress, Video);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(f.button(u"Command3"_s), Qt::LeftButton);
     const QMimeData* now = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(now->text(), Video);
     QVERIFY(!now->hasHtml());
     QVERIFY(!now->hasImage());
-    QCOMPARE(w.Label5->text(), u"视频链接地址已复制.."_s);
+    QCOMPARE(f.status(), u"视频链接地址已复制.."_s);
 }
 
 void TestAuxCommands::openPage_data()
@@ -105,59 +102,57 @@ void TestAuxCommands::openPage()
     QFETCH(QString, text);
     QFETCH(QString, status);
     WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    w.Text1->setText(text);
-    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    f.addressBox()->setText(text);
+    QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
     QCOMPARE(f.launcher.launched, status.isEmpty() ? QStringList{text} : QStringList());
     if (!status.isEmpty())
-        QCOMPARE(w.Label5->text(), status);
+        QCOMPARE(f.status(), status);
 }
 
 void TestAuxCommands::forum()
 {
     WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    QTest::mouseClick(w.Command6, Qt::LeftButton);
+    QTest::mouseClick(f.button(u"Command6"_s), Qt::LeftButton);
     QCOMPARE(f.launcher.launched, QStringList{f.services.addresses.forumUrl});
-    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+    QCOMPARE(f.status(), u"正在检测最新版本.."_s);
 }
 
 void TestAuxCommands::placeholder()
 {
-    WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
+    WindowFixture f;
+    Form1& w = f.unlocked();
     w.show();
-    w.Text1->setEnabled(true);
+    QLineEdit* box = f.addressBox();
     // Over the address box: the placeholder goes, typed text stays.
-    QTest::mouseMove(w.Text1, {5, 5});
-    QTRY_COMPARE(w.Text1->text(), QString());
+    QTest::mouseMove(box, {5, 5});
+    QTRY_COMPARE(box->text(), QString());
     // Over a drawn control (the poster area) nothing returns; over the window's
     // own surface it does.
     QTest::mouseMove(&w, {200, 200});
-    QCOMPARE(w.Text1->text(), QString());
+    QCOMPARE(box->text(), QString());
     QTest::mouseMove(&w, {660, 300});
-    QTRY_COMPARE(w.Text1->text(), Placeholder);
+    QTRY_COMPARE(box->text(), Placeholder);
 
-    w.Text1->setText(u"abc"_s);
-    QTest::mouseMove(w.Text1, {8, 6});
+    box->setText(u"abc"_s);
+    QTest::mouseMove(box, {8, 6});
     QTest::mouseMove(&w, {660, 310});
-    QCOMPARE(w.Text1->text(), u"abc"_s);
+    QCOMPARE(box->text(), u"abc"_s);
 }
 
 void TestAuxCommands::doubleClickPastes()
 {
-    WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    w.Text1->setEnabled(true);
+    WindowFixture f;
+    f.unlocked();
+    QLineEdit* box = f.addressBox();
     QGuiApplication::clipboard()->setText(u"http://127.0.0.1:1/i/photo/9"_s);
-    QTest::mouseDClick(w.Text1, Qt::LeftButton);
-    QCOMPARE(w.Text1->text(), u"http://127.0.0.1:1/i/photo/9"_s);
+    QTest::mouseDClick(box, Qt::LeftButton);
+    QCOMPARE(box->text(), u"http://127.0.0.1:1/i/photo/9"_s);
 
     auto* picture = new QMimeData;
     picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(picture);
-    QTest::mouseDClick(w.Text1, Qt::LeftButton);
-    QCOMPARE(w.Text1->text(), QString());
+    QTest::mouseDClick(box, Qt::LeftButton);
+    QCOMPARE(box->text(), QString());
 }
 
 void TestAuxCommands::lockedBoxTakesNoInput_data()
@@ -178,10 +173,10 @@ void TestAuxCommands::lockedBoxTakesNoInput()
     w.show();
     if (newerVersionYesCancel) {
         f.boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
-        w.on_Timer1_timeout();
+        f.runVersionCheck();
         f.launcher.launched.clear(); // the forum, from Yes
     }
-    auto* box = w.findChild<QLineEdit*>(u"Text1"_s);
+    QLineEdit* box = f.addressBox();
     QVERIFY(!box->isEnabled());
 
     // Hovering would clear the placeholder, a double-click would paste an address
@@ -195,8 +190,8 @@ void TestAuxCommands::lockedBoxTakesNoInput()
     QTest::mouseDClick(box, Qt::LeftButton, {}, {8, 6});
     QCOMPARE(box->text(), Placeholder);
 
-    QTest::mouseClick(w.findChild<QPushButton*>(u"Command7"_s), Qt::LeftButton);
-    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"请在网之前加入http://"_s);
+    QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
+    QCOMPARE(f.status(), u"请在网之前加入http://"_s);
     QVERIFY(f.launcher.launched.isEmpty());
 }
 

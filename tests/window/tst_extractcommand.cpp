@@ -1,10 +1,10 @@
+#include "CannedServer.h"
+#include "FaultSupport.h"
 #include "SiteServer.h"
+#include "TestFiles.h"
 #include "WindowFixture.h"
-#include "faults/FaultSupport.h"
-#include "support/CannedServer.h"
-#include "support/TestFiles.h"
 
-#include "platform/AlphaImage.h"
+#include "AlphaImage.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -21,12 +21,6 @@ namespace {
 QString siteHost(const SiteServer& site)
 {
     return u"127.0.0.1:"_s + QString::number(site.port());
-}
-
-void extract(Form1& w, const QString& address)
-{
-    w.Text1->setText(address);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
 }
 
 } // namespace
@@ -99,7 +93,7 @@ void TestExtractCommand::samplePages()
 
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
-    extract(w, f.pageAddress(id));
+    f.extract(f.pageAddress(id));
 
     auto label = [&w](const QString& name) { return w.findChild<QLabel*>(name); };
     QCOMPARE(label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
@@ -109,10 +103,10 @@ void TestExtractCommand::samplePages()
     QCOMPARE(label(u"Label3"_s)->text(), date);
     QVERIFY(label(u"Label1"_s)->width() > 0 && label(u"Label1"_s)->pos() == QPoint(504, 216));
     QCOMPARE(!label(u"Image1"_s)->pixmap().isNull(), poster);
-    QCOMPARE(w.strData[PageRecord::VideoAddress], video.isEmpty() ? QString() : m_site->url(video));
+    QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], video.isEmpty() ? QString() : m_site->url(video));
     QVERIFY(!w.findChild<AlphaImage*>(u"aicAlphaImage8"_s)->picture().isNull());
     QVERIFY(QFile::exists(f.folder.filePath(u"face"_s)));
-    QCOMPARE(w.intPlaying, 0);
+    QCOMPARE(w.intPlaying(), 0);
     QVERIFY(f.boxes.shown.isEmpty());
 }
 
@@ -130,16 +124,16 @@ void TestExtractCommand::workedExample()
     const QString host = u"127.0.0.1:"_s + QString::number(server.port());
     WindowFixture f(host);
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
-    Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"7"_s));
+    f.unlocked();
+    f.extract(f.pageAddress(u"7"_s));
 
-    QCOMPARE(w.Label1->text(), u"demo_use.."_s);
-    QCOMPARE(w.Label2->text(), u"sunset ove.."_s);
-    QCOMPARE(w.Label3->text(), u"2013-06-01"_s);
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QCOMPARE(f.label(u"Label1"_s)->text(), u"demo_use.."_s);
+    QCOMPARE(f.label(u"Label2"_s)->text(), u"sunset ove.."_s);
+    QCOMPARE(f.label(u"Label3"_s)->text(), u"2013-06-01"_s);
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
     // Relative addresses are no pictures: the poster goes blank, the avatar stays empty.
-    QVERIFY(w.Image1->pixmap().isNull());
-    QVERIFY(w.aicAlphaImage8->picture().isNull());
+    QVERIFY(f.label(u"Image1"_s)->pixmap().isNull());
+    QVERIFY(f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
 }
 
 void TestExtractCommand::statusDuringTheFetch()
@@ -149,30 +143,30 @@ void TestExtractCommand::statusDuringTheFetch()
     QString statusMeanwhile;
     bool buttonMeanwhile = true;
     QTimer::singleShot(150, &w, [&] {
-        statusMeanwhile = w.Label5->text();
-        buttonMeanwhile = w.Command1->isEnabled();
+        statusMeanwhile = f.label(u"Label5"_s)->text();
+        buttonMeanwhile = f.button(u"Command1"_s)->isEnabled();
     });
-    extract(w, f.pageAddress(u"3?delay=600"_s));
+    f.extract(f.pageAddress(u"3?delay=600"_s));
     QCOMPARE(statusMeanwhile, u"正在提取视频,请稍等..."_s);
     QVERIFY(!buttonMeanwhile);
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
-    QVERIFY(w.Label2->text().endsWith(u".."_s));
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QVERIFY(f.label(u"Label2"_s)->text().endsWith(u".."_s));
 }
 
 void TestExtractCommand::refusedAddressChangesNothing()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"1"_s));
-    const QString author = w.Label1->text();
-    const QString video = w.strData[12];
+    f.extract(f.pageAddress(u"1"_s));
+    const QString author = f.label(u"Label1"_s)->text();
+    const QString video = w.extraction().strData()[12];
 
-    extract(w, u"https://example.com/i/photo/1"_s);
-    QCOMPARE(w.Label5->text(), u"请在网之前加入http://"_s);
-    QVERIFY(w.Command1->isEnabled());
-    QCOMPARE(w.Label1->text(), author);
-    QCOMPARE(w.strData[12], video);
-    QCOMPARE(w.Text1->text(), u"https://example.com/i/photo/1"_s);
+    f.extract(u"https://example.com/i/photo/1"_s);
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"请在网之前加入http://"_s);
+    QVERIFY(f.button(u"Command1"_s)->isEnabled());
+    QCOMPARE(f.label(u"Label1"_s)->text(), author);
+    QCOMPARE(w.extraction().strData()[12], video);
+    QCOMPARE(f.addressBox()->text(), u"https://example.com/i/photo/1"_s);
 }
 
 void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
@@ -223,30 +217,31 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
     f.services.pageLimits.inactivity = std::chrono::milliseconds(700);
     f.services.pageLimits.maxBytes = 64 * 1024;
     Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"1"_s));
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    f.extract(f.pageAddress(u"1"_s));
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
 
-    const QStringList labels{w.Label1->text(), w.Label2->text(), w.Label3->text()};
-    const QImage poster = w.Image1->pixmap().toImage();
-    const QImage avatar = w.aicAlphaImage8->picture();
+    const QStringList labels{f.label(u"Label1"_s)->text(), f.label(u"Label2"_s)->text(), f.label(u"Label3"_s)->text()};
+    const QImage poster = f.label(u"Image1"_s)->pixmap().toImage();
+    const QImage avatar = f.alphaImage(u"aicAlphaImage8"_s)->picture();
     const QByteArray face = readFile(f.folder.filePath(u"face"_s));
     QStringList record;
     for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
-        record.append(w.strData[slot]);
+        record.append(w.extraction().strData()[slot]);
     QVERIFY(!poster.isNull() && !avatar.isNull() && !face.isEmpty());
 
     address = address.isEmpty() ? f.pageAddress(u"2"_s)
                                 : address.replace(u"PREFIX"_s, f.services.addresses.photoPagePrefix());
-    extract(w, address);
-    QCOMPARE(w.Label5->text(), reason.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + reason);
-    QVERIFY(w.Command1->isEnabled());
-    QCOMPARE(w.intPlaying, 0);
-    QCOMPARE((QStringList{w.Label1->text(), w.Label2->text(), w.Label3->text()}), labels);
-    QCOMPARE(w.Image1->pixmap().toImage(), poster);
-    QCOMPARE(w.aicAlphaImage8->picture(), avatar);
+    f.extract(address);
+    QCOMPARE(f.label(u"Label5"_s)->text(), reason.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + reason);
+    QVERIFY(f.button(u"Command1"_s)->isEnabled());
+    QCOMPARE(w.intPlaying(), 0);
+    QCOMPARE((QStringList{f.label(u"Label1"_s)->text(), f.label(u"Label2"_s)->text(), f.label(u"Label3"_s)->text()}),
+             labels);
+    QCOMPARE(f.label(u"Image1"_s)->pixmap().toImage(), poster);
+    QCOMPARE(f.alphaImage(u"aicAlphaImage8"_s)->picture(), avatar);
     QCOMPARE(readFile(f.folder.filePath(u"face"_s)), face);
     for (int slot = reason.isEmpty() ? 1 : 0; slot < PageRecord::SlotCount; ++slot)
-        QCOMPARE(w.strData[slot], record[slot]);
+        QCOMPARE(w.extraction().strData()[slot], record[slot]);
     // The previous page's pictures are not fetched again.
     QCOMPARE(server.requestCount("/p1.png"), 1);
     QCOMPARE(server.requestCount("/a1.png"), 1);
@@ -269,8 +264,8 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
     f.services.pageLimits.overall = std::chrono::milliseconds(1500);
     Form1& w = f.unlocked();
     w.show();
-    extract(w, f.pageAddress(u"1"_s));
-    QCOMPARE(w.Label1->text(), u"第一位"_s);
+    f.extract(f.pageAddress(u"1"_s));
+    QCOMPARE(f.label(u"Label1"_s)->text(), u"第一位"_s);
 
     // The page arrives while the closing dialog is open, and the user leaves
     // the dialog open for longer than either fetch limit.
@@ -281,11 +276,11 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
         dialog.exec();
     };
     QTimer::singleShot(20, &w, [&] { w.close(); });
-    extract(w, f.pageAddress(u"2"_s));
+    f.extract(f.pageAddress(u"2"_s));
     QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(w.Label1->text(), u"第二位"_s);
-    QCOMPARE(w.Label3->text(), u"2014-07-02"_s);
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QCOMPARE(f.label(u"Label1"_s)->text(), u"第二位"_s);
+    QCOMPARE(f.label(u"Label3"_s)->text(), u"2014-07-02"_s);
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
 }
 
 void TestExtractCommand::longDateIsShownShort()
@@ -299,20 +294,20 @@ void TestExtractCommand::longDateIsShownShort()
                   200, faults::videoPageText(u"山城小李"_s, u"火锅真好吃"_s, date, {}, {}, {}).toUtf8())});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
     Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"1"_s));
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
-    QCOMPARE(w.Label3->text(), date.first(32) + u".."_s);
-    QCOMPARE(w.strData[PageRecord::Date], date.trimmed());
+    f.extract(f.pageAddress(u"1"_s));
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QCOMPARE(f.label(u"Label3"_s)->text(), date.first(32) + u".."_s);
+    QCOMPARE(w.extraction().strData()[PageRecord::Date], date.trimmed());
 }
 
 void TestExtractCommand::secondExtractionReplacesTheAvatar()
 {
     WindowFixture f(siteHost(*m_site));
-    Form1& w = f.unlocked();
+    f.unlocked();
     const QString face = f.folder.filePath(u"face"_s);
-    extract(w, f.pageAddress(u"1"_s));
+    f.extract(f.pageAddress(u"1"_s));
     const QByteArray first = readFile(face);
-    extract(w, f.pageAddress(u"6"_s));
+    f.extract(f.pageAddress(u"6"_s));
     const QByteArray second = readFile(face);
     QVERIFY(!first.isEmpty());
     QVERIFY(second.startsWith("\x89PNG"));
@@ -323,52 +318,52 @@ void TestExtractCommand::extractionStopsAPlayingVideo()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"1"_s));
-    w.on_aicAlphaImage2_clicked();
-    QCOMPARE(w.intPlaying, 1);
+    f.extract(f.pageAddress(u"1"_s));
+    f.clickLitIcon();
+    QCOMPARE(w.intPlaying(), 1);
     QCOMPARE(f.player.state(), MediaPlayer::Playing);
 
-    extract(w, f.pageAddress(u"3"_s));
+    f.extract(f.pageAddress(u"3"_s));
     QCOMPARE(f.player.url(), QString());
-    QCOMPARE(w.intPlaying, 0);
-    QVERIFY(w.Image1->isVisibleTo(&w));
-    QVERIFY(w.aicAlphaImage1->isVisibleTo(&w));
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
+    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(f.label(u"Image1"_s)->isVisibleTo(&w));
+    QVERIFY(f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
 }
 
 void TestExtractCommand::enterExtractsOnlyWhenUnlocked()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.window();
-    w.Text1->setText(f.pageAddress(u"1"_s));
+    f.addressBox()->setText(f.pageAddress(u"1"_s));
     QTest::keyClick(&w, Qt::Key_Return);
-    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"正在检测最新版本.."_s);
 
-    w.on_Timer1_timeout();
-    w.Text1->setText(f.pageAddress(u"1"_s));
-    w.Text1->setFocus();
-    QTest::keyClick(w.Text1, Qt::Key_Return);
-    QCOMPARE(w.Label5->text(), u"视频提取完毕.."_s);
-    QCOMPARE(w.Label1->text(), u"山城小李"_s);
+    f.runVersionCheck();
+    f.addressBox()->setText(f.pageAddress(u"1"_s));
+    f.addressBox()->setFocus();
+    QTest::keyClick(f.addressBox(), Qt::Key_Return);
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QCOMPARE(f.label(u"Label1"_s)->text(), u"山城小李"_s);
 }
 
 void TestExtractCommand::iconClickDuringTheFetchPlaysThePreviousVideo()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
-    extract(w, f.pageAddress(u"1"_s));
-    const QString previousVideo = w.strData[12];
+    f.extract(f.pageAddress(u"1"_s));
+    const QString previousVideo = w.extraction().strData()[12];
     QTimer::singleShot(100, &w, [&] {
-        w.on_aicAlphaImage1_pointerOver();
-        w.on_aicAlphaImage2_clicked();
+        f.pointerOverIcon();
+        f.clickLitIcon();
     });
-    extract(w, f.pageAddress(u"2?delay=500"_s));
+    f.extract(f.pageAddress(u"2?delay=500"_s));
     QCOMPARE(f.player.url(), previousVideo);
-    QCOMPARE(w.intPlaying, 0);
-    QVERIFY(!w.Image1->isVisibleTo(&w));
-    QVERIFY(!w.aicAlphaImage1->isVisibleTo(&w));
-    QVERIFY(!w.aicAlphaImage2->isVisibleTo(&w));
-    QVERIFY(w.strData[12] != previousVideo);
+    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!f.label(u"Image1"_s)->isVisibleTo(&w));
+    QVERIFY(!f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
+    QVERIFY(!f.alphaImage(u"aicAlphaImage2"_s)->isVisibleTo(&w));
+    QVERIFY(w.extraction().strData()[12] != previousVideo);
 }
 
 QTEST_MAIN(TestExtractCommand)

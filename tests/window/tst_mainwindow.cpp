@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "platform/AlphaImage.h"
+#include "AlphaImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace pellucor;
 
@@ -36,35 +37,32 @@ void TestMainWindow::designTimeState()
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(w.Text1->text(), u"请在此粘贴您要获取的快手视频页面地址"_s);
-    QVERIFY(!w.Text1->isEnabled());
-    QVERIFY(!w.Command1->isEnabled());
-    QCOMPARE(w.Label5->text(), u"正在检测最新版本.."_s);
-    QCOMPARE(w.Label1->text(), u"用户名"_s);
-    QCOMPARE(w.Label2->text(), u"描述"_s);
-    QCOMPARE(w.Label3->text(), u"日期"_s);
-    QCOMPARE(w.Label4->text(), u"运行提示："_s);
-    QCOMPARE(w.Label6->text(), u"Velmora出品"_s);
-    QVERIFY(w.Timer1->isActive());
-    QCOMPARE(w.Timer1->interval(), 3'600'000); // the fixture's delay: the timer takes the one it is given
-    QVERIFY(!w.aicAlphaImage2->isVisibleTo(&w));
-    QVERIFY(w.aicAlphaImage1->isVisibleTo(&w));
-    for (const AlphaImage* picture : {w.aicAlphaImage1,
-                                      w.aicAlphaImage2,
-                                      w.aicAlphaImage3,
-                                      w.aicAlphaImage4,
-                                      w.aicAlphaImage5,
-                                      w.aicAlphaImage6,
-                                      w.aicAlphaImage7})
+    QCOMPARE(f.addressBox()->text(), u"请在此粘贴您要获取的快手视频页面地址"_s);
+    QVERIFY(!f.addressBox()->isEnabled());
+    QVERIFY(!f.button(u"Command1"_s)->isEnabled());
+    QCOMPARE(f.status(), u"正在检测最新版本.."_s);
+    QCOMPARE(f.label(u"Label1"_s)->text(), u"用户名"_s);
+    QCOMPARE(f.label(u"Label2"_s)->text(), u"描述"_s);
+    QCOMPARE(f.label(u"Label3"_s)->text(), u"日期"_s);
+    QCOMPARE(f.label(u"Label4"_s)->text(), u"运行提示："_s);
+    QCOMPARE(f.label(u"Label6"_s)->text(), u"Velmora出品"_s);
+    auto* timer = f.find<QTimer>(u"Timer1"_s);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 3'600'000); // the fixture's delay: the timer takes the one it is given
+    QVERIFY(!f.alphaImage(u"aicAlphaImage2"_s)->isVisibleTo(&w));
+    QVERIFY(f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
+    for (int i = 1; i <= 7; ++i) {
+        const AlphaImage* picture = f.alphaImage(u"aicAlphaImage%1"_s.arg(i));
         QVERIFY2(!picture->picture().isNull(), qPrintable(picture->objectName()));
+    }
     QVERIFY(w.grab().toImage().pixelColor(660, 8) != QColor(Qt::white)); // the background picture
-    QVERIFY(w.Image1->pixmap().isNull());
-    QVERIFY(w.aicAlphaImage8->picture().isNull());
-    QCOMPARE(w.aicAlphaImage7->opacity(), 50);
-    QCOMPARE(w.aicAlphaImage4->opacity(), 50);
-    QCOMPARE(w.intPlaying, 0);
+    QVERIFY(f.label(u"Image1"_s)->pixmap().isNull());
+    QVERIFY(f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
+    QCOMPARE(f.alphaImage(u"aicAlphaImage7"_s)->opacity(), 50);
+    QCOMPARE(f.alphaImage(u"aicAlphaImage4"_s)->opacity(), 50);
+    QCOMPARE(w.intPlaying(), 0);
     for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
-        QVERIFY(w.strData.isEmpty(slot));
+        QVERIFY(w.extraction().strData().isEmpty(slot));
     // Restates the default on purpose: it pins the design's first tick at 1000 ms.
     QCOMPARE(Form1::Services().startDelay, std::chrono::milliseconds(1000));
 }
@@ -120,44 +118,52 @@ void TestMainWindow::stacking()
     WindowFixture f(u"127.0.0.1:1"_s);
     Form1& w = f.window();
     const QObjectList& children = w.children();
-    auto depth = [&](const QWidget* widget) { return children.indexOf(widget); };
+    auto depth = [&](const QString& name) { return children.indexOf(f.find<QWidget>(name)); };
     // Later children lie in front.
-    QVERIFY(depth(w.aicAlphaImage2) > depth(w.aicAlphaImage1));
-    QVERIFY(depth(w.aicAlphaImage1) > depth(w.Image1));
-    QVERIFY(depth(w.Image1) > depth(w.aicAlphaImage5));
-    QVERIFY(depth(w.aicAlphaImage8) > depth(w.Image2));
-    QVERIFY(depth(w.Command1) > depth(w.aicAlphaImage7));
-    QVERIFY(depth(w.Text1) > depth(w.aicAlphaImage7));
-    QVERIFY(depth(w.Command2) > depth(w.aicAlphaImage4));
-    QCOMPARE(w.childAt(200, 200), static_cast<QWidget*>(w.aicAlphaImage1));
+    QVERIFY(depth(u"aicAlphaImage2"_s) > depth(u"aicAlphaImage1"_s));
+    QVERIFY(depth(u"aicAlphaImage1"_s) > depth(u"Image1"_s));
+    QVERIFY(depth(u"Image1"_s) > depth(u"aicAlphaImage5"_s));
+    QVERIFY(depth(u"aicAlphaImage8"_s) > depth(u"Image2"_s));
+    QVERIFY(depth(u"Command1"_s) > depth(u"aicAlphaImage7"_s));
+    QVERIFY(depth(u"Text1"_s) > depth(u"aicAlphaImage7"_s));
+    QVERIFY(depth(u"Command2"_s) > depth(u"aicAlphaImage4"_s));
+    QCOMPARE(w.childAt(200, 200), static_cast<QWidget*>(f.alphaImage(u"aicAlphaImage1"_s)));
 }
 
 void TestMainWindow::popupMenu()
 {
     WindowFixture f(u"127.0.0.1:1"_s);
     Form1& w = f.window();
-    QCOMPARE(w.menu->title(), u"播放菜单"_s);
+    auto* menu = f.find<QMenu>(u"menu"_s);
+    QCOMPARE(menu->title(), u"播放菜单"_s);
     QStringList items;
-    for (QAction* a : w.menu->actions())
+    for (QAction* a : menu->actions())
         items << (a->isSeparator() ? u"-"_s : a->text()) + u":"_s + a->objectName();
     QCOMPARE(items,
              (QStringList{u"播放:bf2"_s, u"-:x2"_s, u"暂停:zt"_s, u"-:x1"_s, u"停止:tz"_s, u"-:x3"_s, u"音量:yl"_s}));
     // 220 twips right of the button's left edge, right under it: (6460, 5655) twips.
-    QCOMPARE(w.menuPosition(), QPoint(431, 377));
+    // Wherever the button is clicked.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (const QPoint at : {QPoint(3, 3), QPoint(100, 30)}) {
+        QTest::mouseClick(f.button(u"Command5"_s), Qt::LeftButton, {}, at);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), w.mapToGlobal(QPoint(431, 377)));
+        menu->close();
+    }
 }
 
 void TestMainWindow::labelsSizeToTheirText()
 {
     WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    w.Label5->setText(u"x"_s);
-    w.Label5->adjustSize();
-    const int narrow = w.Label5->width();
-    w.Text1->setEnabled(true);
-    w.Text1->setText(u"https://no"_s);
-    w.on_Command7_clicked(); // writes a refusal to the status line
-    QVERIFY(w.Label5->width() > narrow);
-    QCOMPARE(w.Label5->pos(), QPoint(112, 520));
+    QLabel* status = f.label(u"Label5"_s);
+    status->setText(u"x"_s);
+    status->adjustSize();
+    const int narrow = status->width();
+    f.addressBox()->setText(u"https://no"_s);
+    QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton); // writes a refusal to the status line
+    QVERIFY(status->width() > narrow);
+    QCOMPARE(status->pos(), QPoint(112, 520));
 }
 
 void TestMainWindow::focusStartsOnTheDownloadButton()
@@ -167,7 +173,7 @@ void TestMainWindow::focusStartsOnTheDownloadButton()
     w.Form_Load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Command2));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.button(u"Command2"_s)));
 }
 
 void TestMainWindow::chineseFontIsInstalled()

@@ -1,9 +1,9 @@
+#include "CannedServer.h"
 #include "WindowFixture.h"
-#include "support/CannedServer.h"
 
-#include "platform/AlphaImage.h"
-#include "platform/QtMediaPlayer.h"
-#include "playback/Form2.h"
+#include "AlphaImage.h"
+#include "Form2.h"
+#include "QtMediaPlayer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,41 +24,42 @@ namespace {
 
 const QString Video = u"http://127.0.0.1:1/video/1.mp4"_s;
 
-void run(Form1& w, MediaPlayerDouble& player, const QString& events)
+void run(WindowFixture& f, const QString& events)
 {
     for (const QString& e : events.split(u' ', Qt::SkipEmptyParts)) {
         if (e == u"over"_s)
-            w.on_aicAlphaImage1_pointerOver();
+            f.pointerOverIcon();
         else if (e == u"leave"_s)
-            w.on_aicAlphaImage2_pointerLeave();
+            f.pointerOffLitIcon();
         else if (e == u"click"_s)
-            w.on_aicAlphaImage2_clicked();
+            f.clickLitIcon();
         else if (e == u"play"_s)
-            w.bf2->trigger();
+            f.action(u"bf2"_s)->trigger();
         else if (e == u"pause"_s)
-            w.zt->trigger();
+            f.action(u"zt"_s)->trigger();
         else if (e == u"stop"_s)
-            w.tz->trigger();
+            f.action(u"tz"_s)->trigger();
         else if (e == u"end"_s)
-            player.reportState(MediaPlayer::Stopped);
+            f.player.reportState(MediaPlayer::Stopped);
         else if (e == u"fail"_s)
-            player.reportFailure(u"网络错误"_s);
+            f.player.reportFailure(u"网络错误"_s);
         else if (e == u"unplayable"_s)
-            player.refuse(Video, u"无法读取视频"_s);
+            f.player.refuse(Video, u"无法读取视频"_s);
         else
             QFAIL(qPrintable(u"unknown event "_s + e));
     }
 }
 
 // The visible state in one word each: poster, normal icon, highlighted icon.
-QString view(Form1& w)
+QString view(WindowFixture& f)
 {
+    QWidget* w = &f.window();
     QStringList shown;
-    if (w.Image1->isVisibleTo(&w))
+    if (f.label(u"Image1"_s)->isVisibleTo(w))
         shown << u"poster"_s;
-    if (w.aicAlphaImage1->isVisibleTo(&w))
+    if (f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(w))
         shown << u"icon"_s;
-    if (w.aicAlphaImage2->isVisibleTo(&w))
+    if (f.alphaImage(u"aicAlphaImage2"_s)->isVisibleTo(w))
         shown << u"lit"_s;
     return shown.join(u'+');
 }
@@ -95,7 +96,7 @@ void TestPlayback::transitions_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("boxes");
 
-    const QString start = u"正在检测最新版本.."_s;
+    const QString start; // as before the events
     const QString playing = u"视频正在播放.."_s;
     const QString stopped = u"视频已停止.."_s;
     const QString paused = u"视频已暂停.."_s;
@@ -150,18 +151,19 @@ void TestPlayback::transitions()
     QFETCH(QString, status);
     QFETCH(int, boxes);
 
-    WindowFixture f(u"127.0.0.1:1"_s);
+    WindowFixture f;
     Form1& w = f.window();
     w.Form_Load();
     if (extracted)
-        w.strData.setText(PageRecord::VideoAddress, Video);
-    run(w, f.player, events);
+        f.extractVideo(Video);
+    const QString before = f.status();
+    run(f, events);
 
-    QCOMPARE(view(w), shown);
-    QCOMPARE(int(w.intPlaying), playing);
+    QCOMPARE(view(f), shown);
+    QCOMPARE(int(w.intPlaying()), playing);
     QCOMPARE(f.player.url(), url);
     QCOMPARE(f.player.isVisible(), playing == 1);
-    QCOMPARE(w.Label5->text(), status);
+    QCOMPARE(f.status(), status.isEmpty() ? before : status);
     QCOMPARE(f.boxes.shown.size(), boxes);
     if (boxes) {
         QCOMPARE(f.boxes.shown[0].text, u"请先获取视频!"_s);
@@ -191,18 +193,16 @@ void TestPlayback::onlyWebVideoAddressesReachThePlayer()
 {
     QFETCH(QString, address);
     QFETCH(bool, played);
-    WindowFixture f(u"127.0.0.1:1"_s);
+    WindowFixture f;
     Form1& w = f.window();
-    w.Form_Load();
-    w.strData.setText(PageRecord::VideoAddress, address);
-    run(w, f.player, u"over click"_s);
+    f.extractVideo(address);
+    run(f, u"over click"_s);
 
     QCOMPARE(f.player.calls(), played ? QStringList{u"setUrl:"_s + address} : QStringList());
     QCOMPARE(f.player.isVisible(), played);
-    QCOMPARE(int(w.intPlaying), played ? 1 : 0);
-    QCOMPARE(view(w), played ? QString() : u"poster+lit"_s);
-    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(),
-             played ? u"视频正在播放.."_s : u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
+    QCOMPARE(int(w.intPlaying()), played ? 1 : 0);
+    QCOMPARE(view(f), played ? QString() : u"poster+lit"_s);
+    QCOMPARE(f.status(), played ? u"视频正在播放.."_s : u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
     QVERIFY(f.boxes.shown.isEmpty());
 }
 
@@ -212,17 +212,16 @@ void TestPlayback::rtspAddressOpensNoConnection()
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost));
     QtMediaPlayer player;
-    WindowFixture f(u"127.0.0.1:1"_s);
+    WindowFixture f;
     f.services.player = &player;
     Form1& w = f.window();
-    w.Form_Load();
     w.show();
-    w.strData.setText(PageRecord::VideoAddress, u"rtsp://127.0.0.1:%1/live"_s.arg(listener.serverPort()));
-    w.on_aicAlphaImage2_clicked();
+    f.extractVideo(u"rtsp://127.0.0.1:%1/live"_s.arg(listener.serverPort()));
+    f.clickLitIcon();
     QTest::qWait(1500);
     QVERIFY(!listener.hasPendingConnections());
     QVERIFY(!player.isVisible());
-    QCOMPARE(w.intPlaying, 0);
+    QCOMPARE(w.intPlaying(), 0);
 }
 
 void TestPlayback::realPlayerFailureRestoresThePoster()
@@ -230,32 +229,28 @@ void TestPlayback::realPlayerFailureRestoresThePoster()
     CannedServer server;
     server.on("/video/1.mp4", {CannedServer::response(404, "<h1>Not Found</h1>")});
     QtMediaPlayer player;
-    WindowFixture f(u"127.0.0.1:1"_s);
+    WindowFixture f;
     f.services.player = &player;
     Form1& w = f.window();
-    w.Form_Load();
     w.show();
-    w.strData.setText(PageRecord::VideoAddress, server.url("/video/1.mp4"));
-    w.on_aicAlphaImage2_clicked();
+    f.extractVideo(server.url("/video/1.mp4"));
+    f.clickLitIcon();
     QVERIFY(player.isVisible());
 
-    auto* status = w.findChild<QLabel*>(u"Label5"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(status->text(), u"视频播放失败: 无法读取视频"_s, 30'000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.status(), u"视频播放失败: 无法读取视频"_s, 30'000);
     QTest::qWait(500); // the player's trailing errors
-    QCOMPARE(status->text(), u"视频播放失败: 无法读取视频"_s);
-    QCOMPARE(view(w), u"poster+icon"_s);
+    QCOMPARE(f.status(), u"视频播放失败: 无法读取视频"_s);
+    QCOMPARE(view(f), u"poster+icon"_s);
     QVERIFY(!player.isVisible());
     QCOMPARE(player.url(), QString());
-    QCOMPARE(w.intPlaying, 0);
+    QCOMPARE(w.intPlaying(), 0);
 }
 
 void TestPlayback::extractionHidesThePlayer()
 {
-    WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    w.Form_Load();
-    w.strData.setText(PageRecord::VideoAddress, Video);
-    run(w, f.player, u"over click"_s);
+    WindowFixture f;
+    f.extractVideo(Video);
+    run(f, u"over click"_s);
     QVERIFY(f.player.isVisible());
     {
         // A player that stopped without a word: clearing its address will not
@@ -264,28 +259,25 @@ void TestPlayback::extractionHidesThePlayer()
         f.player.reportState(MediaPlayer::Stopped);
     }
 
-    w.Text1->setEnabled(true);
-    w.Command1->setEnabled(true);
-    w.Text1->setText(f.pageAddress(u"1"_s)); // nothing listens there: the fetch fails at once
-    QTest::mouseClick(w.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
-    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取失败: 无法连接服务器"_s);
+    f.extract(f.pageAddress(u"none"_s)); // the server's "no such page", which is cut like any page
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
     QVERIFY(!f.player.isVisible());
-    QCOMPARE(view(w), u"poster+icon"_s);
+    QCOMPARE(view(f), u"poster+icon"_s);
     QCOMPARE(f.player.url(), QString());
 }
 
 void TestPlayback::stopHandlingIsReentrant()
 {
-    WindowFixture f(u"127.0.0.1:1"_s);
+    WindowFixture f;
     Form1& w = f.window();
-    w.strData.setText(PageRecord::VideoAddress, Video);
-    run(w, f.player, u"over click"_s);
+    f.extractVideo(Video);
+    run(f, u"over click"_s);
     f.player.takeCalls();
     // Clearing the address makes the double report Stopped from inside tzstop.
-    w.tzstop();
+    f.action(u"tz"_s)->trigger();
     QCOMPARE(f.player.calls(), QStringList{u"setUrl:"_s});
-    QCOMPARE(view(w), u"poster+icon"_s);
-    QCOMPARE(w.intPlaying, 0);
+    QCOMPARE(view(f), u"poster+icon"_s);
+    QCOMPARE(w.intPlaying(), 0);
 }
 
 void TestPlayback::posterReturns_data()
@@ -306,20 +298,21 @@ void TestPlayback::posterReturns()
     CannedServer server;
     server.on("/poster.png", {CannedServer::response(200, png, "image/png")});
 
-    WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
+    WindowFixture f;
+    QLabel* poster = f.label(u"Image1"_s);
     auto end = [&] {
         if (failure)
             f.player.reportFailure(u"网络错误"_s);
         else
-            w.tzstop();
+            f.action(u"tz"_s)->trigger();
     };
-    w.strData.setText(PageRecord::PosterAddress, server.url("/poster.png"));
+    f.extractVideo(Video, server.url("/poster.png"));
+    poster->clear();
     end();
-    QVERIFY(!w.Image1->pixmap().isNull());
-    w.strData.setText(PageRecord::PosterAddress, server.url("/missing.png"));
+    QVERIFY(!poster->pixmap().isNull());
+    f.extractVideo(Video, server.url("/missing.png"));
     end();
-    QVERIFY(w.Image1->pixmap().isNull());
+    QVERIFY(poster->pixmap().isNull());
 }
 
 void TestPlayback::leaveWhileTheNoVideoBoxIsOpen_data()
@@ -334,16 +327,16 @@ void TestPlayback::leaveWhileTheNoVideoBoxIsOpen()
 {
     QFETCH(bool, pointerStays);
     QFETCH(QString, shown);
-    WindowFixture f(u"127.0.0.1:1"_s);
+    WindowFixture f;
     Form1& w = f.window();
     w.Form_Load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* lit = w.findChild<AlphaImage*>(u"aicAlphaImage2"_s);
+    auto* lit = f.alphaImage(u"aicAlphaImage2"_s);
     const QPoint onIcon = lit->geometry().center();
     QCursor::setPos(w.mapToGlobal(QPoint(650, 300)));
     QCursor::setPos(w.mapToGlobal(onIcon));
-    QTRY_COMPARE(view(w), u"poster+lit"_s);
+    QTRY_COMPARE(view(f), u"poster+lit"_s);
 
     // Opening a modal box makes the platform send a Leave to the widget under
     // the pointer, whether or not the pointer moved.
@@ -353,14 +346,14 @@ void TestPlayback::leaveWhileTheNoVideoBoxIsOpen()
             QCursor::setPos(w.mapToGlobal(QPoint(650, 300)));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(lit, &leave);
-        shownWhileOpen = view(w);
+        shownWhileOpen = view(f);
     };
     QTest::mouseClick(lit, Qt::LeftButton, {}, lit->rect().center());
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].text, u"请先获取视频!"_s);
     QCOMPARE(shownWhileOpen, u"poster+lit"_s);
-    QCOMPARE(view(w), shown);
-    QCOMPARE(w.findChild<QLabel*>(u"Label5"_s)->text(), u"正在检测最新版本.."_s);
+    QCOMPARE(view(f), shown);
+    QCOMPARE(f.status(), u"正在检测最新版本.."_s);
 }
 
 void TestPlayback::volumeWindow()
@@ -370,34 +363,35 @@ void TestPlayback::volumeWindow()
     auto writer = [&](const QString& s) { statuses << s; };
     {
         Form2 form(&player, writer);
+        auto* slider = form.findChild<QSlider*>(u"Slider1"_s);
         QCOMPARE(form.windowTitle(), u"音量调节"_s);
         QCOMPARE(form.size(), QSize(261, 66));
-        QCOMPARE(form.Slider1->geometry(), QRect(8, 16, 241, 25));
-        QCOMPARE(form.Slider1->value(), 50);
+        QCOMPARE(slider->geometry(), QRect(8, 16, 241, 25));
+        QCOMPARE(slider->value(), 50);
         QVERIFY(statuses.isEmpty()); // loading reports nothing
-        QCOMPARE(form.Slider1->pageStep(), 5);
+        QCOMPARE(slider->pageStep(), 5);
 
         form.show();
-        QTest::keyClick(form.Slider1, Qt::Key_Home);
-        QTest::keyClick(form.Slider1, Qt::Key_Right);
-        QTest::keyClick(form.Slider1, Qt::Key_PageUp);
-        QTest::keyClick(form.Slider1, Qt::Key_End);
+        QTest::keyClick(slider, Qt::Key_Home);
+        QTest::keyClick(slider, Qt::Key_Right);
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        QTest::keyClick(slider, Qt::Key_End);
         QCOMPARE(statuses, (QStringList{u"当前音量为:0"_s, u"当前音量为:1"_s, u"当前音量为:6"_s, u"当前音量为:100"_s}));
-        QTest::keyClick(form.Slider1, Qt::Key_Escape);
+        QTest::keyClick(slider, Qt::Key_Escape);
         QVERIFY(form.isVisible());
 
-        form.Slider1->triggerAction(QSlider::SliderPageStepSub);
+        slider->triggerAction(QSlider::SliderPageStepSub);
         QCOMPARE(statuses.last(), u"当前音量为:95"_s);
     }
     // A fresh window starts where the last one left the player.
     Form2 again(&player, writer);
-    QCOMPARE(again.Slider1->value(), 95);
+    QCOMPARE(again.findChild<QSlider*>(u"Slider1"_s)->value(), 95);
     QCOMPARE(player.volume(), 95);
 }
 
 void TestPlayback::volumeWindowIsModal()
 {
-    WindowFixture f(u"127.0.0.1:1"_s);
+    WindowFixture f;
     Form1& w = f.window();
     w.show();
     bool modal = false;
@@ -406,14 +400,14 @@ void TestPlayback::volumeWindowIsModal()
         auto* form = qobject_cast<Form2*>(QApplication::activeModalWidget());
         QVERIFY(form);
         modal = form->isModal();
-        form->Slider1->setValue(37);
-        status = w.Label5->text();
+        form->findChild<QSlider*>(u"Slider1"_s)->setValue(37);
+        status = f.status();
         form->close();
     });
-    w.yl->trigger();
+    f.action(u"yl"_s)->trigger();
     QVERIFY(modal);
     QCOMPARE(status, u"当前音量为:37"_s);
-    QCOMPARE(w.Label5->text(), u"当前音量为:37"_s); // stays after closing
+    QCOMPARE(f.status(), u"当前音量为:37"_s); // stays after closing
     QCOMPARE(f.player.volume(), 37);
 }
 

@@ -4,7 +4,7 @@
 
 #include "SiteServer.h"
 
-#include "shell/ProgramServices.h"
+#include "ProgramServices.h"
 
 #include <QDir>
 #include <QLabel>
@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
@@ -58,7 +59,7 @@ void TestProgramServices::downloadIsNamedFromThePageRecord()
     Form1 form(services);
     program.attachTo(form);
     form.Form_Load();
-    form.on_Timer1_timeout();
+    QMetaObject::invokeMethod(form.findChild<QTimer*>(u"Timer1"_s), "timeout"); // the start timer's tick, now
 
     auto* address = form.findChild<QLineEdit*>(u"Text1"_s);
     QVERIFY(address && address->isEnabled());

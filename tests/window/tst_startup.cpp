@@ -1,7 +1,7 @@
+#include "CannedServer.h"
 #include "WindowFixture.h"
-#include "support/CannedServer.h"
 
-#include "platform/SkinH.h"
+#include "SkinH.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -47,12 +47,13 @@ void TestStartup::currentVersionUnlocks()
     CannedServer server;
     server.on(VersionPath, {CannedServer::response(200, "V1.0", "text/plain")});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
-    Form1& w = f.window();
-    QVERIFY(!w.Text1->isEnabled() && !w.Command1->isEnabled());
-    w.on_Timer1_timeout();
-    QCOMPARE(w.Label5->text(), Welcome);
-    QVERIFY(w.Text1->isEnabled() && w.Command1->isEnabled() && w.Command1->isDefault());
-    QVERIFY(!w.Timer1->isActive());
+    f.window();
+    QVERIFY(!f.addressBox()->isEnabled() && !f.button(u"Command1"_s)->isEnabled());
+    f.runVersionCheck();
+    QCOMPARE(f.status(), Welcome);
+    QVERIFY(f.addressBox()->isEnabled() && f.button(u"Command1"_s)->isEnabled()
+            && f.button(u"Command1"_s)->isDefault());
+    QVERIFY(!f.find<QTimer>(u"Timer1"_s)->isActive());
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.programExit.ended, 0);
 }
@@ -72,16 +73,16 @@ void TestStartup::unavailableVersionEnds()
     CannedServer server;
     server.on(VersionPath, {raw});
     WindowFixture f(reachable ? u"127.0.0.1:"_s + QString::number(server.port()) : u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    w.on_Timer1_timeout();
+    f.window();
+    f.runVersionCheck();
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].text, u"暂时无法使用!请您稍后再试!"_s);
     QCOMPARE(f.boxes.shown[0].title, u"Velmora系列软件"_s);
     QCOMPARE(f.boxes.shown[0].icon, QMessageBox::Warning);
     QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Ok);
     QCOMPARE(f.programExit.ended, 1);
-    QCOMPARE(w.Label5->text(), Checking);
-    QVERIFY(!w.Command1->isEnabled());
+    QCOMPARE(f.status(), Checking);
+    QVERIFY(!f.button(u"Command1"_s)->isEnabled());
 }
 
 void TestStartup::newerVersion_data()
@@ -110,14 +111,14 @@ void TestStartup::newerVersion()
     Form1& w = f.window();
     w.show();
     f.boxes.answers = {choice, QMessageBox::No};
-    w.on_Timer1_timeout();
+    f.runVersionCheck();
 
     QVERIFY(!f.boxes.shown.isEmpty());
     const auto& box = f.boxes.shown[0];
     QCOMPARE(box.text, u"发现最新版本!["_s + answer + u"]\r\n \r\n是否到官方网站下载"_s);
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(w.Label5->text(), Welcome);
+    QCOMPARE(f.status(), Welcome);
     QCOMPARE(f.programExit.ended, 1);
     if (choice == QMessageBox::Yes) {
         // Yes opens the forum, then the window's close asks the closing question.
@@ -138,15 +139,15 @@ void TestStartup::newerVersionYesThenCancelStaysLocked()
     Form1& w = f.window();
     w.show();
     f.boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
-    w.on_Timer1_timeout();
+    f.runVersionCheck();
     QVERIFY(w.isVisible());
     QCOMPARE(f.programExit.ended, 0);
-    QVERIFY(!w.Command1->isEnabled() && !w.Text1->isEnabled());
-    QVERIFY(!w.Timer1->isActive());
-    QCOMPARE(w.Label5->text(), Welcome);
+    QVERIFY(!f.button(u"Command1"_s)->isEnabled() && !f.addressBox()->isEnabled());
+    QVERIFY(!f.find<QTimer>(u"Timer1"_s)->isActive());
+    QCOMPARE(f.status(), Welcome);
 
     // The other commands still work.
-    w.Command6->click();
+    f.button(u"Command6"_s)->click();
     QCOMPARE(f.launcher.launched.size(), 2);
 }
 
@@ -156,12 +157,12 @@ void TestStartup::tickDuringTheWaitStartsNoSecondCheck()
     server.on(VersionPath, {CannedServer::response(200, "V3.0", "text/plain"), 400});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
     f.services.startDelay = std::chrono::milliseconds(20);
-    Form1& w = f.window();
+    f.window();
     f.boxes.answers = {QMessageBox::No};
     QTRY_COMPARE_WITH_TIMEOUT(f.programExit.ended, 1, 5000);
     QTest::qWait(100);
     QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(w.Label5->text(), Welcome);
+    QCOMPARE(f.status(), Welcome);
 }
 
 void TestStartup::closeDuringTheCheckThenCancel()
@@ -173,12 +174,12 @@ void TestStartup::closeDuringTheCheckThenCancel()
     w.show();
     f.boxes.answers = {QMessageBox::Cancel};
     QTimer::singleShot(50, &w, [&] { w.close(); });
-    w.on_Timer1_timeout();
+    f.runVersionCheck();
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].text, ClosingText);
     QVERIFY(w.isVisible());
-    QCOMPARE(w.Label5->text(), Welcome);
-    QVERIFY(w.Command1->isEnabled());
+    QCOMPARE(f.status(), Welcome);
+    QVERIFY(f.button(u"Command1"_s)->isEnabled());
 }
 
 void TestStartup::answerOutlastsAClosingDialogHeldOpen()
@@ -199,13 +200,13 @@ void TestStartup::answerOutlastsAClosingDialogHeldOpen()
         dialog.exec();
     };
     QTimer::singleShot(20, &w, [&] { w.close(); });
-    w.on_Timer1_timeout();
+    f.runVersionCheck();
 
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].text, ClosingText);
     QCOMPARE(f.programExit.ended, 0);
-    QCOMPARE(w.Label5->text(), Welcome);
-    QVERIFY(w.Command1->isEnabled() && w.Text1->isEnabled());
+    QCOMPARE(f.status(), Welcome);
+    QVERIFY(f.button(u"Command1"_s)->isEnabled() && f.addressBox()->isEnabled());
 }
 
 void TestStartup::closingDialog_data()
@@ -230,7 +231,7 @@ void TestStartup::closingDialog()
     Form1& w = f.window();
     w.show();
     f.boxes.answers = {answer};
-    QTest::mouseClick(w.Command4, Qt::LeftButton);
+    QTest::mouseClick(f.button(u"Command4"_s), Qt::LeftButton);
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].text, ClosingText);
     QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

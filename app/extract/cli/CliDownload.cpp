@@ -1,14 +1,17 @@
 #include "CliDownload.h"
 
-#include "net/ByteSizes.h"
-#include "net/DownloadJob.h"
+#include "ByteSizes.h"
+#include "DownloadJob.h"
+#include "PageExtractor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -131,6 +134,47 @@ downloadVideo(QNetworkAccessManager& network, const QString& folder, const QStri
     }
     report.end(result);
     return result;
+}
+
+VideoDownloads::VideoDownloads(QNetworkAccessManager& network, const QString& folder)
+    : m_network(network)
+    , m_folder(folder)
+{
+}
+
+bool VideoDownloads::prepare()
+{
+    if (m_folder.isEmpty())
+        return true;
+    // The command is right but the file system refuses: a failure, not a usage error.
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(m_folder).toStdString(), error);
+    if (error) {
+        std::fprintf(stderr,
+                     "pellucor-extract: cannot create the --download folder %s: %s\n",
+                     QFile::encodeName(m_folder).constData(),
+                     error.message().c_str());
+        return false;
+    }
+    m_folder = QDir(m_folder).absolutePath();
+    return true;
+}
+
+bool VideoDownloads::save(const ExtractionOutcome& outcome, QJsonObject& line)
+{
+    const QString video = outcome.fields.video;
+    if (m_folder.isEmpty() || !outcome.fetch.ok || video.isEmpty())
+        return true;
+    CliDownloadResult download = m_saved.value(video);
+    if (!download.ok)
+        download = downloadVideo(m_network, m_folder, video, outcome.nameHint);
+    if (!download.ok) {
+        line.insert(u"download_error"_s, download.error);
+        return false;
+    }
+    m_saved.insert(video, download);
+    line.insert(u"download"_s, QJsonObject{{u"path"_s, download.path}, {u"bytes"_s, download.bytes}});
+    return true;
 }
 
 } // namespace pellucor

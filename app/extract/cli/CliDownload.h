@@ -1,7 +1,9 @@
 #pragma once
 
-#include "net/DownloadName.h"
+#include "DownloadName.h"
 
+#include <QHash>
+#include <QJsonObject>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -21,5 +23,28 @@ struct CliDownloadResult
 // loop until the transfer ends; reports progress on stderr.
 CliDownloadResult
 downloadVideo(QNetworkAccessManager& network, const QString& folder, const QString& address, const NameHint& hint);
+
+struct ExtractionOutcome;
+
+// The videos a run of pellucor-extract saves into its --download folder: the
+// folder is made if missing, and a video already saved in the run is not
+// downloaded again.
+class VideoDownloads
+{
+public:
+    // An empty `folder`: the run downloads nothing.
+    VideoDownloads(QNetworkAccessManager& network, const QString& folder);
+
+    // Makes the folder; false, having said why on stderr, when it cannot be made.
+    bool prepare();
+    // Saves the video of a page that was fetched, and says how in the line
+    // ("download" or "download_error"); false when the download failed.
+    bool save(const ExtractionOutcome& outcome, QJsonObject& line);
+
+private:
+    QNetworkAccessManager& m_network;
+    QString m_folder;
+    QHash<QString, CliDownloadResult> m_saved; // by video address
+};
 
 } // namespace pellucor

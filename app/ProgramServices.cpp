@@ -32,11 +32,7 @@ Form1::Services ProgramServices::services()
 void ProgramServices::attachTo(Form1& form)
 {
     m_downloads.setParentWindow(&form);
-    m_downloads.setNameHint([&form] {
-        return NameHint{form.strData[PageRecord::Date],
-                        form.strData[PageRecord::AuthorName],
-                        form.strData[PageRecord::Description]};
-    });
+    m_downloads.setNameHint([&form] { return form.extraction().nameHint(); });
 }
 
 void installQtTranslations(QTranslator& translator)

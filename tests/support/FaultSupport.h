@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TestFiles.h"
+#include "TestFiles.h"
 
 // Pieces the fault and soak tests share: pages and pictures made on the spot,
 // and what the process holds in memory.

@@ -1,7 +1,7 @@
 #include "DownloadWindow.h"
 
-#include "net/ByteSizes.h"
-#include "net/DownloadJob.h"
+#include "ByteSizes.h"
+#include "DownloadJob.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

@@ -2,11 +2,11 @@
 
 #include "Form1.h"
 
-#include "platform/Downloads.h"
-#include "platform/Launcher.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramExit.h"
-#include "platform/QtMediaPlayer.h"
+#include "Downloads.h"
+#include "Launcher.h"
+#include "MessageBoxes.h"
+#include "ProgramExit.h"
+#include "QtMediaPlayer.h"
 
 #include <QNetworkAccessManager>
 

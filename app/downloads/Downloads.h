@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DownloadHandler.h"
-#include "net/DownloadName.h"
+#include "DownloadName.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "Downloads.h"
 
+#include "DownloadJob.h"
 #include "DownloadWindow.h"
-#include "net/DownloadJob.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DownloadName.h"
+#include "GetBody.h"
+#include "Labels.h"
+#include "PageAddress.h"
+#include "PageRecord.h"
+
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace pellucor {
+
+// The fields of the page record that are shown and used: the author name, the
+// description, the date and the addresses of the avatar, the poster and the video.
+struct PageFields
+{
+    QString author;
+    QString description;
+    QString date;
+    QString avatar;
+    QString poster;
+    QString video;
+};
+
+// How one extraction ended, and what the record and the labels hold after it.
+struct ExtractionOutcome
+{
+    enum class Ending {
+        Refused, // the address rule refused the address; nothing else happened
+        FetchFailed, // nothing was cut: the record is as the previous page left it
+        EmptyPage, // the page was empty: nothing was cut
+        Cut, // the page was cut into the record
+    };
+
+    Ending ending = Ending::Refused;
+    FetchResult fetch; // how the fetch went (its text is in the record, not here)
+    PageFields fields;
+    LabelTexts labels; // what the author, description and date labels show
+    NameHint nameHint; // what names the video's file when it is downloaded
+    QString status; // the status line's message at the end
+
+    bool wasCut() const { return ending == Ending::Cut; }
+};
+
+// One extraction after another over one page record, as the window and the
+// command line both perform them: the address rule, the fetch, what a failed
+// fetch keeps, the cut, the label texts and the download name hint. Each
+// extraction starts from the record the previous one left.
+class PageExtractor
+{
+public:
+    PageExtractor(QNetworkAccessManager& network, QString photoPagePrefix, FetchLimits limits = {});
+
+    AddressVerdict checkAddress(const QString& address) const;
+
+    // The address rule, then fetchAndCut.
+    ExtractionOutcome extract(const QString& address);
+    // Fetches an accepted address into the record and cuts it. A failed fetch
+    // leaves the record and the labels as they were.
+    ExtractionOutcome fetchAndCut(const QString& address);
+    // As fetchAndCut, for a page that was read some other way.
+    ExtractionOutcome cut(const FetchResult& page);
+
+    // The page record (slots 0 to 50, as in the design).
+    const PageRecord& strData() const { return m_strData; }
+    PageFields fields() const;
+    LabelTexts labels() const { return m_labels; }
+    NameHint nameHint() const;
+
+private:
+    ExtractionOutcome outcome(ExtractionOutcome::Ending ending, const FetchResult& fetch) const;
+
+    QNetworkAccessManager& m_network;
+    QString m_photoPagePrefix;
+    FetchLimits m_limits;
+    PageRecord m_strData;
+    LabelTexts m_labels;
+};
+
+} // namespace pellucor

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace pellucor {
+
+// What pellucor-extract was asked to do.
+struct CliOptions
+{
+    struct Source
+    {
+        QString text; // the page address, or the file's path when isFile
+        bool isFile = false;
+    };
+
+    bool withRecord = false;
+    QString downloadFolder; // empty: no downloads
+    std::vector<Source> sources;
+    // Set when the program is done already (--help, --version, a usage
+    // error): the status it ends with.
+    std::optional<int> exitStatus;
+};
+
+// Exit statuses: a fetch or a download failed; an address was refused; a usage error.
+inline constexpr int ExitFailed = 1;
+inline constexpr int ExitRefused = 2;
+inline constexpr int ExitUsage = 64;
+
+// Reads the arguments (without the program's name); prints help, the version
+// or what is wrong with them where that ends the program.
+CliOptions parseCliOptions(const QStringList& args);
+
+} // namespace pellucor

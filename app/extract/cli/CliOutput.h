@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace pellucor {
+
+class PageRecord;
+struct ExtractionOutcome;
+
+// The line printed for one source: what the extraction gave, or the refusal.
+QJsonObject outcomeLine(const QString& source, const ExtractionOutcome& outcome);
+// Adds the page record's slots 0 to 12 to a line.
+void addRecord(QJsonObject& line, const PageRecord& strData);
+// Prints a line as compact JSON in UTF-8, in whole characters.
+void printLine(const QJsonObject& line);
+
+} // namespace pellucor

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "HttpFetch.h"
+#include "PictureLoading.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace pellucor {
+
+// The window's pictures from a page: the poster, loaded for showing, and the
+// author's avatar, kept in the avatar file "face". Addresses come from a page,
+// and a page must not make the program read this machine's files or hand an
+// address to another kind of handler: anything but http and https is a failed
+// step. The waits keep painting but take no user input.
+class Pictures
+{
+public:
+    // `decodeAvatar` is how the avatar's control decodes a file: only what it
+    // will show replaces the avatar file.
+    Pictures(QNetworkAccessManager& network,
+             QString programFolder,
+             QString dataFolder,
+             PictureDecoder decodeAvatar,
+             FetchLimits limits);
+
+    // The picture at `strFileName`, decoded at no more than `shownSize`; a null
+    // image when there is none.
+    QImage LoadPicture(const QString& strFileName, QSize shownSize) const;
+
+    // Downloads the avatar into the avatar file, which only a complete picture
+    // replaces, and answers the file's path for the control to show; empty when
+    // the address is no web address and the control is to stay as it is.
+    QString DownloadAvatar(const QString& address) const;
+
+    // "face" beside the program, or in the user's data folder when the
+    // program's folder is not writable (an installed program).
+    QString avatarFilePath() const;
+
+private:
+    QNetworkAccessManager& m_network;
+    QString m_programFolder;
+    QString m_dataFolder;
+    PictureDecoder m_decodeAvatar;
+    FetchLimits m_limits;
+};
+
+} // namespace pellucor

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QImage;
+
+namespace pellucor {
+
+class MediaPlayer;
+class PosterArea;
+
+// Ties the play icon, the popup menu's commands and the player together: the
+// icon starts the extracted video, the menu plays, pauses, stops and opens the
+// volume window, and when the player stops or fails the poster comes back.
+class PlaybackControl
+{
+public:
+    // What playback needs of the window.
+    class Window
+    {
+    public:
+        virtual void setStatus(const QString& text) = 0;
+        virtual void inform(const QString& text) = 0; // a message box with an OK button
+        virtual QString videoAddress() const = 0;
+        virtual QImage posterPicture() = 0; // the poster of the page, loaded afresh
+    protected:
+        ~Window() = default;
+    };
+
+    PlaybackControl(MediaPlayer& player, PosterArea& area, Window& window);
+
+    // 1 while the video started from the icon plays: the icon then ignores the pointer.
+    qint16 intPlaying() const { return m_intPlaying; }
+
+    void pointerOverIcon();
+    void pointerLeftLitIcon();
+    void litIconClicked(); // starts the video
+    void menuPlay(); // 播放
+    void menuPause(); // 暂停
+    void tzstop(); // stop handling: 停止, or the player stopped by itself
+    void openVolumeWindow(); // 音量
+    void playerStateChanged(int state);
+    void playerFailed(const QString& reason);
+
+    // An extraction shows the poster with the play icon and lets the player's
+    // video go before it fetches; when it ends, the icon may start the new video.
+    void extractionStarted();
+    void extractionEnded();
+
+    // Where the popup menu opens for a button at `button` (window pixels): under
+    // the button, 220 twips right of its left edge.
+    static QPoint menuPosition(const QRect& button);
+
+private:
+    void endPlayback(const QString& status);
+
+    MediaPlayer& m_player; // W1
+    PosterArea& m_area;
+    Window& m_window;
+    qint16 m_intPlaying = 0;
+    bool m_inStopHandling = false;
+    bool m_playbackFailed = false; // since the video was last started from the icon
+    bool m_noVideoBoxOpen = false;
+    bool m_leftDuringNoVideoBox = false;
+};
+
+} // namespace pellucor

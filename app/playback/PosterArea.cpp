@@ -1,0 +1,45 @@
+#include "PosterArea.h"
+
+#include "AlphaImage.h"
+#include "MediaPlayer.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QPixmap>
+
+namespace pellucor {
+
+PosterArea::PosterArea(QLabel& poster, AlphaImage& icon, AlphaImage& litIcon, MediaPlayer& player)
+    : m_poster(poster)
+    , m_icon(icon)
+    , m_litIcon(litIcon)
+    , m_player(player)
+{
+}
+
+void PosterArea::setState(State state)
+{
+    m_state = state;
+    const bool playing = state == State::Playing;
+    m_poster.setVisible(!playing);
+    m_icon.setVisible(state == State::Poster);
+    m_litIcon.setVisible(state == State::LitPoster);
+    m_player.setVisible(playing);
+}
+
+void PosterArea::setPoster(const QImage& picture)
+{
+    m_poster.setPixmap(QPixmap::fromImage(picture));
+}
+
+QSize PosterArea::posterPixels() const
+{
+    return m_poster.size() * m_poster.devicePixelRatioF();
+}
+
+bool PosterArea::isPointerOnLitIcon() const
+{
+    return m_litIcon.rect().contains(m_litIcon.mapFromGlobal(QCursor::pos()));
+}
+
+} // namespace pellucor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+class QLabel;
+
+namespace pellucor {
+
+class AlphaImage;
+class MediaPlayer;
+
+// The poster area: the poster picture, the play icon over it (normal or lit)
+// and the player's view, which covers them all while a video is shown. It is
+// in one state at a time, and only setState() shows and hides its parts.
+class PosterArea
+{
+public:
+    enum class State {
+        Poster, // the poster with the normal play icon
+        LitPoster, // the poster with the lit play icon: the pointer is on it
+        Playing, // the player's view over the whole area
+    };
+
+    PosterArea(QLabel& poster, AlphaImage& icon, AlphaImage& litIcon, MediaPlayer& player);
+
+    State state() const { return m_state; }
+    void setState(State state);
+
+    void setPoster(const QImage& picture);
+    // The poster's size on the screen, in device pixels: no picture needs
+    // decoding larger than this.
+    QSize posterPixels() const;
+    bool isPointerOnLitIcon() const;
+
+private:
+    QLabel& m_poster; // Image1
+    AlphaImage& m_icon; // aicAlphaImage1
+    AlphaImage& m_litIcon; // aicAlphaImage2
+    MediaPlayer& m_player; // W1
+    State m_state = State::Poster;
+};
+
+} // namespace pellucor

@@ -1,0 +1,123 @@
+#pragma once
+
+// A main window wired to test doubles, a temporary program folder and the
+// given addresses. The network is real: tests point it at loopback servers.
+// Tests reach the controls by their design names, as a user sees them.
+
+#include "AlphaImage.h"
+#include "CannedServer.h"
+#include "Doubles.h"
+#include "Form1.h"
+#include "MediaPlayerDouble.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+struct WindowFixture
+{
+    // A window whose video site and update server are `host`. Without one they
+    // are the fixture's own loopback server, `site`, which answers the version
+    // check with the current version and serves the pages extractVideo() makes.
+    explicit WindowFixture(const QString& host = {})
+    {
+        const QString at = host.isEmpty() ? u"127.0.0.1:"_s + QString::number(site.port()) : host;
+        site.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+        services.addresses = {at, at, u"http://"_s + at + u"/bbs"_s};
+        services.network = &network;
+        services.player = &player;
+        services.messageBoxes = &boxes;
+        services.launcher = &launcher;
+        services.programExit = &programExit;
+        services.downloads = &downloads;
+        services.programFolder = folder.path();
+        services.dataFolder = folder.filePath(u"data"_s);
+        services.pictureLimits.inactivity = std::chrono::seconds(5);
+        services.pageLimits.inactivity = std::chrono::seconds(5);
+        services.startDelay = std::chrono::hours(1); // tests run the check themselves
+    }
+
+    pellucor::Form1& window()
+    {
+        if (!form)
+            form = std::make_unique<pellucor::Form1>(services);
+        return *form;
+    }
+
+    // The window as the user gets it after the version check.
+    pellucor::Form1& unlocked()
+    {
+        pellucor::Form1& w = window();
+        w.Form_Load();
+        runVersionCheck();
+        return w;
+    }
+
+    // The start timer's tick, now; returns once the check is over.
+    void runVersionCheck() { QMetaObject::invokeMethod(find<QTimer>(u"Timer1"_s), "timeout"); }
+
+    template <class T> T* find(const QString& name) { return window().findChild<T*>(name); }
+    QLabel* label(const QString& name) { return find<QLabel>(name); }
+    QPushButton* button(const QString& name) { return find<QPushButton>(name); }
+    pellucor::AlphaImage* alphaImage(const QString& name) { return find<pellucor::AlphaImage>(name); }
+    QAction* action(const QString& name) { return find<QAction>(name); }
+    QLineEdit* addressBox() { return find<QLineEdit>(u"Text1"_s); }
+    QString status() { return label(u"Label5"_s)->text(); }
+
+    // The pointer over the play icon, off the lit one, a click on the lit one.
+    void pointerOverIcon() { emit alphaImage(u"aicAlphaImage1"_s)->pointerOver(); }
+    void pointerOffLitIcon() { emit alphaImage(u"aicAlphaImage2"_s)->pointerLeave(); }
+    void clickLitIcon() { emit alphaImage(u"aicAlphaImage2"_s)->clicked(); }
+
+    // Types `address` into the address box and presses 提取; returns once the
+    // extraction is over.
+    void extract(const QString& address)
+    {
+        addressBox()->setText(address);
+        QTest::mouseClick(button(u"Command1"_s), Qt::LeftButton);
+    }
+
+    // Extracts a video page of the fixture's own server that names these
+    // addresses, unlocking the window first if need be. What the extraction
+    // asked of the player is forgotten.
+    void extractVideo(const QString& video, const QString& poster = {})
+    {
+        QVERIFY2(services.addresses.siteHost.endsWith(u':' + QString::number(site.port())),
+                 "extractVideo needs the fixture's own server");
+        if (!button(u"Command1"_s)->isEnabled())
+            unlocked();
+        const QByteArray page = "<div id=\"qqzone_web\"><span>author: description</span></div>"
+                                "<p style=\"white-space:nowrap;\">2013-06-01</p><video poster=\""
+            + poster.toUtf8() + "\" src=\"" + video.toUtf8() + "\"></video>";
+        const QByteArray path = "/i/photo/" + QByteArray::number(++m_pages);
+        site.on(path, {CannedServer::response(200, page)});
+        extract(pageAddress(QString::fromLatin1(path.mid(9))));
+        QCOMPARE(form->extraction().strData().text(pellucor::PageRecord::VideoAddress), video);
+        player.takeCalls();
+    }
+
+    QString pageAddress(const QString& id) const { return services.addresses.photoPagePrefix() + u"/"_s + id; }
+
+    CannedServer site;
+    QTemporaryDir folder;
+    QNetworkAccessManager network;
+    pellucor::MediaPlayerDouble player;
+    MessageBoxesDouble boxes;
+    LauncherDouble launcher;
+    ProgramExitDouble programExit;
+    DownloadHandlerDouble downloads;
+    pellucor::Form1::Services services;
+    std::unique_ptr<pellucor::Form1> form;
+
+private:
+    int m_pages = 0;
+};

@@ -1,0 +1,42 @@
+#include "VersionCheck.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+class TestVersionCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void version_data();
+    void version();
+    void newerVersionText();
+};
+
+void TestVersionCheck::version_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("empty") << QString() << int(VersionOutcome::Unavailable);
+    QTest::newRow("current") << u"V1.0"_s << int(VersionOutcome::Current);
+    QTest::newRow("trailing line break") << u"V1.0\r\n"_s << int(VersionOutcome::Newer);
+    QTest::newRow("lower-case v") << u"v1.0"_s << int(VersionOutcome::Newer);
+    QTest::newRow("a space") << u" "_s << int(VersionOutcome::Newer);
+    QTest::newRow("newer") << u"V1.1"_s << int(VersionOutcome::Newer);
+}
+
+void TestVersionCheck::version()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, outcome);
+    QCOMPARE(int(classifyVersionAnswer(answer)), outcome);
+}
+
+void TestVersionCheck::newerVersionText()
+{
+    QCOMPARE(newerVersionMessage(u"V1.1"_s), u"发现最新版本![V1.1]\r\n \r\n是否到官方网站下载"_s);
+}
+
+QTEST_GUILESS_MAIN(TestVersionCheck)
+#include "tst_versioncheck.moc"
