@@ -1,0 +1,142 @@
+// One sequence of pages through the extraction model and through
+// pellucor-extract: both must give the same fields, labels and status for
+// every source, since both are the same extraction.
+
+#include "CannedServer.h"
+#include "PageAddress.h"
+#include "PageExtractor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+const QByteArray FullPage = "<html><body>\r\n<div id=\"qqzone_web\">\r\n<span>山城小李: 火锅真好吃 </span>\r\n"
+                            "<img src=\"http://127.0.0.1:1/a.jpg\">\r\n</div>\r\n"
+                            "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>\r\n"
+                            "<video poster=\"http://127.0.0.1:1/p.jpg\" src=\"http://127.0.0.1:1/v.mp4\"></video>\r\n";
+// Author, date and avatar, but no poster marker: poster and video come from the page before.
+const QByteArray NoPoster = "<div id=\"qqzone_web\"><span>第二位作者的名字很长: 另一段描述文字超过十个字符 </span>"
+                            "<img src=\"http://127.0.0.1:1/b.jpg\"></div>"
+                            "<p style=\"white-space:nowrap;\">2014-07-02</p>";
+
+// What a source gave, in the command line's words.
+QJsonObject asLine(const ExtractionOutcome& outcome)
+{
+    if (outcome.ending == ExtractionOutcome::Ending::Refused)
+        return {{u"refused"_s, outcome.status}};
+    const PageFields& f = outcome.fields;
+    return {{u"fetched"_s, outcome.fetch.ok},
+            {u"status"_s, outcome.status},
+            {u"author"_s, f.author},
+            {u"description"_s, f.description},
+            {u"date"_s, f.date},
+            {u"avatar"_s, f.avatar},
+            {u"poster"_s, f.poster},
+            {u"video"_s, f.video},
+            {u"labels"_s, QJsonArray{outcome.labels.author, outcome.labels.description, outcome.labels.date}}};
+}
+
+// The same keys of a line the command printed.
+QJsonObject comparable(const QJsonObject& printed)
+{
+    QJsonObject kept;
+    for (const QString& key : {u"refused"_s,
+                               u"fetched"_s,
+                               u"status"_s,
+                               u"author"_s,
+                               u"description"_s,
+                               u"date"_s,
+                               u"avatar"_s,
+                               u"poster"_s,
+                               u"video"_s,
+                               u"labels"_s}) {
+        if (printed.contains(key))
+            kept.insert(key, printed[key]);
+    }
+    return kept;
+}
+
+} // namespace
+
+class TestPageExtractor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void windowAndCommandLineAgree();
+};
+
+void TestPageExtractor::windowAndCommandLineAgree()
+{
+    CannedServer server;
+    server.on("/full", {CannedServer::response(200, FullPage)});
+    server.on("/no-poster", {CannedServer::response(200, NoPoster)});
+    server.on("/empty", {CannedServer::response(200, {})});
+    server.on("/error-page", {CannedServer::response(404, "<html>这个作品不存在</html>")});
+    // Promises more than it sends, then closes: a failed fetch.
+    server.on("/cut", {CannedServer::head(200, 5000) + FullPage.left(100)});
+
+    // The site's own prefix is part of each address, as the address rule asks.
+    const QString prefix = photoPagePrefix(builtInSiteHost());
+    auto at = [&](const QByteArray& path) { return server.url(path) + u"?from="_s + prefix + u"/1"_s; };
+    const QStringList sources{
+        u"https://example.com/x"_s, // refused
+        at("/cut"), // fails before any page: the captions stay
+        at("/full"),
+        at("/no-poster"),
+        at("/empty"),
+        at("/cut"), // fails after pages: nothing changes
+        at("/error-page"),
+        at("/full"),
+    };
+
+    QNetworkAccessManager network;
+    PageExtractor extractor(network, prefix);
+    QList<QJsonObject> fromModel;
+    for (const QString& source : sources)
+        fromModel.append(asLine(extractor.extract(source)));
+
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), sources);
+    // The server answers on this test's event loop, so wait in it.
+    QVERIFY(finished.wait(60'000));
+    QList<QJsonObject> fromCommand;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            fromCommand.append(comparable(QJsonDocument::fromJson(line).object()));
+    }
+
+    QCOMPARE(fromCommand.size(), sources.size());
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        QVERIFY2(fromCommand[i] == fromModel[i],
+                 qPrintable(u"source %1: %2\nmodel:   %3\ncommand: %4"_s.arg(i).arg(
+                     sources[i],
+                     QString::fromUtf8(QJsonDocument(fromModel[i]).toJson(QJsonDocument::Compact)),
+                     QString::fromUtf8(QJsonDocument(fromCommand[i]).toJson(QJsonDocument::Compact)))));
+
+    // The sequence shows what it is meant to: each kind of ending, and fields
+    // carried over where a marker was missing.
+    QCOMPARE(fromModel[0][u"refused"_s].toString(), u"请在网之前加入http://"_s);
+    QCOMPARE(fromModel[1][u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
+    QCOMPARE(fromModel[1][u"status"_s].toString(), u"视频提取失败: 页面不完整"_s);
+    QCOMPARE(fromModel[2][u"labels"_s].toArray(), (QJsonArray{u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s}));
+    QCOMPARE(fromModel[3][u"author"_s].toString(), u"第二位作者的名字很长"_s);
+    QCOMPARE(fromModel[3][u"video"_s].toString(), u"http://127.0.0.1:1/v.mp4"_s);
+    QCOMPARE(fromModel[4], fromModel[3]); // an empty page changes nothing
+    QCOMPARE(fromModel[5][u"status"_s].toString(), u"视频提取失败: 页面不完整"_s);
+    QCOMPARE(fromModel[5][u"labels"_s], fromModel[3][u"labels"_s]);
+    QCOMPARE(fromModel[6][u"status"_s].toString(), u"视频提取完毕.."_s);
+    QCOMPARE(process.exitCode(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestPageExtractor)
+#include "tst_pageextractor.moc"
