@@ -20,19 +20,7 @@ jobs=2 # the build machines are shared
 started=$(date +%s)
 
 # --- tools -------------------------------------------------------------------
-scripts/install-deps.sh # what the build needs
-need=""
-for p in cmake ninja-build g++ pkg-config libbenchmark-dev hyperfine time curl ffmpeg python3; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing:$need"
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 $need
-fi
+scripts/install-deps.sh g++ libbenchmark-dev hyperfine time curl ffmpeg python3 libjpeg-turbo-progs
 have_ytdlp=no
 command -v yt-dlp >/dev/null 2>&1 && have_ytdlp=yes
 

@@ -17,17 +17,7 @@ seconds="${1:-60}"
 targets="${*:-parsebody address decode}"
 build="${BUILD_DIR:-build-fuzz}"
 
-need=""
-for p in clang-14 libclang-rt-14-dev cmake ninja-build; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $need
-fi
+scripts/install-deps.sh clang-14 libclang-rt-14-dev
 
 # Debug keeps Qt's assertions in the code under test; -O1 keeps it fast enough.
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DPELLUCOR_FUZZ=ON \

@@ -1,6 +1,12 @@
 #!/bin/sh
-# Installs what Pellucor needs to build, test and run on Debian 12.
-# Usage: scripts/install-deps.sh [--run]   (--run adds what the window needs on a desktop-less machine)
+# Installs, on Debian 12, what Pellucor needs to build, test and run, and
+# whatever further packages a caller names.
+#
+#     scripts/install-deps.sh [--run] [PACKAGE...]
+#
+# --run adds what the window needs on a machine without a desktop (a virtual
+# display). The fuzzing and benchmark scripts call it with their own tools.
+# Runs apt-get as root, or through sudo when there is one.
 set -eu
 
 # file: cpack's package scan; help2man: the man pages; xdg-utils: 访问 and the
@@ -13,7 +19,9 @@ packages="build-essential cmake ninja-build pkg-config file help2man
     fonts-noto-cjk xdg-utils"
 if [ "${1:-}" = "--run" ]; then
     packages="$packages xvfb xauth"
+    shift
 fi
+packages="$packages $*"
 
 missing=""
 for p in $packages; do
@@ -21,9 +29,15 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+as_root=""
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || {
+        echo "install-deps.sh: these packages are missing and installing them needs root:$missing" >&2
+        exit 1
+    }
+    as_root="sudo"
+fi
 echo "Installing:$missing"
-$sudo apt-get update -qq
+$as_root apt-get update -qq
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 $missing
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 $missing
