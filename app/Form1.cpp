@@ -159,7 +159,10 @@ void Form1::inform(const QString& text)
 
 void Form1::launch(const QString& address)
 {
-    m_services.launcher->launch(address);
+    // Nothing else would tell the user why no browser came up.
+    QString why;
+    if (!m_services.launcher->launch(address, &why))
+        setStatus(u"无法打开浏览器: "_s + why);
 }
 
 void Form1::closeWindow()

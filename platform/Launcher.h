@@ -9,15 +9,16 @@ class Launcher
 {
 public:
     virtual ~Launcher() = default;
-    virtual void launch(const QString& address) = 0;
+    // False, saying why in `why`, when no browser could be started.
+    virtual bool launch(const QString& address, QString* why) = 0;
 };
 
-// Hands the address to the desktop's URL opener as a single argument: no shell
-// ever sees it, so nothing in the text can run a command.
+// Hands the address to the desktop's URL opener, xdg-open, as a single
+// argument: no shell ever sees it, so nothing in the text can run a command.
 class DesktopLauncher : public Launcher
 {
 public:
-    void launch(const QString& address) override;
+    bool launch(const QString& address, QString* why) override;
 };
 
 } // namespace pellucor

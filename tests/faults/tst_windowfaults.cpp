@@ -73,10 +73,10 @@ QStringList strayFaceFiles(const QString& path)
 struct NotingLauncher : DesktopLauncher
 {
     QStringList launched;
-    void launch(const QString& address) override
+    bool launch(const QString& address, QString* why) override
     {
         launched.append(address);
-        DesktopLauncher::launch(address);
+        return DesktopLauncher::launch(address, why);
     }
 };
 

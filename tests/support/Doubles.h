@@ -49,7 +49,14 @@ struct MessageBoxesDouble : pellucor::MessageBoxes
 struct LauncherDouble : pellucor::Launcher
 {
     QStringList launched;
-    void launch(const QString& address) override { launched.append(address); }
+    QString failure; // when set, no browser starts, for this reason
+    bool launch(const QString& address, QString* why) override
+    {
+        launched.append(address);
+        if (why)
+            *why = failure;
+        return failure.isEmpty();
+    }
 };
 
 struct ProgramExitDouble : pellucor::ProgramExit

@@ -1,4 +1,5 @@
 #include "CannedServer.h"
+#include "Launcher.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pellucor;
@@ -34,6 +36,8 @@ private slots:
     void doubleClickPastes();
     void lockedBoxTakesNoInput_data();
     void lockedBoxTakesNoInput();
+    void missingBrowserIsReported_data();
+    void missingBrowserIsReported();
 };
 
 void TestAuxCommands::withoutVideo_data()
@@ -193,6 +197,29 @@ void TestAuxCommands::lockedBoxTakesNoInput()
     QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
     QCOMPARE(f.status(), u"请在网之前加入http://"_s);
     QVERIFY(f.launcher.launched.isEmpty());
+}
+
+void TestAuxCommands::missingBrowserIsReported_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("访问官方论坛") << u"Command6"_s;
+    QTest::newRow("访问") << u"Command7"_s;
+}
+
+void TestAuxCommands::missingBrowserIsReported()
+{
+    QFETCH(QString, button);
+    // The real launcher on a machine without the desktop's URL opener.
+    QTemporaryDir emptyBin;
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    DesktopLauncher launcher;
+    WindowFixture f(u"127.0.0.1:1"_s);
+    f.services.launcher = &launcher;
+    f.addressBox()->setText(f.pageAddress(u"1"_s));
+    QTest::mouseClick(f.button(button), Qt::LeftButton);
+    qputenv("PATH", savedPath);
+    QCOMPARE(f.status(), u"无法打开浏览器: 找不到 xdg-open (请安装 xdg-utils)"_s);
 }
 
 QTEST_MAIN(TestAuxCommands)
