@@ -60,8 +60,10 @@ void Downloads::setParentWindow(QWidget* window)
 
 QString Downloads::proposedPath(const QString& address) const
 {
+    // The user's download folder, made when a new account has none yet; else
+    // the home folder, never the folder the program happened to start in.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::homePath();
     const NameHint hint = m_nameHint ? m_nameHint() : NameHint{};
     return QDir(folder).filePath(proposedDownloadName(hint, address));

@@ -40,6 +40,8 @@ private slots:
     void refusesAddressesOtherThanWeb_data();
     void refusesAddressesOtherThanWeb();
     void proposesTheVideoNameInTheDownloadFolder();
+    void startsInTheDownloadFolder_data();
+    void startsInTheDownloadFolder();
     void downloadsIntoTheChosenFile();
     void failureShowsTheReasonAndRetryResumes();
     void closingAfterFailureDropsThePart();
@@ -132,6 +134,35 @@ void TestDownloads::proposesTheVideoNameInTheDownloadFolder()
     QCOMPARE(proposed.absolutePath(), QFileInfo(folder.isEmpty() ? QDir::homePath() : folder).absoluteFilePath());
     QVERIFY(m_downloads->windows().isEmpty());
     QVERIFY(m_told.isEmpty());
+}
+
+void TestDownloads::startsInTheDownloadFolder_data()
+{
+    QTest::addColumn<bool>("blocked"); // a file where the folder would be
+    QTest::newRow("a new account: the folder is made") << false;
+    QTest::newRow("no folder can be made: home") << true;
+}
+
+void TestDownloads::startsInTheDownloadFolder()
+{
+    QFETCH(bool, blocked);
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u".config"_s)));
+    const QString downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (blocked) {
+        QFile file(downloadFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString proposed = m_downloads->proposedPath(m_site.url(u"/video/1.mp4"_s));
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+
+    QVERIFY(downloadFolder.startsWith(home.path()));
+    QCOMPARE(QFileInfo(proposed).absolutePath(), blocked ? home.path() : downloadFolder);
+    QCOMPARE(QFileInfo(downloadFolder).isDir(), !blocked);
 }
 
 void TestDownloads::downloadsIntoTheChosenFile()
