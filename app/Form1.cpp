@@ -144,6 +144,8 @@ bool Form1::CheckPageAddress()
 void Form1::setStatus(const QString& text)
 {
     setCaption(*m_ui.Label5, text);
+    // What a screen reader says of the status line: what it is, then what it says.
+    m_ui.Label5->setAccessibleName(u"运行提示: "_s + text);
 }
 
 QMessageBox::StandardButton

@@ -168,6 +168,7 @@ void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::millisec
     Line5 = line(Form1, u"Line5"_s, {576, 504}, {576, 544});
     Label4 = label(Form1, u"Label4"_s, {0, 520, 92, 12}, u"运行提示："_s, false);
     Label5 = label(Form1, u"Label5"_s, {112, 520, 460, 12}, u"正在检测最新版本.."_s, true);
+    Label5->setAccessibleName(u"运行提示: "_s + Label5->text());
     Label6 = label(Form1, u"Label6"_s, {576, 520, 92, 12}, u"Velmora出品"_s, false);
     Image2 = new QLabel(Form1);
     Image2->setObjectName(u"Image2"_s);

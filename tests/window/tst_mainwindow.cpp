@@ -2,6 +2,7 @@
 
 #include "AlphaImage.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
@@ -26,6 +27,9 @@ private slots:
     void labelsSizeToTheirText();
     void focusStartsOnTheDownloadButton();
     void chineseFontIsInstalled();
+    void accessibleNames_data();
+    void accessibleNames();
+    void statusLineSaysWhatItShows();
 };
 
 void TestMainWindow::designTimeState()
@@ -179,6 +183,37 @@ void TestMainWindow::focusStartsOnTheDownloadButton()
 void TestMainWindow::chineseFontIsInstalled()
 {
     QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+}
+
+void TestMainWindow::accessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("play icon") << u"aicAlphaImage1"_s << u"播放"_s;
+    QTest::newRow("lit play icon") << u"aicAlphaImage2"_s << u"播放"_s;
+    QTest::newRow("poster") << u"Image1"_s << u"视频封面"_s;
+    QTest::newRow("avatar") << u"aicAlphaImage8"_s << u"作者头像"_s;
+    QTest::newRow("address box") << u"Text1"_s << u"视频页面地址"_s;
+    QTest::newRow("status line") << u"Label5"_s << u"运行提示: 正在检测最新版本.."_s;
+}
+
+void TestMainWindow::accessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    WindowFixture f(u"127.0.0.1:1"_s);
+    // What assistive technology is told.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.find<QWidget>(control));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestMainWindow::statusLineSaysWhatItShows()
+{
+    WindowFixture f(u"127.0.0.1:1"_s);
+    QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton); // the placeholder is refused
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.label(u"Label5"_s));
+    QCOMPARE(accessible->text(QAccessible::Name), u"运行提示: 请在网之前加入http://"_s);
 }
 
 QTEST_MAIN(TestMainWindow)
