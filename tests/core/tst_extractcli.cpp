@@ -1,7 +1,10 @@
+#include "CannedServer.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +46,7 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void recordCarriesAcrossPages();
     void refusedAndFailedSources();
+    void addressesFromStandardInput();
     void usageErrors_data();
     void usageErrors();
 
@@ -77,7 +81,8 @@ void TestExtractCli::recordCarriesAcrossPages()
 
     const QJsonObject a = run.lines[0];
     QCOMPARE(a[u"fetched"_s].toBool(), true);
-    QCOMPARE(a[u"status"_s].toString(), u"视频提取完毕.."_s);
+    QCOMPARE(a[u"status_line"_s].toString(), u"视频提取完毕.."_s);
+    QVERIFY(!a.contains(u"status"_s)); // no HTTP answer for a file
     QCOMPARE(a[u"author"_s].toString(), u"山城小李"_s);
     QCOMPARE(a[u"description"_s].toString(), u"a long description here"_s);
     QCOMPARE(a[u"video"_s].toString(), u"/v.mp4"_s);
@@ -108,13 +113,43 @@ void TestExtractCli::refusedAndFailedSources()
     const QJsonObject failed = run.lines.value(1);
     QCOMPARE(failed[u"fetched"_s].toBool(), false);
     QVERIFY(!failed[u"error"_s].toString().isEmpty());
-    QCOMPARE(failed[u"status"_s].toString(), u"视频提取失败: 地址无效"_s);
+    QCOMPARE(failed[u"status_line"_s].toString(), u"视频提取失败: 地址无效"_s);
     QCOMPARE(failed[u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
 
     run = extract({u"--page"_s, m_dir.filePath(u"missing"_s)});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.lines.value(0)[u"fetched"_s].toBool(), false);
-    QCOMPARE(run.lines.value(0)[u"status"_s].toString(), u"视频提取失败: 无法读取文件"_s);
+    QCOMPARE(run.lines.value(0)[u"status_line"_s].toString(), u"视频提取失败: 无法读取文件"_s);
+}
+
+void TestExtractCli::addressesFromStandardInput()
+{
+    CannedServer server;
+    server.on("/ok", {CannedServer::response(200, "white-space:nowrap;\">2020-01-01<")});
+    server.on("/gone", {CannedServer::response(404, "<html>这个作品不存在</html>")});
+    auto at = [&](const QByteArray& path) { return server.url(path) + u"?from="_s + prefix() + u"/1"_s; };
+
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"-"_s});
+    // Blank lines are skipped; a line may end in CR LF; the last needs no break.
+    process.write("\n" + at("/ok").toUtf8() + "\r\n   \n" + at("/gone").toUtf8());
+    process.closeWriteChannel();
+    QVERIFY(finished.wait(60'000)); // the server answers on this test's event loop
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0][u"source"_s].toString(), at("/ok"));
+    QCOMPARE(lines[0][u"status"_s].toInt(), 200);
+    QCOMPARE(lines[0][u"date"_s].toString(), u"2020-01-01"_s);
+    // A page sent with an error status is cut like any page, and says so.
+    QCOMPARE(lines[1][u"source"_s].toString(), at("/gone"));
+    QCOMPARE(lines[1][u"status"_s].toInt(), 404);
+    QCOMPARE(lines[1][u"fetched"_s].toBool(), true);
+    QCOMPARE(process.exitCode(), 0);
 }
 
 void TestExtractCli::usageErrors_data()

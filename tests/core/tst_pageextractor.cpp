@@ -34,15 +34,18 @@ QJsonObject asLine(const ExtractionOutcome& outcome)
     if (outcome.ending == ExtractionOutcome::Ending::Refused)
         return {{u"refused"_s, outcome.status}};
     const PageFields& f = outcome.fields;
-    return {{u"fetched"_s, outcome.fetch.ok},
-            {u"status"_s, outcome.status},
-            {u"author"_s, f.author},
-            {u"description"_s, f.description},
-            {u"date"_s, f.date},
-            {u"avatar"_s, f.avatar},
-            {u"poster"_s, f.poster},
-            {u"video"_s, f.video},
-            {u"labels"_s, QJsonArray{outcome.labels.author, outcome.labels.description, outcome.labels.date}}};
+    QJsonObject line{{u"fetched"_s, outcome.fetch.ok},
+                     {u"status_line"_s, outcome.status},
+                     {u"author"_s, f.author},
+                     {u"description"_s, f.description},
+                     {u"date"_s, f.date},
+                     {u"avatar"_s, f.avatar},
+                     {u"poster"_s, f.poster},
+                     {u"video"_s, f.video},
+                     {u"labels"_s, QJsonArray{outcome.labels.author, outcome.labels.description, outcome.labels.date}}};
+    if (outcome.fetch.httpStatus > 0)
+        line.insert(u"status"_s, outcome.fetch.httpStatus);
+    return line;
 }
 
 // The same keys of a line the command printed.
@@ -52,6 +55,7 @@ QJsonObject comparable(const QJsonObject& printed)
     for (const QString& key : {u"refused"_s,
                                u"fetched"_s,
                                u"status"_s,
+                               u"status_line"_s,
                                u"author"_s,
                                u"description"_s,
                                u"date"_s,
@@ -127,14 +131,15 @@ void TestPageExtractor::windowAndCommandLineAgree()
     // carried over where a marker was missing.
     QCOMPARE(fromModel[0][u"refused"_s].toString(), u"请在网之前加入http://"_s);
     QCOMPARE(fromModel[1][u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
-    QCOMPARE(fromModel[1][u"status"_s].toString(), u"视频提取失败: 页面不完整"_s);
+    QCOMPARE(fromModel[1][u"status_line"_s].toString(), u"视频提取失败: 页面不完整"_s);
     QCOMPARE(fromModel[2][u"labels"_s].toArray(), (QJsonArray{u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s}));
     QCOMPARE(fromModel[3][u"author"_s].toString(), u"第二位作者的名字很长"_s);
     QCOMPARE(fromModel[3][u"video"_s].toString(), u"http://127.0.0.1:1/v.mp4"_s);
     QCOMPARE(fromModel[4], fromModel[3]); // an empty page changes nothing
-    QCOMPARE(fromModel[5][u"status"_s].toString(), u"视频提取失败: 页面不完整"_s);
+    QCOMPARE(fromModel[5][u"status_line"_s].toString(), u"视频提取失败: 页面不完整"_s);
     QCOMPARE(fromModel[5][u"labels"_s], fromModel[3][u"labels"_s]);
-    QCOMPARE(fromModel[6][u"status"_s].toString(), u"视频提取完毕.."_s);
+    QCOMPARE(fromModel[6][u"status_line"_s].toString(), u"视频提取完毕.."_s);
+    QCOMPARE(fromModel[6][u"status"_s].toInt(), 404);
     QCOMPARE(process.exitCode(), 1);
 }
 

@@ -189,7 +189,7 @@ void TestExtractFaults::faults()
     if (!fetched)
         QVERIFY(!line[u"error"_s].toString().isEmpty());
     QVERIFY2(line[u"error"_s].toString().contains(error), qPrintable(line[u"error"_s].toString()));
-    QCOMPARE(line[u"status"_s].toString(), status);
+    QCOMPARE(line[u"status_line"_s].toString(), status);
 }
 
 void TestExtractFaults::everyLineIsStrictJson()

@@ -8,42 +8,28 @@ namespace pellucor {
 
 namespace {
 
-const char Usage[]
-    = "usage: pellucor-extract [--record] [--download DIR] SOURCE...  (SOURCE: ADDRESS | --page FILE; see --help)\n";
+const char Usage[] = "usage: pellucor-extract [--record] [--download DIR] SOURCE...  "
+                     "(SOURCE: ADDRESS | --page FILE | -; see --help)\n";
 
-const char Help[] = R"help(pellucor-extract - cut video pages into their fields, as the Pellucor window does
-
-usage: pellucor-extract [--record] [--download DIR] SOURCE...
-
-SOURCE is either
-  ADDRESS       a video page address; it must pass the window's address check
-                and is then fetched over HTTP
-  --page FILE   a local file of UTF-8 page text, used as the fetched page
-                without any address check; it must be an ordinary file of at
-                most 32 MiB, as a fetched page may be
+const char Help[] = R"help(Usage: pellucor-extract [--record] [--download DIR] SOURCE...
+Cut video pages into their fields, as the Pellucor window does, and print one
+JSON object per page.
 
 The sources are handled in order with one page record carried across them,
 exactly as successive extractions in the window: a field whose marker is
 missing from a page keeps (or is derived from) what the previous page left.
 
-For each source one JSON object is printed on its own line, in UTF-8; a lone
-half of a surrogate pair in a page (a page declared as UTF-16 can hold one) is
-written as U+FFFD:
-  refused address:  {"source": S, "refused": MESSAGE}   (the record untouched)
-  otherwise:        {"source": S, "fetched": true|false, "status": STATUS,
-                     "author": ..., "description": ..., "date": ...,
-                     "avatar": ..., "poster": ..., "video": ...,
-                     "labels": [L1, L2, L3]}
-                    plus "error": REASON (in English) when the fetch failed.
-"status" is what the window's status line reads after this source:
-"视频提取完毕.." or, when the fetch failed, "视频提取失败: " and a short reason
-(无法连接服务器, 服务器无响应, 页面过大, 页面不完整, 页面跳转无效, 服务器应答无效,
-地址无效, 无法读取文件). "labels" are the texts the window's author, description
-and date labels would show after this source. A failed fetch, or a page that
-is empty, is not cut and changes no field and no label: they stay as the
-previous source left them.
+Sources:
+  ADDRESS         a video page address; it must pass the window's address
+                  check and is then fetched over HTTP
+  --page FILE     a local file of UTF-8 page text, used as the fetched page
+                  without any address check; it must be an ordinary file of
+                  at most 32 MiB, as a fetched page may be
+  -               addresses read from standard input, one per line (blank
+                  lines are skipped), each handled as it arrives, so that a
+                  list can be piped in
 
-options:
+Options:
   --record        also print "record": the page record's slots 0 to 12
   --download DIR  after each source that was fetched (or read), download the
                   video whose address the record then holds into DIR, created
@@ -53,15 +39,38 @@ options:
                   " (2)"... added rather than replacing a file or taking a
                   name another download is writing; only http and https
                   addresses are downloaded, and a video already saved in this
-                  run is not downloaded again. The line gets "download": {"path": P,
-                  "bytes": N}, or "download_error": REASON. Progress goes to
-                  stderr: a line redrawn in place on a terminal, else a line
-                  at the start and one at the end of each download.
-  --help          show this text
-  --version       show the version
+                  run is not downloaded again. The line gets "download":
+                  {"path": P, "bytes": N}, or "download_error": REASON.
+                  Progress goes to stderr: a line redrawn in place on a
+                  terminal, else a line at the start and one at the end of
+                  each download; text from pages and servers has its control
+                  characters replaced there.
+  --help          show this help and exit
+  --version       show the version and exit
 
-exit status: 1 when any fetch or download failed, else 2 when any address was
-refused, else 0; 64 for a usage error.
+Output:
+  Each source prints one JSON object on its own line, in UTF-8; a lone half of
+  a surrogate pair in a page (a page declared as UTF-16 can hold one) is
+  written as U+FFFD.
+  A refused address: {"source": S, "refused": MESSAGE}; the record is
+  untouched.
+  Any other source: {"source": S, "fetched": true|false, "status": HTTP,
+  "status_line": TEXT, "author": ..., "description": ..., "date": ...,
+  "avatar": ..., "poster": ..., "video": ..., "labels": [L1, L2, L3]}, plus
+  "error": REASON (in English) when the fetch failed.
+  "status" is the HTTP status of the answer (404 for a missing page, which is
+  cut like any page); it is left out when no answer came, and for --page.
+  "status_line" is what the window's status line reads after this source:
+  "视频提取完毕.." or, when the fetch failed, "视频提取失败: " and a short
+  reason (无法连接服务器, 服务器无响应, 页面过大, 页面不完整, 页面跳转无效,
+  服务器应答无效, 地址无效, 无法读取文件). "labels" are the texts the window's
+  author, description and date labels would show after this source. A failed
+  fetch, or a page that is empty, is not cut and changes no field and no
+  label: they stay as the previous source left them.
+
+Exit status:
+  1 when any fetch or download failed, else 2 when any address was refused,
+  else 0; 64 for a usage error.
 )help";
 
 CliOptions ended(int status)
@@ -101,16 +110,42 @@ CliOptions parseCliOptions(const QStringList& args)
         } else if (arg == u"--page"_s) {
             if (++i == args.size())
                 return usageError("--page needs a file");
-            options.sources.push_back({args[i], true});
+            options.sources.push_back({args[i], CliOptions::Source::PageFile});
+        } else if (arg == u"-"_s) {
+            options.sources.push_back({{}, CliOptions::Source::StandardInput});
         } else if (arg.startsWith(u"--"_s)) {
             return usageError("unknown option");
         } else {
-            options.sources.push_back({arg, false});
+            options.sources.push_back({arg, CliOptions::Source::Address});
         }
     }
     if (options.sources.empty())
         return usageError("no source given");
     return options;
+}
+
+bool readAddressLine(QString& address)
+{
+    QByteArray line;
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, stdin)) {
+        line += chunk;
+        if (!line.endsWith('\n'))
+            continue;
+        line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty()) {
+            address = QString::fromUtf8(line);
+            return true;
+        }
+        line.clear();
+    }
+    // A last line without a line break.
+    if (line.trimmed().isEmpty())
+        return false;
+    address = QString::fromUtf8(line);
+    return true;
 }
 
 } // namespace pellucor

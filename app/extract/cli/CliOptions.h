@@ -13,8 +13,13 @@ struct CliOptions
 {
     struct Source
     {
-        QString text; // the page address, or the file's path when isFile
-        bool isFile = false;
+        enum Kind {
+            Address,
+            PageFile, // a page read from a file
+            StandardInput, // addresses, one per line
+        };
+        QString text; // the address or the file's path
+        Kind kind = Address;
     };
 
     bool withRecord = false;
@@ -33,5 +38,9 @@ inline constexpr int ExitUsage = 64;
 // Reads the arguments (without the program's name); prints help, the version
 // or what is wrong with them where that ends the program.
 CliOptions parseCliOptions(const QStringList& args);
+
+// The next address on standard input: the next line that is not blank, without
+// its line break. False at the end of the input.
+bool readAddressLine(QString& address);
 
 } // namespace pellucor

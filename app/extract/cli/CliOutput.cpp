@@ -48,7 +48,9 @@ QJsonObject outcomeLine(const QString& source, const ExtractionOutcome& outcome)
     line.insert(u"fetched"_s, outcome.fetch.ok);
     if (!outcome.fetch.ok)
         line.insert(u"error"_s, outcome.fetch.error);
-    line.insert(u"status"_s, outcome.status);
+    if (outcome.fetch.httpStatus > 0)
+        line.insert(u"status"_s, outcome.fetch.httpStatus);
+    line.insert(u"status_line"_s, outcome.status);
     const PageFields& f = outcome.fields;
     line.insert(u"author"_s, f.author);
     line.insert(u"description"_s, f.description);

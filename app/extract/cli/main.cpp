@@ -29,9 +29,10 @@ int main(int argc, char* argv[])
 
     bool anyFailed = false;
     bool anyRefused = false;
-    for (const CliOptions::Source& source : options.sources) {
-        const ExtractionOutcome outcome
-            = source.isFile ? extractor.cut(readPageFile(source.text)) : extractor.extract(source.text);
+    auto handle = [&](const CliOptions::Source& source) {
+        const ExtractionOutcome outcome = source.kind == CliOptions::Source::PageFile
+            ? extractor.cut(readPageFile(source.text))
+            : extractor.extract(source.text);
         QJsonObject line = outcomeLine(source.text, outcome);
         if (outcome.ending == ExtractionOutcome::Ending::Refused) {
             anyRefused = true;
@@ -42,6 +43,14 @@ int main(int argc, char* argv[])
                 addRecord(line, extractor.strData());
         }
         printLine(line);
+    };
+    for (const CliOptions::Source& source : options.sources) {
+        QString address;
+        if (source.kind != CliOptions::Source::StandardInput)
+            handle(source);
+        else
+            while (readAddressLine(address))
+                handle({address, CliOptions::Source::Address});
     }
     if (anyFailed)
         return ExitFailed;
