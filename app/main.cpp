@@ -3,6 +3,7 @@
 #include "ProgramServices.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 #include <cstdio>
@@ -38,6 +39,23 @@ Files:
 See also: pellucor-extract(1), the same extraction from the command line.
 )help";
 
+// The media framework reports each missing sound server and each stream it
+// cannot open on the terminal; the window tells the user what matters in its
+// own words. Setting QT_LOGGING_RULES brings the reports back.
+QtMessageHandler qtMessages = nullptr;
+
+void quietMultimedia()
+{
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        return;
+    QLoggingCategory::setFilterRules(u"qt.multimedia.*=false"_s);
+    // Qt's sound output says this one without a category of its own.
+    qtMessages = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.startsWith(u"PulseAudioService:"_s))
+            qtMessages(type, context, text);
+    });
+}
+
 bool hasDisplay()
 {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -65,6 +83,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    quietMultimedia();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Pellucor"_s);
     QApplication::setOrganizationName(u"Velmora"_s);

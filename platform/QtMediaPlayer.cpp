@@ -4,6 +4,7 @@
 
 #include <QAudioOutput>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QMediaPlayer>
 #include <QPalette>
@@ -20,6 +21,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace pellucor {
 
 namespace {
+
+// The window says in its own words why a video cannot be played; the media
+// framework's own reason is for whoever turns this on
+// (QT_LOGGING_RULES="pellucor.player.info=true").
+Q_LOGGING_CATEGORY(lcPlayer, "pellucor.player", QtWarningMsg)
 
 MediaPlayer::PlayState toPlayState(QMediaPlayer::PlaybackState state)
 {
@@ -223,7 +229,7 @@ void QtMediaPlayer::onPlaybackStateChanged()
 
 void QtMediaPlayer::onError(int error, const QString& text)
 {
-    qWarning().noquote() << "player: error" << error << "playing" << m_url << ":" << text;
+    qCInfo(lcPlayer).noquote() << "error" << error << "playing" << m_url << ":" << text;
     // One failure brings a train of errors; the first says it, and the address
     // is done for until it is set or played again.
     if (m_url.isEmpty() || m_failureReported || !m_failure.isEmpty())

@@ -1,19 +1,44 @@
 #!/bin/sh
-# Installs the dependencies, builds Pellucor against the local stand-in site and
-# runs it: the stand-in site on 127.0.0.1:$PORT (default 8790), pellucor-extract
-# on every sample page, then the window.
+# Builds Pellucor against the local stand-in site and runs it.
+#
+#     scripts/run.sh [--headless]
+#
+# Installs what is missing (with apt-get, as root or through sudo), builds into
+# build-local/ (BUILD_DIR to change) with the program's addresses pointed at the
+# stand-in site, starts pellucor-site on 127.0.0.1:$PORT (default 8790), runs
+# pellucor-extract on the six sample pages, then opens the window.
+#
+# With --headless, or when there is no display, the window opens on a virtual
+# display instead: a screenshot of it goes to build-local/window.png, and it runs
+# until Ctrl+C, which stops the window, the display and the site.
 set -eu
 cd "$(dirname "$0")/.."
 
+headless=no
+[ "${1:-}" = "--headless" ] && headless=yes
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "$headless" = no ]; then
+    echo "--- no display (DISPLAY is not set): the window opens on a virtual display"
+    headless=yes
+fi
 port="${PORT:-8790}"
 build="${BUILD_DIR:-build-local}"
 site="http://127.0.0.1:$port"
 
-scripts/install-deps.sh --run
+if [ "$headless" = yes ]; then
+    scripts/install-deps.sh --run imagemagick
+else
+    scripts/install-deps.sh
+fi
 cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_TESTS=OFF \
     -DPELLUCOR_SITE_HOST="127.0.0.1:$port" -DPELLUCOR_UPDATE_HOST="127.0.0.1:$port" \
     -DPELLUCOR_FORUM_URL="$site/bbs"
 cmake --build "$build" -j"$(nproc)"
+
+# Qt keeps a few files in the user's runtime folder, which a login session makes.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+fi
 
 "$build/tools/site/pellucor-site" --port "$port" >"$build/site.log" 2>&1 &
 site_pid=$!
@@ -29,10 +54,18 @@ echo "--- pellucor-extract on the sample pages"
 "$build/app/extract/cli/pellucor-extract" "$site/i/photo/1" "$site/i/photo/2" "$site/i/photo/3" \
     "$site/i/photo/4" "$site/i/photo/5" "$site/i/photo/6" || true
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "--- no display: the window needs one (DISPLAY is not set)."
-    echo "    Run this from a desktop session, or under a virtual display: xvfb-run -a $0"
+echo "--- the window: paste $site/i/photo/1 (or 2 to 6) and press 提取"
+if [ "$headless" = no ]; then
+    "$build/app/pellucor"
     exit 0
 fi
-echo "--- the window: paste $site/i/photo/1 (or 2 to 6) and press 提取"
-"$build/app/pellucor"
+# On a virtual display: wait for the window and its version check, take a
+# picture of the screen, then keep the window until it is closed or stopped.
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+    "$1" &
+    window=$!
+    sleep 4
+    import -window root "$2" && echo "screenshot of the window: $2"
+    echo "the window runs on display $DISPLAY; stop it with Ctrl+C. To drive it or look at it from"
+    echo "another terminal, first: export DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY"
+    wait $window' sh "$build/app/pellucor" "$build/window.png"
