@@ -272,6 +272,14 @@ void Form1::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(QPoint(0, 0), m_background);
+
+    // The player's media framework takes longer to start than the window
+    // itself: it starts once the window is on the screen, when the event loop
+    // next turns, so that neither the first paint nor the first video waits.
+    if (!m_playerPrepareAsked) {
+        m_playerPrepareAsked = true;
+        QTimer::singleShot(0, this, [this] { m_services.player->prepare(); });
+    }
 }
 
 void Form1::keyPressEvent(QKeyEvent* event)

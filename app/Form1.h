@@ -123,6 +123,7 @@ private:
     std::unique_ptr<ExtractCommand> m_extract;
     std::unique_ptr<Startup> m_startup;
     std::unique_ptr<AuxiliaryCommands> m_commands;
+    bool m_playerPrepareAsked = false;
 };
 
 } // namespace pellucor

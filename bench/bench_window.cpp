@@ -168,6 +168,14 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // The window has the player start its media framework once it has been
+    // shown; a user cannot press 提取 before the version check a second later,
+    // by when that is long done.
+    QWidget* playerView = program.player().view();
+    if (!waitFor([&] { return playerView && playerView->findChild<QVideoWidget*>(); }))
+        return fail("the window did not have the player prepared");
+    stages.reached("player prepared");
+
     auto* startTimer = form.findChild<QTimer*>(u"Timer1"_s);
     auto* extract = form.findChild<QPushButton*>(u"Command1"_s);
     auto* icon = form.findChild<AlphaImage*>(u"aicAlphaImage1"_s);
@@ -212,8 +220,8 @@ int main(int argc, char* argv[])
     timer.restart();
     clickAt(litIcon);
     stages.reached("click handled");
-    // The player makes its video widget with the first video; its sink reports
-    // each frame, and the first one is still on its way when the click returns.
+    // The video widget's sink reports each frame; the first one is still on its
+    // way when the click returns.
     auto* video = program.player().view() ? program.player().view()->findChild<QVideoWidget*>() : nullptr;
     if (!video)
         return fail("the player has no video widget");

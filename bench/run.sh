@@ -191,6 +191,14 @@ echo "--- d. pictures: 4000x4000 as the poster vs a 1920x1080 decode"
 cat "$work/d.txt" >>"$log"
 row "d. LoadPicture 4000^2 at 377x397 vs 1080p" "$(sed -n 's/.*poster_ms=\([0-9.]*\).*/\1/p' "$work/d.txt")" \
     "$(sed -n 's/.*decode_ms=\([0-9.]*\).*/\1/p' "$work/d.txt")" ms "<=2"
+# The same load as a process beside the fastest decoder at the same scale, and
+# both on a 64x64 picture, which leaves little but starting the process.
+echo "--- d. the poster load vs djpeg -scale 1/8, $runs runs each"
+"$pictures" draw 64 64 "$work/tiny.jpg"
+fine dj "$pictures load $work/big.jpg 377x397" "djpeg -scale 1/8 -outfile /dev/null $work/big.jpg" \
+    "$pictures load $work/tiny.jpg 377x397" "djpeg -scale 1/8 -outfile /dev/null $work/tiny.jpg"
+row "d. that load vs djpeg -scale 1/8 (processes)" "$(ms dj 1)" "$(ms dj 2)" ms "<=1.3"
+row "d. the same on a 64x64 JPEG: process start" "$(ms dj 3)" "$(ms dj 4)" ms "-"
 peak_kb() {
     for _ in 1 2 3 4 5; do
         /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null
@@ -198,9 +206,9 @@ peak_kb() {
     done | median
 }
 big_kb=$(peak_kb "$pictures" load "$work/big.jpg" 377x397)
-hd_kb=$(peak_kb "$pictures" load "$work/hd.jpg")
-awk -v big="$big_kb" -v hd="$hd_kb" 'BEGIN {
-    printf "%-44s %10.1fMB %10.1fMB %9s %7s  %s\n", "d. peak RSS, that load vs 1080p decode", big / 1024, hd / 1024, "-", "<64MB", big < 64 * 1024 ? "met" : "FAILED"
+djpeg_kb=$(peak_kb djpeg -scale 1/8 -outfile /dev/null "$work/big.jpg")
+awk -v big="$big_kb" -v base="$djpeg_kb" 'BEGIN {
+    printf "%-44s %10.1fMB %10.1fMB %9s %7s  %s\n", "d. peak RSS, that load vs djpeg", big / 1024, base / 1024, "-", "<32MB", big < 32 * 1024 ? "met" : "FAILED"
 }' >>"$table"
 
 # --- the window, offscreen ------------------------------------------------------
@@ -235,7 +243,7 @@ for _ in $(seq "$runs"); do
     inside e_ours "$window" start
     inside e_min "$minimal"
 done
-row "e. start to first paint vs minimal window" "$(median_of e_ours.inside)" "$(median_of e_min.inside)" ms "<=1.5"
+row "e. start to first paint vs minimal window" "$(median_of e_ours.inside)" "$(median_of e_min.inside)" ms "<=1.0"
 row "e. peak RSS at first paint vs minimal window" "$(median_of e_ours.kb | awk '{ print $1 / 1024 }')" \
     "$(median_of e_min.kb | awk '{ print $1 / 1024 }')" MB "<=1.5"
 fine e "$window start" "$minimal"
@@ -285,7 +293,7 @@ for _ in $(seq "$runs"); do
     inside g_min "$minimal" play "$video"
 done
 fine g "ffmpeg -v error -nostdin -i $video -frames:v 1 -f null -"
-row "g. play icon to first frame vs ffmpeg process" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.5"
+row "g. play icon to first frame vs ffmpeg process" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.2"
 row "g. bare QMediaPlayer to first frame vs ffmpeg" "$(median_of g_min.inside)" "$(ms g 1)" ms "-"
 
 # --- report ----------------------------------------------------------------------

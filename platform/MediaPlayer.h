@@ -35,6 +35,11 @@ public:
     // for a player without one.
     virtual QWidget* view() { return nullptr; }
 
+    // Makes the player ready to play, so that the first address starts as fast
+    // as later ones; may take a moment. Changes nothing that a caller can see
+    // and reports nothing; a player that is always ready does nothing.
+    virtual void prepare() { }
+
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
     virtual void setUrl(const QString& url) = 0;

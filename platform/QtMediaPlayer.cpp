@@ -4,11 +4,12 @@
 
 #include <QAudioOutput>
 #include <QDebug>
-#include <QLoggingCategory>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QPalette>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -95,27 +96,20 @@ QtMediaPlayer::QtMediaPlayer(QObject* parent)
     m_controls->setSeekable(false);
 }
 
-QMediaPlayer* QtMediaPlayer::backend()
+void QtMediaPlayer::prepare()
 {
-    // Starting the media framework (the player and the video widget alike)
-    // takes a good part of the program's start-up, and the window opens
-    // without a video; it starts with the first one.
     if (m_player)
-        return m_player;
-    if (m_view) {
-        auto* layout = static_cast<QVBoxLayout*>(m_view->layout());
-        delete layout->takeAt(0); // the stretch
-        m_video = new QVideoWidget(m_view);
-        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
-        layout->insertWidget(0, m_video, 1);
-    }
-    m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(this);
-    m_audio->setVolume(float(m_volume) / 100.0f);
-    m_player->setAudioOutput(m_audio);
-    if (m_video)
-        m_player->setVideoOutput(m_video.data());
+        return;
+    startFramework();
+    QTimer::singleShot(0, this, [this] { backend(); });
+}
 
+void QtMediaPlayer::startFramework()
+{
+    // The first multimedia object starts Qt Multimedia and GStreamer: tens of
+    // milliseconds, far more on a machine's first run. The window opens
+    // without it and asks for it once it has been shown.
+    m_player = new QMediaPlayer(this);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::onPlaybackStateChanged);
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         onError(int(error), text);
@@ -125,6 +119,25 @@ QMediaPlayer* QtMediaPlayer::backend()
         connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
         connect(m_player, &QMediaPlayer::seekableChanged, m_controls, &PlayerControls::setSeekable);
         connect(m_controls, &PlayerControls::seek, m_player, &QMediaPlayer::setPosition);
+    }
+}
+
+QMediaPlayer* QtMediaPlayer::backend()
+{
+    if (!m_player)
+        startFramework();
+    if (m_audio)
+        return m_player;
+    m_audio = new QAudioOutput(this);
+    m_audio->setVolume(float(m_volume) / 100.0f);
+    m_player->setAudioOutput(m_audio);
+    if (m_view) {
+        auto* layout = static_cast<QVBoxLayout*>(m_view->layout());
+        delete layout->takeAt(0); // the stretch
+        m_video = new QVideoWidget(m_view);
+        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+        layout->insertWidget(0, m_video, 1);
+        m_player->setVideoOutput(m_video.data());
     }
     return m_player;
 }

@@ -30,6 +30,11 @@ public:
     // it as a child deletes it first.
     QWidget* view() override { return m_view; }
 
+    // Starts the media framework now, and makes the sound output and the video
+    // widget when the event loop next turns, so that input between the two is
+    // handled.
+    void prepare() override;
+
     void setVisible(bool visible) override;
     bool isVisible() const override;
     void setUrl(const QString& url) override;
@@ -47,9 +52,10 @@ private:
     void reportFailure();
     void reportState();
 
+    void startFramework();
     QMediaPlayer* backend();
 
-    QMediaPlayer* m_player = nullptr; // made on first use
+    QMediaPlayer* m_player = nullptr; // made by prepare() or the first address
     QAudioOutput* m_audio = nullptr;
     QPointer<QVideoWidget> m_video;
     QPointer<QWidget> m_view;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVideoWidget>
 
 #include <algorithm>
 #include <memory>
@@ -125,7 +126,10 @@ private slots:
     void unplayableAddressFails();
     void failureEndsPlaybackUntilTheNextAddress_data() { addKinds(); }
     void failureEndsPlaybackUntilTheNextAddress();
+    void prepareShowsNothing_data() { addKinds(); }
+    void prepareShowsNothing();
 
+    void addressRightAfterPrepare();
     void playsToTheEnd();
     void controlsDriveThePlayer();
     void viewDeletedBeforePlayer();
@@ -325,6 +329,69 @@ void TestQtMediaPlayer::failureEndsPlaybackUntilTheNextAddress()
     player->setUrl(QString());
     QCOMPARE(notifications.seen.last(), u"Stopped"_s);
     QCOMPARE(notifications.failures(), 1);
+}
+
+void TestQtMediaPlayer::prepareShowsNothing()
+{
+    QFETCH(QString, kind);
+    auto player = makePlayer(kind);
+    Notifications notifications(player.get());
+    player->setVolume(37);
+    player->prepare();
+    player->prepare();
+    QTest::qWait(100); // what prepare leaves for the event loop
+    QVERIFY(notifications.seen.isEmpty());
+    QCOMPARE(player->url(), QString());
+    QCOMPARE(player->volume(), 37);
+    QVERIFY(player->isVisible());
+    if (kind == u"qt"_s) {
+        // Ready before the first address: the framework, its sound at the
+        // volume set before and its picture.
+        auto* media = player->findChild<QMediaPlayer*>();
+        QVERIFY(media);
+        QCOMPARE(media->playbackState(), QMediaPlayer::StoppedState);
+        QVERIFY(media->source().isEmpty());
+        QVERIFY(media->audioOutput());
+        QCOMPARE(media->audioOutput()->volume(), 0.37f);
+        QVERIFY(media->videoOutput());
+        QCOMPARE(media->videoOutput(), player->view()->findChild<QVideoWidget*>());
+    }
+
+    player->setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.seen, QStringList{u"Playing"_s}, kPatience);
+    // Asked again while playing, it leaves playback alone.
+    player->prepare();
+    QTest::qWait(100);
+    QCOMPARE(notifications.seen, QStringList{u"Playing"_s});
+    QCOMPARE(player->url(), sampleUrl(1));
+    player->setUrl(QString());
+    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"Stopped"_s}));
+}
+
+void TestQtMediaPlayer::addressRightAfterPrepare()
+{
+    // An address can come before prepare's second step: it plays with sound
+    // and picture all the same, and that step then adds nothing.
+    QtMediaPlayer player;
+    player.view()->show();
+    player.setVolume(20);
+    QSignalSpy spy(&player, &MediaPlayer::playStateChanged);
+    player.prepare();
+    player.setUrl(sampleUrl(1));
+    auto* media = player.findChild<QMediaPlayer*>();
+    QVERIFY(media);
+    QVERIFY(media->audioOutput());
+    QCOMPARE(media->audioOutput()->volume(), 0.2f);
+    auto* video = player.view()->findChild<QVideoWidget*>();
+    QVERIFY(video);
+    QCOMPARE(media->videoOutput(), video);
+    QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing}), kPatience);
+    QTest::qWait(100);
+    QCOMPARE(player.findChildren<QAudioOutput*>().size(), 1);
+    QCOMPARE(player.view()->findChildren<QVideoWidget*>().size(), 1);
+    QCOMPARE(media->audioOutput()->volume(), 0.2f);
+    QCOMPARE(reported(spy), (States{MediaPlayer::Playing}));
+    player.setUrl(QString());
 }
 
 void TestQtMediaPlayer::playsToTheEnd()

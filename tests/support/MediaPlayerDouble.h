@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace pellucor {
@@ -27,6 +28,10 @@ public:
 
     PlayState state() const { return m_state; }
 
+    // How often prepare() was asked for; not a command, so not in calls().
+    int prepared() const { return m_prepared; }
+    std::function<void()> whenPrepared; // optional, run inside prepare()
+
     void reportState(int state)
     {
         m_state = PlayState(state);
@@ -42,6 +47,13 @@ public:
 
     // Setting `address` from now on fails with `reason` instead of playing.
     void refuse(const QString& address, const QString& reason) { m_refused.insert(address, reason); }
+
+    void prepare() override
+    {
+        ++m_prepared;
+        if (whenPrepared)
+            whenPrepared();
+    }
 
     void setVisible(bool visible) override { m_visible = visible; }
     bool isVisible() const override { return m_visible; }
@@ -88,6 +100,7 @@ private:
     }
 
     QStringList m_calls;
+    int m_prepared = 0;
     QHash<QString, QString> m_refused;
     QString m_url;
     int m_volume = 50;

@@ -6,13 +6,18 @@
 
 #include "AlphaImage.h"
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace pellucor;
 
@@ -21,6 +26,28 @@ namespace {
 QString siteHost(const SiteServer& site)
 {
     return u"127.0.0.1:"_s + QString::number(site.port());
+}
+
+// The average colour of `rect` in `image`.
+QColor averageColour(const QImage& image, const QRect& rect)
+{
+    qint64 red = 0, green = 0, blue = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p);
+            green += qGreen(p);
+            blue += qBlue(p);
+        }
+    }
+    const qint64 n = qint64(rect.width()) * rect.height();
+    return QColor(int(red / n), int(green / n), int(blue / n));
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12
+        && std::abs(a.blue() - b.blue()) <= 12;
 }
 
 } // namespace
@@ -39,6 +66,7 @@ private slots:
     void failedOrEmptyFetchKeepsThePreviousPage();
     void pageOutlastsAClosingDialogHeldOpen();
     void longDateIsShownShort();
+    void bigPosterFillsThePosterArea();
     void secondExtractionReplacesTheAvatar();
     void extractionStopsAPlayingVideo();
     void enterExtractsOnlyWhenUnlocked();
@@ -298,6 +326,39 @@ void TestExtractCommand::longDateIsShownShort()
     QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
     QCOMPARE(f.label(u"Label3"_s)->text(), date.first(32) + u".."_s);
     QCOMPARE(w.extraction().strData()[PageRecord::Date], date.trimmed());
+}
+
+void TestExtractCommand::bigPosterFillsThePosterArea()
+{
+    // A poster far larger than its place, and of other proportions, is decoded
+    // at about the size it is shown; Image1 still shows all of it, stretched to
+    // its rectangle, neither cut nor bordered: red, green and blue thirds.
+    const QList<QColor> thirds{QColor(200, 30, 30), QColor(40, 170, 60), QColor(30, 60, 200)};
+    QImage drawn(3000, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < drawn.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+        for (int third = 0; third < 3; ++third)
+            std::fill(line + third * 1000, line + (third + 1) * 1000, thirds[third].rgb());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(QImageWriter(&buffer, "jpeg").write(drawn));
+
+    WindowFixture f;
+    f.site.on("/poster/big.jpg", {CannedServer::response(200, jpeg, "image/jpeg")});
+    f.extractVideo(f.site.url("/video/1.mp4"), f.site.url("/poster/big.jpg"));
+    QLabel* poster = f.label(u"Image1"_s);
+    QVERIFY(!poster->pixmap().isNull());
+    const QImage shown = poster->grab().toImage();
+    QCOMPARE(shown.size(), QSize(377, 397));
+    // The middle of each third, full height.
+    const int band = shown.width() / 6;
+    for (int third = 0; third < 3; ++third) {
+        const int middle = shown.width() * (2 * third + 1) / 6;
+        const QColor seen = averageColour(shown, QRect(middle - band / 2, 0, band, shown.height()));
+        QVERIFY2(near(seen, thirds[third]), qPrintable(u"third %1: %2"_s.arg(third).arg(seen.name())));
+    }
 }
 
 void TestExtractCommand::secondExtractionReplacesTheAvatar()
