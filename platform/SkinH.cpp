@@ -44,6 +44,9 @@ QString adjustedStyleSheet(const QString& styleSheet, int hue, int saturation, i
 
 int SkinH_AttachEx(const QString& skinFile, const QString& key)
 {
+    // A skin that failed to attach is no skin: a later adjustment has nothing
+    // to shift, rather than the skin attached before.
+    g_styleSheet.clear();
     if (!key.isEmpty())
         return 2; // protected skins are not supported
     QFile file(skinFile);

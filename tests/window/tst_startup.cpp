@@ -306,6 +306,8 @@ void TestStartup::loadingHidesThePlayerAndAttachesTheSkin()
     WindowFixture g(u"127.0.0.1:1"_s);
     g.window().Form_Load();
     QVERIFY(!g.player.isVisible());
+    // Nor does the skin attached before come back with the colour adjustment.
+    QCOMPARE(qApp->styleSheet(), QString());
 }
 
 void TestStartup::hueShiftRotatesSkinColours()
