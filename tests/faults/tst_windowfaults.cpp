@@ -12,11 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -101,6 +103,7 @@ private slots:
     void programFolderNotWritable();
     void pictureAddressesReachNoLocalFile_data();
     void pictureAddressesReachNoLocalFile();
+    void avatarFileReplacesAPlantedLink();
 
 private:
     QString host() const { return u"127.0.0.1:"_s + QString::number(m_server.port()); }
@@ -541,6 +544,26 @@ void TestWindowFaults::pictureAddressesReachNoLocalFile()
     f.clickLitIcon();
     f.action(u"tz"_s)->trigger();
     QVERIFY(f.label(u"Image1"_s)->pixmap().isNull());
+}
+
+// "face" sits in a known place; a link planted there must be replaced by the
+// new avatar, never written through to what it points at.
+void TestWindowFaults::avatarFileReplacesAPlantedLink()
+{
+    QTemporaryDir elsewhere;
+    const QString precious = elsewhere.filePath(u"precious"_s);
+    QFile file(precious);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("precious") == 8);
+    file.close();
+    WindowFixture f(host());
+    const QString face = f.folder.filePath(u"face"_s);
+    QVERIFY(QFile::link(precious, face));
+
+    afterGoodExtraction(f);
+    QCOMPARE(readFile(precious), QByteArray("precious"));
+    QVERIFY(!QFileInfo(face).isSymLink());
+    QCOMPARE(readFile(face), m_firstAvatar);
+    QCOMPARE(strayFaceFiles(face), QStringList());
 }
 
 QTEST_MAIN(TestWindowFaults)
