@@ -11,6 +11,7 @@
 #include "MediaPlayerDouble.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -77,6 +78,20 @@ struct WindowFixture
     void pointerOverIcon() { emit alphaImage(u"aicAlphaImage1"_s)->pointerOver(); }
     void pointerOffLitIcon() { emit alphaImage(u"aicAlphaImage2"_s)->pointerLeave(); }
     void clickLitIcon() { emit alphaImage(u"aicAlphaImage2"_s)->clicked(); }
+
+    // In `after`, the user asks to close the window, and leaves the closing
+    // dialog open for `open` before cancelling it: a modal loop runs all the
+    // while, as a real dialog's does.
+    void cancelledCloseHeldOpen(std::chrono::milliseconds after, std::chrono::milliseconds open)
+    {
+        boxes.answers = {QMessageBox::Cancel};
+        boxes.whileShown = [open] {
+            QEventLoop dialog;
+            QTimer::singleShot(open, &dialog, &QEventLoop::quit);
+            dialog.exec();
+        };
+        QTimer::singleShot(after, form.get(), [this] { form->close(); });
+    }
 
     // Types `address` into the address box and presses 提取; returns once the
     // extraction is over.

@@ -297,13 +297,7 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
 
     // The page arrives while the closing dialog is open, and the user leaves
     // the dialog open for longer than either fetch limit.
-    f.boxes.answers = {QMessageBox::Cancel};
-    f.boxes.whileShown = [] {
-        QEventLoop dialog;
-        QTimer::singleShot(2500, &dialog, &QEventLoop::quit);
-        dialog.exec();
-    };
-    QTimer::singleShot(20, &w, [&] { w.close(); });
+    f.cancelledCloseHeldOpen(std::chrono::milliseconds(20), std::chrono::milliseconds(2500));
     f.extract(f.pageAddress(u"2"_s));
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.label(u"Label1"_s)->text(), u"第二位"_s);

@@ -207,13 +207,7 @@ void TestStartup::answerOutlastsAClosingDialogHeldOpen()
     f.services.pageLimits.overall = std::chrono::milliseconds(1500);
     Form1& w = f.window();
     w.show();
-    f.boxes.answers = {QMessageBox::Cancel};
-    f.boxes.whileShown = [] {
-        QEventLoop dialog;
-        QTimer::singleShot(2500, &dialog, &QEventLoop::quit);
-        dialog.exec();
-    };
-    QTimer::singleShot(20, &w, [&] { w.close(); });
+    f.cancelledCloseHeldOpen(std::chrono::milliseconds(20), std::chrono::milliseconds(2500));
     f.runVersionCheck();
 
     QCOMPARE(f.boxes.shown.size(), 1);
