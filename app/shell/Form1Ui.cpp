@@ -23,14 +23,24 @@ namespace pellucor {
 namespace {
 
 // A window picture read for `shownSize` (logical pixels) at the given pixel
-// density: from its twice-as-large twin when the screen is that dense, so that
-// it stays sharp, and never decoded larger than it is drawn.
+// density: from its copy made at exactly that many pixels when the assets have
+// one (NAME.WxH.EXT), else from its twice-as-large twin when the screen is
+// that dense, so that it stays sharp, and never decoded larger than it is drawn.
 QImage windowPicture(const QString& asset, QSize shownSize, qreal devicePixelRatio)
 {
+    const qsizetype dot = asset.lastIndexOf(u'.');
+    if (shownSize.isValid()) {
+        const QSize pixels = (QSizeF(shownSize) * devicePixelRatio).toSize();
+        const QString fitted = asset.left(dot) + u".%1x%2"_s.arg(pixels.width()).arg(pixels.height()) + asset.mid(dot);
+        if (QFile::exists(fitted)) {
+            QImage picture(fitted);
+            picture.setDevicePixelRatio(devicePixelRatio);
+            return picture;
+        }
+    }
     QString file = asset;
     qreal density = 1;
     if (devicePixelRatio > 1) {
-        const qsizetype dot = asset.lastIndexOf(u'.');
         const QString twin = asset.left(dot) + u"@2x"_s + asset.mid(dot);
         if (QFile::exists(twin)) {
             file = twin;

@@ -1,7 +1,9 @@
-// The window's pictures: every asset decodes as designed, and the hand cursor
-// agrees with the cursor file it stands in for.
+// The window's pictures: every asset decodes as designed, the copies made at
+// the sizes the window draws them are those sizes and those pixels, and the
+// hand cursor agrees with the cursor file it stands in for.
 
 #include "AlphaImage.h"
+#include "PictureLoading.h"
 #include "WindowFixture.h"
 
 #include <QDataStream>
@@ -9,6 +11,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace pellucor;
 
@@ -24,6 +29,8 @@ private slots:
     void initTestCase() { initAssets(); }
     void bundledAssetsDecode_data();
     void bundledAssetsDecode();
+    void fittedCopiesMatchTheirControls_data();
+    void fittedCopiesMatchTheirControls();
     void handCursorMatchesTheCursorFile();
 };
 
@@ -60,6 +67,16 @@ void TestAssets::bundledAssetsDecode_data()
         {u"play-hover@2x.png"_s, {{{770, 810}}, true}},
         {u"emblem@2x.png"_s, {{{760, 800}}, true}},
         {u"hand@2x.png"_s, {{{64, 64}}, true}},
+        {u"header-band.756x64.png"_s, {{{756, 64}}, true}},
+        {u"header-band.649x55.png"_s, {{{649, 55}}, true}},
+        {u"header-band.1512x128.png"_s, {{{1512, 128}}, true}},
+        {u"header-band.1298x110.png"_s, {{{1298, 110}}, true}},
+        {u"button-panel.238x137.png"_s, {{{238, 137}}, true}},
+        {u"button-panel.476x274.png"_s, {{{476, 274}}, true}},
+        {u"play-normal.377x397.png"_s, {{{377, 397}}, true}},
+        {u"play-normal.754x794.png"_s, {{{754, 794}}, true}},
+        {u"play-hover.377x397.png"_s, {{{377, 397}}, true}},
+        {u"play-hover.754x794.png"_s, {{{754, 794}}, true}},
     };
     // Rows come from both sides, so an asset missing from the resource file
     // fails to load and one nobody expects has no frames to match.
@@ -99,6 +116,61 @@ void TestAssets::bundledAssetsDecode()
     QString error;
     QVERIFY2(widget.loadFile(path, &error), qPrintable(error));
     QCOMPARE(widget.picture().size(), frames.first());
+}
+
+void TestAssets::fittedCopiesMatchTheirControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<int>("scale");
+
+    const std::pair<const char*, QString> shown[]{
+        {"aicAlphaImage1", u"play-normal"_s},
+        {"aicAlphaImage2", u"play-hover"_s},
+        {"aicAlphaImage4", u"button-panel"_s},
+        {"aicAlphaImage6", u"header-band"_s},
+        {"aicAlphaImage7", u"header-band"_s},
+    };
+    for (const auto& [control, asset] : shown) {
+        for (int scale : {1, 2})
+            QTest::addRow("%s at %dx", control, scale) << QString::fromLatin1(control) << asset << scale;
+    }
+}
+
+void TestAssets::fittedCopiesMatchTheirControls()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, asset);
+    QFETCH(int, scale);
+
+    // The sizes come from the window: moving or resizing a control without
+    // making the assets again leaves it decoding the large picture at start.
+    WindowFixture f(u"127.0.0.1:1"_s);
+    const QSize pixels = f.alphaImage(control)->size() * scale;
+    const QString fitted = u":/assets/%1.%2x%3.png"_s.arg(asset).arg(pixels.width()).arg(pixels.height());
+    QVERIFY2(QFile::exists(fitted), qPrintable(fitted));
+
+    // And they hold what the window would have drawn from the stored picture,
+    // give or take the rounding of storing it again.
+    QImageReader reader(u":/assets/"_s + asset + (scale == 1 ? u".png"_s : u"@2x.png"_s));
+    const QImage expected = readPicture(reader, pixels).convertToFormat(QImage::Format_ARGB32);
+    const QImage copy = QImage(fitted).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(copy.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < copy.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(copy.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < copy.width(); ++x) {
+            // Colour only counts where the pixel can be seen.
+            const int alpha = std::abs(qAlpha(a[x]) - qAlpha(b[x]));
+            const int colour = qAlpha(b[x]) < 8 ? 0
+                                                : std::max({std::abs(qRed(a[x]) - qRed(b[x])),
+                                                            std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                                            std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            worst = std::max({worst, alpha, colour});
+        }
+    }
+    QVERIFY2(worst <= 2, qPrintable(u"%1 differs by %2"_s.arg(fitted).arg(worst)));
 }
 
 void TestAssets::handCursorMatchesTheCursorFile()

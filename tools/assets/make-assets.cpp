@@ -11,6 +11,7 @@
 //
 // and committed as it comes out.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QDataStream>
@@ -21,6 +22,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QList>
@@ -744,29 +746,55 @@ public:
 
     bool image(const QString& name, const QImage& image, const QByteArray& format, int quality = -1)
     {
-        QSaveFile file(m_folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly))
-            return fail(name, file.errorString());
-        QImageWriter writer(&file, format);
+        m_lastWritten.clear();
+        QBuffer buffer(&m_lastWritten);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
         writer.setQuality(quality);
         // PNGs are stored unpremultiplied; converting first spares the writer
         // from guessing and keeps the file identical from run to run.
         const QImage stored = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32) : image;
         if (!writer.write(stored))
             return fail(name, writer.errorString());
-        return commit(name, file);
+        return bytes(name, m_lastWritten);
     }
 
     // A window picture at each device pixel ratio the window may have, named
     // as Qt looks for them: NAME@2x.EXT beside NAME.EXT. The program icon is
     // not one of them; its files carry their own sizes.
-    bool scaled(const QString& name, const std::function<QImage(int)>& draw, const QByteArray& format, int quality = -1)
+    //
+    // A picture the window draws smaller than it is stored also comes ready at
+    // each size it is drawn, in pixels (NAME.WxH.EXT, from NAME.EXT at 1x and
+    // from NAME@2x.EXT at 2x), scaled the way the window would scale it: the
+    // window then starts by decoding small files instead of large ones.
+    bool scaled(const QString& name,
+                const std::function<QImage(int)>& draw,
+                const QByteArray& format,
+                int quality = -1,
+                const QList<QSize>& shownSizes = {})
     {
         const qsizetype dot = name.lastIndexOf(u'.');
         bool ok = true;
         for (int scale : {1, 2}) {
             const QString scaledName = scale == 1 ? name : name.left(dot) + u"@%1x"_s.arg(scale) + name.mid(dot);
             ok = ok && image(scaledName, draw(scale), format, quality);
+            const QByteArray storedBytes = m_lastWritten;
+            for (const QSize& shown : shownSizes) {
+                const QSize pixels = shown * scale;
+                const QString fittedName
+                    = name.left(dot) + u".%1x%2"_s.arg(pixels.width()).arg(pixels.height()) + name.mid(dot);
+                // Decoded from the stored bytes at that size, as the window
+                // would decode them.
+                QBuffer buffer;
+                buffer.setData(storedBytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer, format);
+                reader.setScaledSize(pixels);
+                const QImage fitted = reader.read();
+                if (fitted.isNull())
+                    return fail(fittedName, reader.errorString());
+                ok = ok && image(fittedName, fitted, format, quality);
+            }
         }
         return ok;
     }
@@ -798,6 +826,7 @@ private:
 
     QDir m_folder;
     QStringList m_written;
+    QByteArray m_lastWritten; // the bytes of the last picture written
 };
 
 QByteArray resourceFile(const QStringList& names)
@@ -846,11 +875,12 @@ int run(const QString& folderPath)
     ok = ok && out.bytes(u"pellucor.ico"_s, programIcon());
     for (int side : {16, 32, 48, 64, 128, 256})
         ok = ok && out.image(u"icon-%1.png"_s.arg(side), emblemImage(QSize(side, side), side), "png");
-    ok = ok && out.scaled(u"header-band.png"_s, headerBand, "png");
-    ok = ok && out.scaled(u"button-panel.png"_s, buttonPanel, "png");
+    // The sizes the window draws them at (aicAlphaImage6 and 7, 4, 1 and 2).
+    ok = ok && out.scaled(u"header-band.png"_s, headerBand, "png", -1, {{756, 64}, {649, 55}});
+    ok = ok && out.scaled(u"button-panel.png"_s, buttonPanel, "png", -1, {{238, 137}});
     ok = ok && out.scaled(u"site-logo.png"_s, logo, "png");
-    ok = ok && out.scaled(u"play-normal.png"_s, playNormal, "png");
-    ok = ok && out.scaled(u"play-hover.png"_s, playHover, "png");
+    ok = ok && out.scaled(u"play-normal.png"_s, playNormal, "png", -1, {{377, 397}});
+    ok = ok && out.scaled(u"play-hover.png"_s, playHover, "png", -1, {{377, 397}});
     ok = ok && out.scaled(u"emblem.png"_s, emblem, "png");
     ok = ok && out.bytes(u"hand.cur"_s, handCursor());
     ok = ok && out.scaled(u"hand.png"_s, handImage, "png");
