@@ -4,8 +4,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-namespace {
-
 QString shortened(const QString& text, qsizetype keep)
 {
     if (text.size() <= keep)
@@ -16,8 +14,6 @@ QString shortened(const QString& text, qsizetype keep)
         --keep;
     return text.first(keep) + u".."_s;
 }
-
-} // namespace
 
 QString authorLabelText(const QString& authorName)
 {

@@ -6,6 +6,10 @@
 
 namespace pellucor {
 
+// `text` when it has at most `keep` UTF-16 units, else its first `keep` (one
+// fewer where that would split a surrogate pair) followed by "..".
+QString shortened(const QString& text, qsizetype keep);
+
 // What the author, description and date labels show for an extracted page:
 // at most 8, 10 and 32 characters, followed by ".." when cut.
 QString authorLabelText(const QString& authorName);

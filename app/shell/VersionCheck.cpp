@@ -1,5 +1,7 @@
 #include "VersionCheck.h"
 
+#include "Labels.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
@@ -15,7 +17,9 @@ VersionOutcome classifyVersionAnswer(const QString& answer)
 
 QString newerVersionMessage(const QString& answer)
 {
-    return u"发现最新版本!["_s + answer + u"]\r\n \r\n是否到官方网站下载"_s;
+    // A version is a few characters; the server may send megabytes, and a box
+    // laying them out freezes the window for minutes.
+    return u"发现最新版本!["_s + shortened(answer, 64) + u"]\r\n \r\n是否到官方网站下载"_s;
 }
 
 } // namespace pellucor

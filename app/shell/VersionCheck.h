@@ -20,7 +20,8 @@ inline const QString& programVersion()
 // Compares the whole answer, exactly: "V1.0\n" or "v1.0" count as newer.
 VersionOutcome classifyVersionAnswer(const QString& answer);
 
-// The text of the box that announces a newer version.
+// The text of the box that announces a newer version: the answer as it came,
+// up to 64 characters, then "..".
 QString newerVersionMessage(const QString& answer);
 
 } // namespace pellucor

@@ -36,6 +36,14 @@ void TestVersionCheck::version()
 void TestVersionCheck::newerVersionText()
 {
     QCOMPARE(newerVersionMessage(u"V1.1"_s), u"发现最新版本![V1.1]\r\n \r\n是否到官方网站下载"_s);
+    // Shown as it came: a line break stays inside the brackets.
+    QCOMPARE(newerVersionMessage(u"V1.0\r\n"_s), u"发现最新版本![V1.0\r\n]\r\n \r\n是否到官方网站下载"_s);
+    const QString longest(64, u'9');
+    QCOMPARE(newerVersionMessage(longest), u"发现最新版本!["_s + longest + u"]\r\n \r\n是否到官方网站下载"_s);
+    // A server that answers with a megabyte gets a box of one line, not a
+    // window frozen while the box lays the megabyte out.
+    const QString huge = u"V"_s + QString(1 << 20, u'9');
+    QCOMPARE(newerVersionMessage(huge), u"发现最新版本!["_s + huge.first(64) + u"..]\r\n \r\n是否到官方网站下载"_s);
 }
 
 QTEST_GUILESS_MAIN(TestVersionCheck)
