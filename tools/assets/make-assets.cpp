@@ -2,9 +2,11 @@
 // that lists them, into one folder. Each window picture comes twice: NAME.EXT
 // in window pixels, and NAME@2x.EXT drawn by the same code at twice the pixels
 // for screens that scale the window up, where Qt finds it by that name; edges
-// and text then stay sharp instead of being blown up. The output depends only
-// on this code and the installed CJK font, so the committed set is regenerated
-// with:
+// and text then stay sharp instead of being blown up. A picture the window
+// draws smaller than it is stored also comes at each size it is drawn
+// (NAME.WxH.EXT), so that the window does not decode and scale the large one
+// every time it starts. The output depends only on this code and the
+// installed CJK font, so the committed set is regenerated with:
 //
 //   cmake --build build --target pellucor-make-assets
 //   build/tools/assets/pellucor-make-assets app/shell/assets
