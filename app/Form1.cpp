@@ -40,11 +40,12 @@ const QString BoxTitle = u"Velmora系列软件"_s;
 Form1::Form1(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_extractor(*services.network, services.addresses.photoPagePrefix(), services.pageLimits)
+    , m_extractor(*services.transport, services.addresses.photoPagePrefix(), services.pageLimits)
     , m_pictures(
-          *services.network, services.programFolder, services.dataFolder, &AlphaImage::decode, services.pictureLimits)
+          *services.transport, services.programFolder, services.dataFolder, &AlphaImage::decode, services.pictureLimits)
 {
-    Q_ASSERT(services.network && services.player && services.messageBoxes && services.launcher && services.programExit);
+    Q_ASSERT(services.transport && services.player && services.messageBoxes && services.launcher
+             && services.programExit);
     initAssets();
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Pellucor V1.0"_s);
@@ -121,7 +122,7 @@ void Form1::Form_Load()
 
 FetchResult Form1::GetBody(const QString& URL)
 {
-    return pellucor::GetBody(*m_services.network, URL, m_services.pageLimits);
+    return pellucor::GetBody(*m_services.transport, URL, m_services.pageLimits);
 }
 
 QImage Form1::LoadPicture(const QString& strFileName)

@@ -17,9 +17,9 @@
 #include <chrono>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace pellucor {
+
+class Transport;
 
 class DownloadHandler;
 class Launcher;
@@ -43,7 +43,7 @@ public:
     struct Services
     {
         Addresses addresses = Addresses::builtIn();
-        QNetworkAccessManager* network = nullptr;
+        Transport* transport = nullptr;
         MediaPlayer* player = nullptr;
         MessageBoxes* messageBoxes = nullptr;
         Launcher* launcher = nullptr;

@@ -11,14 +11,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace pellucor {
 
 ProgramServices::ProgramServices()
-    : m_downloads(&m_network)
+    : m_downloads(&m_transport)
 {
 }
 
 Form1::Services ProgramServices::services()
 {
     Form1::Services services;
-    services.network = &m_network;
+    services.transport = &m_transport;
     services.player = &m_player;
     services.messageBoxes = &m_messageBoxes;
     services.launcher = &m_launcher;

@@ -8,7 +8,7 @@
 #include "ProgramExit.h"
 #include "QtMediaPlayer.h"
 
-#include <QNetworkAccessManager>
+#include "Transport.h"
 
 class QTranslator;
 
@@ -30,7 +30,7 @@ public:
     Downloads& downloads() { return m_downloads; }
 
 private:
-    QNetworkAccessManager m_network;
+    Transport m_transport;
     QtMediaPlayer m_player;
     QtMessageBoxes m_messageBoxes;
     DesktopLauncher m_launcher;

@@ -15,6 +15,7 @@
 #include "PageAddress.h"
 #include "PageExtractor.h"
 #include "PictureLoading.h"
+#include "Transport.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -48,8 +48,8 @@ int usage()
 
 int extract(const QString& address)
 {
-    QNetworkAccessManager network;
-    PageExtractor extractor(network, photoPagePrefix(builtInSiteHost()));
+    Transport transport;
+    PageExtractor extractor(transport, photoPagePrefix(builtInSiteHost()));
     const ExtractionOutcome outcome = extractor.extract(address);
     if (outcome.ending == ExtractionOutcome::Ending::Refused) {
         std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.status));
@@ -60,13 +60,13 @@ int extract(const QString& address)
         return 1;
     }
 
-    const QImage poster = loadPictureFrom(network, outcome.fields.poster, PosterShown);
+    const QImage poster = loadPictureFrom(transport, outcome.fields.poster, PosterShown);
     // The avatar goes through a file, as the window's does.
     QTemporaryDir folder;
     const QString avatarFile = folder.filePath(u"face"_s);
     // The window checks the avatar with its control's decoder, which decodes it whole.
     const auto decodeAvatar = [](const QByteArray& bytes, QString*) { return QImage::fromData(bytes); };
-    const bool downloaded = downloadPictureToFile(network, outcome.fields.avatar, avatarFile, decodeAvatar);
+    const bool downloaded = downloadPictureToFile(transport, outcome.fields.avatar, avatarFile, decodeAvatar);
     QImageReader avatarReader(avatarFile);
     avatarReader.setDecideFormatFromContent(true);
     const QImage avatar = downloaded ? avatarReader.read() : QImage();
@@ -143,7 +143,7 @@ double median(std::vector<double> values)
 
 int load(const QString& file, const QString& shownText)
 {
-    QNetworkAccessManager network;
+    Transport transport;
     QSize shown;
     if (!shownText.isEmpty()) {
         const QStringList parts = shownText.split(u'x');
@@ -152,7 +152,7 @@ int load(const QString& file, const QString& shownText)
         shown = QSize(parts[0].toInt(), parts[1].toInt());
     }
     const double ms
-        = millisecondsOf([&] { return shown.isValid() ? loadPictureFrom(network, file, shown) : decodeWhole(file); });
+        = millisecondsOf([&] { return shown.isValid() ? loadPictureFrom(transport, file, shown) : decodeWhole(file); });
     if (ms < 0) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
         return 1;
@@ -163,12 +163,12 @@ int load(const QString& file, const QString& shownText)
 
 int compare(const QString& big, const QString& small, int rounds)
 {
-    QNetworkAccessManager network;
+    Transport transport;
     std::vector<double> bigMs;
     std::vector<double> smallMs;
     // Alternating keeps a burst of load from the machine's other users on both.
     for (int i = 0; i < rounds; ++i) {
-        bigMs.push_back(millisecondsOf([&] { return loadPictureFrom(network, big, PosterShown); }));
+        bigMs.push_back(millisecondsOf([&] { return loadPictureFrom(transport, big, PosterShown); }));
         smallMs.push_back(millisecondsOf([&] { return decodeWhole(small); }));
         if (bigMs.back() < 0 || smallMs.back() < 0) {
             std::fputs("a picture did not load\n", stderr);

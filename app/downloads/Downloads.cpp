@@ -36,11 +36,11 @@ void tellInBox(QWidget* parent, const QString& text)
 
 } // namespace
 
-Downloads::Downloads(QNetworkAccessManager* network, QObject* parent)
+Downloads::Downloads(Transport* transport, QObject* parent)
     : QObject(parent)
     , askSavePath(saveWithDialog)
     , tell(tellInBox)
-    , m_network(network)
+    , m_transport(transport)
 {
 }
 
@@ -112,7 +112,7 @@ void Downloads::navigate(const QString& address)
         }
     }
 
-    auto* job = new DownloadJob(m_network, address, target);
+    auto* job = new DownloadJob(m_transport, address, target);
     job->setReplaceExisting(true);
     job->setStallLimit(m_stallBytes, m_stallPeriod);
     auto* window = new DownloadWindow(job, m_parentWindow);

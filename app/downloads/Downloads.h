@@ -11,9 +11,9 @@
 #include <chrono>
 #include <functional>
 
-class QNetworkAccessManager;
-
 namespace pellucor {
+
+class Transport;
 
 class DownloadWindow;
 
@@ -25,14 +25,14 @@ class Downloads : public QObject, public DownloadHandler
 {
     Q_OBJECT
 public:
-    explicit Downloads(QNetworkAccessManager* network, QObject* parent = nullptr);
+    explicit Downloads(Transport* transport, QObject* parent = nullptr);
     ~Downloads() override;
 
     void setParentWindow(QWidget* window);
     // Where the current video's date, author and description come from, for the file name.
     void setNameHint(std::function<NameHint()> hint) { m_nameHint = std::move(hint); }
     // See DownloadJob::setStallLimit.
-    void setStallLimit(qint64 bytes, std::chrono::milliseconds period)
+    void setStallLimit(qint64 bytes, std::chrono::seconds period)
     {
         m_stallBytes = bytes;
         m_stallPeriod = period;
@@ -53,11 +53,11 @@ public:
 private:
     void placeOverParent(QWidget* window) const;
 
-    QNetworkAccessManager* m_network;
+    Transport* m_transport;
     QPointer<QWidget> m_parentWindow;
     std::function<NameHint()> m_nameHint;
     qint64 m_stallBytes = 1024;
-    std::chrono::milliseconds m_stallPeriod{60'000};
+    std::chrono::seconds m_stallPeriod{60};
     QList<QPointer<DownloadWindow>> m_windows;
 };
 

@@ -2,8 +2,8 @@
 
 namespace pellucor {
 
-PageExtractor::PageExtractor(QNetworkAccessManager& network, QString photoPagePrefix, FetchLimits limits)
-    : m_network(network)
+PageExtractor::PageExtractor(Transport& transport, QString photoPagePrefix, FetchLimits limits)
+    : m_transport(transport)
     , m_photoPagePrefix(std::move(photoPagePrefix))
     , m_limits(limits)
 {
@@ -27,7 +27,7 @@ ExtractionOutcome PageExtractor::extract(const QString& address)
 
 ExtractionOutcome PageExtractor::fetchAndCut(const QString& address)
 {
-    return cut(GetBody(m_network, address, m_limits));
+    return cut(GetBody(m_transport, address, m_limits));
 }
 
 ExtractionOutcome PageExtractor::cut(const FetchResult& page)

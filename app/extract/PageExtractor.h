@@ -8,9 +8,9 @@
 
 #include <QString>
 
-class QNetworkAccessManager;
-
 namespace pellucor {
+
+class Transport;
 
 // The fields of the page record that are shown and used: the author name, the
 // description, the date and the addresses of the avatar, the poster and the video.
@@ -51,7 +51,7 @@ struct ExtractionOutcome
 class PageExtractor
 {
 public:
-    PageExtractor(QNetworkAccessManager& network, QString photoPagePrefix, FetchLimits limits = {});
+    PageExtractor(Transport& transport, QString photoPagePrefix, FetchLimits limits = {});
 
     AddressVerdict checkAddress(const QString& address) const;
 
@@ -72,7 +72,7 @@ public:
 private:
     ExtractionOutcome outcome(ExtractionOutcome::Ending ending, const FetchResult& fetch) const;
 
-    QNetworkAccessManager& m_network;
+    Transport& m_transport;
     QString m_photoPagePrefix;
     FetchLimits m_limits;
     PageRecord m_strData;

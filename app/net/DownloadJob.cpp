@@ -1,12 +1,10 @@
 #include "DownloadJob.h"
 
+#include "ByteSizes.h"
 #include "HttpFetch.h"
+#include "Transport.h"
 
 #include <QFileInfo>
-#include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -30,42 +28,25 @@ ContentRange parseContentRange(const QByteArray& header)
 
 } // namespace
 
-DownloadJob::DownloadJob(QNetworkAccessManager* network,
-                         const QString& address,
-                         const QString& targetPath,
-                         QObject* parent)
+DownloadJob::DownloadJob(Transport* transport, const QString& address, const QString& targetPath, QObject* parent)
     : QObject(parent)
-    , m_network(network)
+    , m_transport(transport)
     , m_address(address)
     , m_requestedPath(targetPath)
     , m_targetPath(targetPath)
 {
-    m_stallCheck.setInterval(std::chrono::seconds(60));
-    connect(&m_stallCheck, &QTimer::timeout, this, &DownloadJob::checkStall);
 }
 
-void DownloadJob::setStallLimit(qint64 bytes, std::chrono::milliseconds period)
+void DownloadJob::setStallLimit(qint64 bytes, std::chrono::seconds period)
 {
     m_stallBytes = bytes;
-    m_stallCheck.setInterval(period);
-}
-
-// Counted per period rather than from the last byte: a server that sends a
-// byte now and then must not keep a transfer alive forever.
-void DownloadJob::checkStall()
-{
-    const qint64 received = std::exchange(m_receivedThisPeriod, 0);
-    if (received >= m_stallBytes)
-        return;
-    const QString seconds = QLocale::c().toString(double(m_stallCheck.interval()) / 1000.0);
-    fail(received == 0 ? u"传输停滞: 连续 %1 秒没有收到数据"_s.arg(seconds)
-                       : u"传输停滞: %1 秒内只收到 %2 字节"_s.arg(seconds).arg(received));
+    m_stallPeriod = period;
 }
 
 DownloadJob::~DownloadJob()
 {
     if (m_state == State::Running) {
-        dropReply();
+        dropTransfer();
         m_part.remove();
     }
 }
@@ -112,35 +93,33 @@ void DownloadJob::request(qint64 from)
 {
     m_requestedFrom = from;
     m_accepted = false;
-    QNetworkRequest request{QUrl(m_address)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Ranges count the bytes as sent; a compressed answer would count others.
-    request.setRawHeader("Accept-Encoding", "identity");
+    TransferRequest request;
+    request.url = QUrl(m_address);
+    // Ranges count the bytes as sent, and the file is saved as sent.
+    request.decodeContent = false;
     if (from > 0) {
         // If-Range: a server whose file changed sends the new one whole.
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
-        request.setRawHeader("If-Range", validator());
+        request.range = QByteArray::number(from) + '-';
+        request.headers.append("If-Range: " + validator());
     }
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::onFinished);
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-        if (!isWebAddress(target))
-            fail(u"服务器转向了无法下载的地址: "_s + target.toDisplayString());
-    });
-    m_receivedThisPeriod = 0;
-    m_stallCheck.start();
+    request.connectLimit = m_stallPeriod;
+    request.slowPeriod = m_stallPeriod;
+    request.slowBytes = std::max<qint64>(1, (m_stallBytes + m_stallPeriod.count() - 1) / m_stallPeriod.count());
+    m_transfer = m_transport->start(request);
+    connect(m_transfer.get(), &Transfer::responseStarted, this, &DownloadJob::acceptResponse);
+    connect(m_transfer.get(), &Transfer::bodyArrived, this, &DownloadJob::onBody);
+    connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
 }
 
-// Decides what the answer's body is to the part file. False when the answer
-// ended the attempt or a new request replaced it.
+// Decides what the answer's body is to the part file, before its first byte.
+// False when the answer ended the attempt or a new request replaced it.
 bool DownloadJob::acceptResponse()
 {
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0)
-        return false; // no answer at all: onFinished reports the network error
+    if (m_accepted)
+        return true;
+    const int status = m_transfer->status();
     if (status == 206) {
-        const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
+        const ContentRange range = parseContentRange(m_transfer->header("content-range"));
         if (isRestOfOurFile(range) && openPart(m_requestedFrom)) {
             if (m_requestedFrom == 0)
                 noteValidators();
@@ -150,7 +129,7 @@ bool DownloadJob::acceptResponse()
         if (m_state != State::Running)
             return false;
         if (m_requestedFrom > 0) {
-            dropReply();
+            dropTransfer();
             request(0); // another part, or of another file, than asked for: fetch the whole file instead
             return false;
         }
@@ -158,20 +137,31 @@ bool DownloadJob::acceptResponse()
         return false;
     }
     if (status == 416 && m_requestedFrom > 0) {
-        dropReply();
+        dropTransfer();
         request(0);
         return false;
     }
-    if (status < 200 || status > 299) {
-        const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (!isSuccessStatus(status)) {
+        const QString reason = m_transfer->reasonPhrase();
         fail(reason.isEmpty() ? u"服务器返回 %1"_s.arg(status) : u"服务器返回 %1 (%2)"_s.arg(status).arg(reason));
+        return false;
+    }
+    // No content by its very status.
+    if (status == 204 || status == 205) {
+        fail(u"服务器返回 %1，没有发送文件"_s.arg(status));
+        return false;
+    }
+    // Nothing asked for an encoded file; saving one would save other bytes
+    // than the file's.
+    const QByteArray encoding = m_transfer->header("content-encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") {
+        fail(u"服务器发送了编码过的内容 (%1)，无法保存"_s.arg(QString::fromLatin1(encoding.left(40))));
         return false;
     }
     // A whole file, also when a part was asked for and the server ignored it.
     if (!openPart(0))
         return false;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    m_total = length.isValid() ? length.toLongLong() : -1;
+    m_total = m_transfer->declaredLength();
     noteValidators();
     return m_accepted = true;
 }
@@ -189,16 +179,17 @@ bool DownloadJob::isRestOfOurFile(const ContentRange& range) const
         return true;
     if (m_total >= 0 && range.total != m_total)
         return false;
-    auto agrees = [this](const QByteArray& header, const QByteArray& known) {
-        return !m_reply->hasRawHeader(header) || m_reply->rawHeader(header) == known;
+    auto agrees = [this](const char* header, const QByteArray& known) {
+        const QByteArray value = m_transfer->header(header);
+        return value.isEmpty() || value == known;
     };
-    return agrees("ETag", m_etag) && agrees("Last-Modified", m_lastModified);
+    return agrees("etag", m_etag) && agrees("last-modified", m_lastModified);
 }
 
 void DownloadJob::noteValidators()
 {
-    m_etag = m_reply->rawHeader("ETag");
-    m_lastModified = m_reply->rawHeader("Last-Modified");
+    m_etag = m_transfer->header("etag");
+    m_lastModified = m_transfer->header("last-modified");
 }
 
 // What If-Range may carry: a strong ETag, else the date of the last change.
@@ -218,11 +209,10 @@ bool DownloadJob::openPart(qint64 from)
     return true;
 }
 
-void DownloadJob::onReadyRead()
+void DownloadJob::onBody()
 {
-    if (!m_accepted && !acceptResponse())
-        return;
-    store(m_reply->readAll());
+    if (m_accepted)
+        store(m_transfer->takeBody());
 }
 
 bool DownloadJob::store(const QByteArray& data)
@@ -234,29 +224,54 @@ bool DownloadJob::store(const QByteArray& data)
         return false;
     }
     m_received += data.size();
-    m_receivedThisPeriod += data.size();
     m_rate.note(m_received);
     emit progress(m_received, m_total);
     return true;
 }
 
+// Why the transfer failed, in the words the progress window shows.
+QString DownloadJob::transferFailure() const
+{
+    const Transfer& transfer = *m_transfer;
+    if (transfer.wasTooSlow()) {
+        const QString period = QString::number(m_stallPeriod.count());
+        return m_received == m_requestedFrom
+            ? u"传输停滞: 连续 %1 秒没有收到数据"_s.arg(period)
+            : u"传输停滞: %1 秒内收到的数据不到 %2"_s.arg(period, formatBytes(m_stallBytes));
+    }
+    QString kind;
+    switch (transfer.failure()) {
+    case FetchFailure::NoConnection:
+        kind = u"无法连接服务器"_s;
+        break;
+    case FetchFailure::NoResponse:
+        kind = u"服务器无响应"_s;
+        break;
+    case FetchFailure::Incomplete:
+        kind = u"连接提前断开"_s;
+        break;
+    case FetchFailure::BadRedirect:
+        kind = u"服务器转向了无法下载的地址"_s;
+        break;
+    default:
+        kind = u"服务器应答无效"_s;
+        break;
+    }
+    return kind + u" ("_s + transfer.errorString() + u")"_s;
+}
+
 void DownloadJob::onFinished()
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply || reply != sender())
+    const bool failed = m_transfer->failure() != FetchFailure::None;
+    if (!m_accepted && !failed && !acceptResponse())
+        return; // refused, or a new request took over
+    // What came before a failure stays in the part file for a retry.
+    if (m_accepted && !store(m_transfer->takeBody()))
         return;
-    m_stallCheck.stop();
-    if (!m_accepted) {
-        const bool accepted = acceptResponse();
-        if (m_reply != reply || m_state != State::Running)
-            return; // it failed, or a new request took over
-        if (!accepted)
-            return fail(u"网络错误: "_s + reply->errorString());
-    }
-    if (!store(reply->readAll()))
-        return;
-    if (reply->error() != QNetworkReply::NoError)
-        return fail(u"网络错误: "_s + reply->errorString());
+    if (failed)
+        return fail(transferFailure());
+    if (m_received == 0)
+        return fail(u"服务器没有发送任何数据"_s);
     if (m_total >= 0 && m_received != m_total)
         return fail(u"连接提前断开: 收到 %1 / %2 字节"_s.arg(m_received).arg(m_total));
     complete();
@@ -264,7 +279,7 @@ void DownloadJob::onFinished()
 
 void DownloadJob::complete()
 {
-    dropReply();
+    dropTransfer();
     if (!m_part.publish())
         return fail(m_part.errorString());
     m_targetPath = m_part.targetPath();
@@ -276,8 +291,7 @@ void DownloadJob::fail(const QString& reason)
 {
     if (m_state != State::Running)
         return;
-    dropReply();
-    m_stallCheck.stop();
+    dropTransfer();
     // An empty part file holds nothing to carry on from.
     if (m_part.isOpen() && m_part.size() == 0)
         m_part.remove();
@@ -290,8 +304,7 @@ void DownloadJob::cancel()
 {
     if (m_state == State::Finished || m_state == State::Cancelled)
         return;
-    dropReply();
-    m_stallCheck.stop();
+    dropTransfer();
     m_part.remove();
     setState(State::Cancelled);
     emit cancelled();
@@ -303,18 +316,14 @@ void DownloadJob::discardPartial()
         m_part.remove();
 }
 
-void DownloadJob::dropReply()
+void DownloadJob::dropTransfer()
 {
-    if (!m_reply)
+    if (!m_transfer)
         return;
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    // Qt sets an error status's error itself once the body is in and warns when
-    // an abort came first; deleting the reply closes its connection just as well.
-    if (reply->isRunning() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400)
-        reply->abort();
-    reply->deleteLater();
+    m_transfer->disconnect(this);
+    m_transfer->abort();
+    // It may be the transfer whose signal is being handled.
+    m_transfer.release()->deleteLater();
 }
 
 void DownloadJob::setState(State state)

@@ -4,16 +4,15 @@
 #include "TransferRate.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 namespace pellucor {
+
+class Transfer;
+class Transport;
 
 // One file transfer from an http or https address to a target path. The bytes
 // go to a part file beside the target first (see PartFile), which becomes the
@@ -27,10 +26,7 @@ public:
     enum class State { Idle, Running, Finished, Failed, Cancelled };
     Q_ENUM(State)
 
-    DownloadJob(QNetworkAccessManager* network,
-                const QString& address,
-                const QString& targetPath,
-                QObject* parent = nullptr);
+    DownloadJob(Transport* transport, const QString& address, const QString& targetPath, QObject* parent = nullptr);
     ~DownloadJob() override;
 
     // Whether a file at the target may be replaced; the user who chose the path
@@ -38,10 +34,9 @@ public:
     // free name of "name", "stem (1).ext", "stem (2).ext"..., and targetPath()
     // says which.
     void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
-    // A transfer that receives fewer than `bytes` in any `period` (counted in
-    // consecutive periods from the request) has stalled and fails; its part
-    // file stays for a retry. By default 1 KiB in 60 seconds.
-    void setStallLimit(qint64 bytes, std::chrono::milliseconds period);
+    // A transfer that receives fewer than `bytes` in `period` has stalled and
+    // fails; its part file stays for a retry. By default 1 KiB in 60 seconds.
+    void setStallLimit(qint64 bytes, std::chrono::seconds period);
 
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
@@ -80,28 +75,27 @@ private:
     QByteArray validator() const;
     bool reservePart();
     bool openPart(qint64 from);
-    void onReadyRead();
+    void onBody();
     void onFinished();
     bool store(const QByteArray& data);
     void complete();
     void fail(const QString& reason);
-    void dropReply();
+    void dropTransfer();
     void setState(State state);
-    void checkStall();
+    QString transferFailure() const;
 
-    QNetworkAccessManager* m_network;
+    Transport* m_transport;
     QString m_address;
     const QString m_requestedPath;
     QString m_targetPath;
     PartFile m_part;
-    QPointer<QNetworkReply> m_reply;
-    QTimer m_stallCheck;
+    std::unique_ptr<Transfer> m_transfer;
     qint64 m_stallBytes = 1024;
-    qint64 m_receivedThisPeriod = 0;
+    std::chrono::seconds m_stallPeriod{60};
     State m_state = State::Idle;
     QString m_error;
     bool m_replaceExisting = false;
-    bool m_accepted = false; // the current reply's status was checked
+    bool m_accepted = false; // the current response's status was checked
     qint64 m_requestedFrom = 0;
     qint64 m_received = 0;
     qint64 m_total = -1;

@@ -4,9 +4,9 @@
 
 namespace pellucor {
 
-FetchResult GetBody(QNetworkAccessManager& network, const QString& url, const FetchLimits& limits)
+FetchResult GetBody(Transport& transport, const QString& url, const FetchLimits& limits)
 {
-    const FetchedBytes fetched = fetchBytes(network, url, "0", limits);
+    const FetchedBytes fetched = fetchBytes(transport, url, "0", limits);
     if (!fetched.ok)
         return {false, {}, fetched.error, fetched.httpStatus, fetched.failure};
     return {true, decodeBody(fetched.body, charsetFromContentType(fetched.contentType)), {}, fetched.httpStatus};

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-class QNetworkAccessManager;
-
 namespace pellucor {
+
+class Transport;
 
 struct FetchResult
 {
@@ -20,6 +20,6 @@ struct FetchResult
 // Fetches the text at `url` and returns it, whatever the HTTP status, decoded by
 // the charset the response declares. Waits in a nested event loop, so window
 // events keep being handled while the page arrives.
-FetchResult GetBody(QNetworkAccessManager& network, const QString& url, const FetchLimits& limits = {});
+FetchResult GetBody(Transport& transport, const QString& url, const FetchLimits& limits = {});
 
 } // namespace pellucor

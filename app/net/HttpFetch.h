@@ -8,14 +8,16 @@
 
 #include <chrono>
 
-class QNetworkAccessManager;
 class QUrl;
 
 namespace pellucor {
 
+class Transport;
+
 struct FetchLimits
 {
-    // A server that sends nothing for this long fails the fetch.
+    // A server that sends nothing for this long fails the fetch; so does one
+    // that cannot be reached in this time.
     std::chrono::milliseconds inactivity{30'000};
     // A server that trickles bytes fails the fetch after this long in all.
     std::chrono::milliseconds overall{120'000};
@@ -38,9 +40,16 @@ struct FetchedBytes
 // kind of handler.
 bool isWebAddress(const QUrl& url);
 
+// Whether `status` says the server sent what was asked for.
+inline bool isSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
 // GETs an http or https address and waits for the whole response in a nested
-// event loop run with `flags`. Redirects are followed.
-FetchedBytes fetchBytes(QNetworkAccessManager& network,
+// event loop run with `flags`. Redirects are followed; the body is decoded from
+// whatever compression the server chose.
+FetchedBytes fetchBytes(Transport& transport,
                         const QString& url,
                         const QByteArray& ifModifiedSince,
                         const FetchLimits& limits,

@@ -22,14 +22,13 @@ QImage readPicture(QImageReader& reader, QSize shownSize)
     return reader.read();
 }
 
-QImage
-loadPictureFrom(QNetworkAccessManager& network, const QString& strFileName, QSize shownSize, const FetchLimits& limits)
+QImage loadPictureFrom(Transport& transport, const QString& strFileName, QSize shownSize, const FetchLimits& limits)
 {
     if (strFileName.isEmpty())
         return {};
     if (isWebAddress(QUrl(strFileName))) {
-        FetchedBytes fetched = fetchBytes(network, strFileName, {}, limits, QEventLoop::ExcludeUserInputEvents);
-        if (!fetched.ok || fetched.httpStatus >= 400)
+        FetchedBytes fetched = fetchBytes(transport, strFileName, {}, limits, QEventLoop::ExcludeUserInputEvents);
+        if (!fetched.ok || !isSuccessStatus(fetched.httpStatus))
             return {};
         QBuffer buffer(&fetched.body);
         buffer.open(QIODevice::ReadOnly);
@@ -43,7 +42,7 @@ loadPictureFrom(QNetworkAccessManager& network, const QString& strFileName, QSiz
     return readPicture(reader, shownSize);
 }
 
-bool downloadPictureToFile(QNetworkAccessManager& network,
+bool downloadPictureToFile(Transport& transport,
                            const QString& address,
                            const QString& path,
                            PictureDecoder decode,
@@ -57,10 +56,11 @@ bool downloadPictureToFile(QNetworkAccessManager& network,
     };
     if (!isWebAddress(QUrl(address)))
         return failed(u"not an http or https address: "_s + address);
-    const FetchedBytes fetched = fetchBytes(network, address, {}, limits, QEventLoop::ExcludeUserInputEvents);
+    const FetchedBytes fetched = fetchBytes(transport, address, {}, limits, QEventLoop::ExcludeUserInputEvents);
     if (!fetched.ok)
         return failed(fetched.error);
-    if (fetched.httpStatus >= 400)
+    // An error page, or any answer but the picture itself, keeps the file as it is.
+    if (!isSuccessStatus(fetched.httpStatus))
         return failed(u"the server answered %1"_s.arg(fetched.httpStatus));
     QString why;
     if (decode(fetched.body, &why).isNull())

@@ -7,9 +7,9 @@
 #include <QSize>
 #include <QString>
 
-class QNetworkAccessManager;
-
 namespace pellucor {
+
+class Transport;
 
 // Reads the reader's picture, deciding its format by its bytes; a picture
 // larger than `shownSize` is decoded at that size.
@@ -19,10 +19,8 @@ QImage readPicture(QImageReader& reader, QSize shownSize);
 // than `shownSize` is decoded at that size, so a huge poster costs no more than
 // what is drawn. Anything that is not a picture gives a null image. The wait
 // for the network keeps painting but takes no user input.
-QImage loadPictureFrom(QNetworkAccessManager& network,
-                       const QString& strFileName,
-                       QSize shownSize,
-                       const FetchLimits& limits = {});
+QImage
+loadPictureFrom(Transport& transport, const QString& strFileName, QSize shownSize, const FetchLimits& limits = {});
 
 // Decodes a picture file's bytes as whatever will show the file does, or gives
 // a null image and says why.
@@ -32,7 +30,7 @@ using PictureDecoder = QImage (*)(const QByteArray& bytes, QString* error);
 // successful download that `decode` takes for a picture replaces the file: an
 // error page sent as a success, or bytes that what shows the file would refuse,
 // leave the file as it was.
-bool downloadPictureToFile(QNetworkAccessManager& network,
+bool downloadPictureToFile(Transport& transport,
                            const QString& address,
                            const QString& path,
                            PictureDecoder decode,

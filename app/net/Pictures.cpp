@@ -8,12 +8,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-Pictures::Pictures(QNetworkAccessManager& network,
-                   QString programFolder,
-                   QString dataFolder,
-                   PictureDecoder decodeAvatar,
-                   FetchLimits limits)
-    : m_network(network)
+Pictures::Pictures(
+    Transport& transport, QString programFolder, QString dataFolder, PictureDecoder decodeAvatar, FetchLimits limits)
+    : m_transport(transport)
     , m_programFolder(std::move(programFolder))
     , m_dataFolder(std::move(dataFolder))
     , m_decodeAvatar(decodeAvatar)
@@ -25,7 +22,7 @@ QImage Pictures::LoadPicture(const QString& strFileName, QSize shownSize) const
 {
     if (!isWebAddress(QUrl(strFileName)))
         return {};
-    return loadPictureFrom(m_network, strFileName, shownSize, m_limits);
+    return loadPictureFrom(m_transport, strFileName, shownSize, m_limits);
 }
 
 QString Pictures::avatarFilePath() const
@@ -43,7 +40,7 @@ QString Pictures::DownloadAvatar(const QString& address) const
         return {};
     const QString path = avatarFilePath();
     // A failed download keeps the avatar there was, which is then shown again.
-    downloadPictureToFile(m_network, address, path, m_decodeAvatar, m_limits);
+    downloadPictureToFile(m_transport, address, path, m_decodeAvatar, m_limits);
     return path;
 }
 

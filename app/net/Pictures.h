@@ -7,9 +7,9 @@
 #include <QSize>
 #include <QString>
 
-class QNetworkAccessManager;
-
 namespace pellucor {
+
+class Transport;
 
 // The window's pictures from a page: the poster, loaded for showing, and the
 // author's avatar, kept in the avatar file "face". Addresses come from a page,
@@ -21,7 +21,7 @@ class Pictures
 public:
     // `decodeAvatar` is how the avatar's control decodes a file: only what it
     // will show replaces the avatar file.
-    Pictures(QNetworkAccessManager& network,
+    Pictures(Transport& transport,
              QString programFolder,
              QString dataFolder,
              PictureDecoder decodeAvatar,
@@ -41,7 +41,7 @@ public:
     QString avatarFilePath() const;
 
 private:
-    QNetworkAccessManager& m_network;
+    Transport& m_transport;
     QString m_programFolder;
     QString m_dataFolder;
     PictureDecoder m_decodeAvatar;

@@ -1,9 +1,9 @@
 #include "CannedServer.h"
 #include "GetBody.h"
 #include "TextDecoding.h"
+#include "Transport.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
@@ -34,7 +34,7 @@ private slots:
     void loneSurrogatesAreReplaced();
 
 private:
-    QNetworkAccessManager m_network;
+    Transport m_transport;
 };
 
 void TestGetBody::body_data()
@@ -69,7 +69,7 @@ void TestGetBody::body()
     QFETCH(QString, text);
     CannedServer server;
     server.on("/page", {raw});
-    const FetchResult result = GetBody(m_network, server.url("/page"));
+    const FetchResult result = GetBody(m_transport, server.url("/page"));
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.text, text);
 }
@@ -78,9 +78,10 @@ void TestGetBody::sendsTheHeaderAndMethod()
 {
     CannedServer server;
     server.on("/p?x=1", {CannedServer::response(200, "x")});
-    QVERIFY(GetBody(m_network, server.url("/p?x=1")).ok);
+    QVERIFY(GetBody(m_transport, server.url("/p?x=1")).ok);
     QVERIFY(server.lastRequest().startsWith("GET /p?x=1 HTTP/1.1\r\n"));
-    QVERIFY(server.lastRequest().contains("\r\nIf-Modified-Since: 0\r\n"));
+    QVERIFY2((server.lastRequest() + "\r\n").contains("\r\nIf-Modified-Since: 0\r\n"),
+             server.lastRequest().constData());
 }
 
 void TestGetBody::failures_data()
@@ -100,7 +101,7 @@ void TestGetBody::failures()
 {
     QFETCH(QString, url);
     QFETCH(FetchFailure, failure);
-    const FetchResult result = GetBody(m_network, url);
+    const FetchResult result = GetBody(m_transport, url);
     QVERIFY(!result.ok);
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
@@ -114,9 +115,12 @@ void TestGetBody::qtErrorsAreNoPage_data()
     QTest::addColumn<FetchFailure>("failure");
 
     const qint64 cap = FetchLimits().maxBytes;
-    // Inflates a thousandfold: Qt stops it and reports an error under the 200.
-    QTest::newRow("deflate bomb") << CannedServer::deflated(200, QByteArray(16 * 1024 * 1024, '\0')) << cap
-                                  << FetchFailure::BadResponse;
+    // Inflates a thousandfold, far past the cap: it is stopped at the cap.
+    QTest::newRow("deflate bomb") << CannedServer::deflated(200, QByteArray(64 * 1024 * 1024, '\0')) << cap
+                                  << FetchFailure::TooLarge;
+    QByteArray corrupt = CannedServer::deflated(200, QByteArray(4096, 'x'));
+    corrupt[corrupt.size() - 20] = char(corrupt[corrupt.size() - 20] ^ 0x5a);
+    QTest::newRow("corrupt deflate stream") << corrupt << cap << FetchFailure::BadResponse;
     QTest::newRow("redirect to a local file")
         << CannedServer::redirect("file:///etc/hostname") << cap << FetchFailure::BadRedirect;
     QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap
@@ -144,7 +148,7 @@ void TestGetBody::qtErrorsAreNoPage()
     server.on("/page", {raw});
     FetchLimits limits;
     limits.maxBytes = maxBytes;
-    const FetchResult result = GetBody(m_network, server.url("/page"), limits);
+    const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
     QVERIFY2(!result.ok, qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
@@ -157,7 +161,7 @@ void TestGetBody::silentServerTimesOut()
     server.on("/silent", {{}, 0, true});
     FetchLimits limits;
     limits.inactivity = 200ms;
-    const FetchResult result = GetBody(m_network, server.url("/silent"), limits);
+    const FetchResult result = GetBody(m_transport, server.url("/silent"), limits);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(u"no data"_s), qPrintable(result.error));
     QCOMPARE(result.failure, FetchFailure::NoResponse);
@@ -169,7 +173,7 @@ void TestGetBody::oversizedPageFails()
     server.on("/big", {CannedServer::response(200, QByteArray(4096, 'x'))});
     FetchLimits limits;
     limits.maxBytes = 1024;
-    const FetchResult result = GetBody(m_network, server.url("/big"), limits);
+    const FetchResult result = GetBody(m_transport, server.url("/big"), limits);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(u"larger"_s), qPrintable(result.error));
     QCOMPARE(result.failure, FetchFailure::TooLarge);
@@ -178,7 +182,7 @@ void TestGetBody::oversizedPageFails()
     QByteArray cut = CannedServer::response(200, QByteArray(100, 'x'));
     cut.chop(50);
     server.on("/cut", {cut});
-    QCOMPARE(GetBody(m_network, server.url("/cut")).failure, FetchFailure::Incomplete);
+    QCOMPARE(GetBody(m_transport, server.url("/cut")).failure, FetchFailure::Incomplete);
 }
 
 void TestGetBody::eventsRunDuringTheWait()
@@ -189,7 +193,7 @@ void TestGetBody::eventsRunDuringTheWait()
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
     timer.start(50);
-    const FetchResult result = GetBody(m_network, server.url("/slow"));
+    const FetchResult result = GetBody(m_transport, server.url("/slow"));
     QCOMPARE(result.text, u"late"_s);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
@@ -208,7 +212,7 @@ void TestGetBody::finishedReplyOutlastsAModalWait()
         QTimer::singleShot(2500, &modal, &QEventLoop::quit);
         modal.exec();
     });
-    const FetchResult result = GetBody(m_network, server.url("/page"), limits);
+    const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.text, u"whole"_s);
 }
@@ -218,7 +222,7 @@ void TestGetBody::followsRedirects()
     CannedServer server;
     server.on("/old", {"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
     server.on("/new", {CannedServer::response(200, "moved")});
-    QCOMPARE(GetBody(m_network, server.url("/old")).text, u"moved"_s);
+    QCOMPARE(GetBody(m_transport, server.url("/old")).text, u"moved"_s);
 }
 
 void TestGetBody::loneSurrogatesAreReplaced_data()

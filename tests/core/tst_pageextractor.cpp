@@ -5,11 +5,11 @@
 #include "CannedServer.h"
 #include "PageAddress.h"
 #include "PageExtractor.h"
+#include "Transport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,8 +102,8 @@ void TestPageExtractor::windowAndCommandLineAgree()
         at("/full"),
     };
 
-    QNetworkAccessManager network;
-    PageExtractor extractor(network, prefix);
+    Transport transport;
+    PageExtractor extractor(transport, prefix);
     QList<QJsonObject> fromModel;
     for (const QString& source : sources)
         fromModel.append(asLine(extractor.extract(source)));

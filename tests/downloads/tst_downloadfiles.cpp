@@ -1,12 +1,12 @@
 #include "CannedServer.h"
 #include "DownloadJob.h"
+#include "Transport.h"
 
 #include "SiteServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,7 +50,7 @@ private:
     QStringList folder() const;
 
     CannedServer m_canned;
-    QNetworkAccessManager m_network;
+    Transport m_transport;
     QByteArray m_video;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_elsewhere; // a folder the download must never touch
@@ -133,7 +133,7 @@ void TestDownloadFiles::takenPartNameIsLeftAlone()
 
     const QString part = inDir(u"video.mp4.part"_s);
     plant(planted, part);
-    DownloadJob job(&m_network, m_canned.url("/v.mp4"), inDir(u"video.mp4"_s));
+    DownloadJob job(&m_transport, m_canned.url("/v.mp4"), inDir(u"video.mp4"_s));
     job.setReplaceExisting(replace);
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
@@ -177,7 +177,7 @@ void TestDownloadFiles::takenTargetIsNeverWrittenThrough()
     CannedServer::Answer slow{videoHead("200 OK", m_video.size()) + m_video};
     slow.delayMs = 200;
     m_canned.on("/slow.mp4", slow);
-    DownloadJob job(&m_network, m_canned.url("/slow.mp4"), target);
+    DownloadJob job(&m_transport, m_canned.url("/slow.mp4"), target);
     job.setReplaceExisting(replace);
     job.start();
     if (meanwhile)
@@ -219,7 +219,7 @@ void TestDownloadFiles::retryAfterThePartWasSwapped()
     QFETCH(QString, saved);
 
     m_canned.on("/swap.mp4", {videoHead("200 OK", m_video.size(), "ETag: \"v\"\r\n") + m_video.left(Cut)});
-    DownloadJob job(&m_network, m_canned.url("/swap.mp4"), inDir(u"video.mp4"_s));
+    DownloadJob job(&m_transport, m_canned.url("/swap.mp4"), inDir(u"video.mp4"_s));
     job.setReplaceExisting(replace);
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);

@@ -1,11 +1,11 @@
 #include "CannedServer.h"
 #include "DownloadJob.h"
+#include "Transport.h"
 
 #include "SiteServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,7 +49,7 @@ private:
 
     SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
     CannedServer m_canned;
-    QNetworkAccessManager m_network;
+    Transport m_transport;
     QByteArray m_video;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -70,7 +70,7 @@ void TestDownloadJob::init()
 
 void TestDownloadJob::completedDownloadHasTheServedBytes()
 {
-    DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
+    DownloadJob job(&m_transport, m_site.url(u"/video/1.mp4"_s), target());
     QSignalSpy progress(&job, &DownloadJob::progress);
     QSignalSpy finished(&job, &DownloadJob::finished);
     job.start();
@@ -99,12 +99,12 @@ void TestDownloadJob::failuresLeaveNoFile_data()
 
     QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s << false;
     QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
-    QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"网络错误"_s << false;
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"无法连接服务器"_s << false;
     QTest::newRow("silent server") << m_canned.url("/silent") << u"秒没有收到数据"_s << false;
     QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"传输停滞"_s << true;
     QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
     QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
-    QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"服务器返回 302"_s << false;
+    QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"无法下载的地址"_s << false;
 }
 
 void TestDownloadJob::failuresLeaveNoFile()
@@ -113,8 +113,8 @@ void TestDownloadJob::failuresLeaveNoFile()
     QFETCH(QString, reason);
     QFETCH(bool, partKept);
 
-    DownloadJob job(&m_network, address, target());
-    job.setStallLimit(1024, 500ms);
+    DownloadJob job(&m_transport, address, target());
+    job.setStallLimit(1024, 1s);
     QSignalSpy failed(&job, &DownloadJob::failed);
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
@@ -132,7 +132,7 @@ void TestDownloadJob::failuresLeaveNoFile()
 void TestDownloadJob::cancelMidwayLeavesNothing()
 {
     m_canned.on("/stall", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
-    DownloadJob job(&m_network, m_canned.url("/stall"), target());
+    DownloadJob job(&m_transport, m_canned.url("/stall"), target());
     QSignalSpy cancelled(&job, &DownloadJob::cancelled);
     job.start();
     QTRY_COMPARE_WITH_TIMEOUT(job.bytesReceived(), 4096, Patience);
@@ -206,7 +206,7 @@ void TestDownloadJob::retryAfterCut()
     QFETCH(QByteArray, expected);
 
     m_canned.on("/cut", {videoHead("200 OK", m_video.size(), firstHeaders) + m_video.left(Cut)});
-    DownloadJob job(&m_network, m_canned.url("/cut"), target());
+    DownloadJob job(&m_transport, m_canned.url("/cut"), target());
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
@@ -224,7 +224,7 @@ void TestDownloadJob::retryAfterCut()
         QVERIFY2(!retry.contains("\r\nRange:"), retry.constData());
     } else {
         QVERIFY2(retry.contains("\r\nRange: bytes=" + QByteArray::number(Cut) + '-'), retry.constData());
-        QVERIFY2(retry.contains("\r\nIf-Range: " + ifRange + "\r\n"), retry.constData());
+        QVERIFY2((retry + "\r\n").contains("\r\nIf-Range: " + ifRange + "\r\n"), retry.constData());
     }
     QVERIFY(readFile(target()) == expected);
     QVERIFY(!QFile::exists(job.partPath()));
@@ -238,7 +238,7 @@ void TestDownloadJob::tricklingServerFailsResumably()
     trickle.trickleBytes = 1;
     trickle.trickleMs = 100;
     m_canned.on("/trickle", trickle);
-    DownloadJob job(&m_network, m_canned.url("/trickle"), target());
+    DownloadJob job(&m_transport, m_canned.url("/trickle"), target());
     job.setStallLimit(1024, 1s);
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, 10'000);
@@ -273,7 +273,7 @@ void TestDownloadJob::writeFailureGivesTheSystemsReason()
         std::signal(SIGXFSZ, oldHandler);
     });
 
-    DownloadJob job(&m_network, m_site.url(u"/video/1.mp4"_s), target());
+    DownloadJob job(&m_transport, m_site.url(u"/video/1.mp4"_s), target());
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);

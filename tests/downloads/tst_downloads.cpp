@@ -2,6 +2,7 @@
 #include "DownloadJob.h"
 #include "DownloadWindow.h"
 #include "Downloads.h"
+#include "Transport.h"
 
 #include "SiteServer.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ private:
 
     SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
     CannedServer m_canned;
-    QNetworkAccessManager m_network;
+    Transport m_transport;
     QByteArray m_video;
     QWidget m_mainWindow;
     std::unique_ptr<Downloads> m_downloads;
@@ -81,7 +81,7 @@ void TestDownloads::init()
     m_askedOver.clear();
     m_told.clear();
     m_answer = m_dir->filePath(u"saved.mp4"_s);
-    m_downloads = std::make_unique<Downloads>(&m_network);
+    m_downloads = std::make_unique<Downloads>(&m_transport);
     m_downloads->setParentWindow(&m_mainWindow);
     m_downloads->askSavePath = [this](QWidget* parent, const QString& proposed) {
         m_askedOver.append(parent);
@@ -191,7 +191,7 @@ void TestDownloads::failureShowsTheReasonAndRetryResumes()
     QVERIFY(window);
     QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
     QCOMPARE(window->job()->state(), State::Failed);
-    QVERIFY2(window->statusText().contains(u"下载失败: 网络错误"_s), qPrintable(window->statusText()));
+    QVERIFY2(window->statusText().contains(u"下载失败: 连接提前断开"_s), qPrintable(window->statusText()));
     QVERIFY(window->retryButton()->isVisible());
     QVERIFY(!window->openFolderButton()->isVisible());
     QVERIFY(!QFile::exists(target));
@@ -288,7 +288,7 @@ void TestDownloads::outsideTextIsNeverMarkup()
 // Qt's message boxes guess whether a text is markup; these never guess.
 void TestDownloads::boxesShowPlainText()
 {
-    Downloads downloads(&m_network);
+    Downloads downloads(&m_transport);
     Qt::TextFormat format = Qt::RichText;
     QString text;
     QTimer::singleShot(0, this, [&] {

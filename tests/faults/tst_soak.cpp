@@ -9,8 +9,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -109,7 +107,7 @@ void TestSoak::manyExtractionsInOneWindow()
                  qPrintable(address));
         QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], video);
         // Every request of the extraction, page and pictures, is over and gone.
-        QCOMPARE(f.network.findChildren<QNetworkReply*>().size(), 0);
+        QCOMPARE(f.transport.transferCount(), 0);
         if (i % 3 == 0) {
             f.clickLitIcon();
             QCOMPARE(w.intPlaying(), 1);

@@ -185,14 +185,13 @@ void TestWindowFaults::secondExtraction_data()
     cut.resetAfter = page.size() / 2;
     QTest::newRow("page reset mid-body") << cut << goodPoster << goodAvatar << 0 << u"页面不完整"_s << firstAuthor
                                          << First.date << true << Face::First;
-    // Without a length the body ends where the connection does, reset or not,
-    // so what came is the page: its fields are cut, the missing video tag's
-    // addresses stay those of the first page.
+    // Without a length the body ends where the connection does; a reset is
+    // no end but a failure, and what came before it is no page.
     Answer cutNoLength{CannedServer::head(200, -1) + page};
     cutNoLength.resetAfter = page.indexOf("<video");
     QTest::newRow("page without length reset before the video")
-        << cutNoLength << goodPoster << goodAvatar << 0 << QString() << secondAuthor << Second.date << true
-        << Face::Second;
+        << cutNoLength << goodPoster << goodAvatar << 0 << u"页面不完整"_s << firstAuthor << First.date << true
+        << Face::First;
     Answer huge{CannedServer::head(200, hundredMiB)};
     huge.fillBytes = hundredMiB;
     QTest::newRow("100 MB page") << huge << goodPoster << goodAvatar << 0 << u"页面过大"_s << firstAuthor << First.date

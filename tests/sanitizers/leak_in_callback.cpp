@@ -1,15 +1,15 @@
 // Loses memory on purpose inside the event loop, where the program's own
-// handlers run: in a timer's slot or in a network reply's finished handler.
+// handlers run: in a timer's slot or in a transfer's finished handler.
 // The sanitizer build's leak check must report it by the function's name; a
 // suppression that matches every stack through the event loop's libraries
 // would hide it, and with it every real leak of a handler.
 //
 // Usage: leak_in_callback timer|network
 
+#include "Transport.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -35,7 +35,7 @@ constexpr std::size_t LostBytes = 4093;
     loseBlock('t');
 }
 
-[[gnu::noinline]] void leakFromReplyHandler()
+[[gnu::noinline]] void leakFromTransferHandler()
 {
     loseBlock('n');
 }
@@ -56,7 +56,8 @@ int main(int argc, char* argv[])
     std::printf("event dispatcher: %s\n", QAbstractEventDispatcher::instance()->metaObject()->className());
 
     QTcpServer server;
-    QNetworkAccessManager network;
+    pellucor::Transport transport;
+    std::unique_ptr<pellucor::Transfer> transfer;
     if (mode == u"timer"_s) {
         QTimer::singleShot(10, &app, [] {
             leakFromTimerSlot();
@@ -73,10 +74,11 @@ int main(int argc, char* argv[])
                 socket->disconnectFromHost();
             });
         });
-        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(u"http://127.0.0.1:%1/"_s.arg(server.serverPort()))));
-        QObject::connect(reply, &QNetworkReply::finished, &app, [reply] {
-            reply->deleteLater();
-            leakFromReplyHandler();
+        pellucor::TransferRequest request;
+        request.url = QUrl(u"http://127.0.0.1:%1/"_s.arg(server.serverPort()));
+        transfer = transport.start(request);
+        QObject::connect(transfer.get(), &pellucor::Transfer::finished, &app, [] {
+            leakFromTransferHandler();
             quitSoon();
         });
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A main window wired to test doubles, a temporary program folder and the
-// given addresses. The network is real: tests point it at loopback servers.
+// given addresses. The transport is real: tests point it at loopback servers.
 // Tests reach the controls by their design names, as a user sees them.
 
 #include "AlphaImage.h"
@@ -9,12 +9,12 @@
 #include "Doubles.h"
 #include "Form1.h"
 #include "MediaPlayerDouble.h"
+#include "Transport.h"
 
 #include <QAction>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +34,7 @@ struct WindowFixture
         const QString at = host.isEmpty() ? u"127.0.0.1:"_s + QString::number(site.port()) : host;
         site.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
         services.addresses = {at, at, u"http://"_s + at + u"/bbs"_s};
-        services.network = &network;
+        services.transport = &transport;
         services.player = &player;
         services.messageBoxes = &boxes;
         services.launcher = &launcher;
@@ -124,7 +124,7 @@ struct WindowFixture
 
     CannedServer site;
     QTemporaryDir folder;
-    QNetworkAccessManager network;
+    pellucor::Transport transport;
     pellucor::MediaPlayerDouble player;
     MessageBoxesDouble boxes;
     LauncherDouble launcher;

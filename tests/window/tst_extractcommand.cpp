@@ -212,8 +212,8 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
     Answer cut{CannedServer::response(200, QByteArray(4096, 'x'))};
     cut.resetAfter = 1000;
     QTest::newRow("reset mid-body") << cut << QString() << u"页面不完整"_s;
-    QTest::newRow("deflate bomb") << Answer{CannedServer::deflated(200, QByteArray(16 * 1024 * 1024, '\0'))}
-                                  << QString() << u"服务器应答无效"_s;
+    QTest::newRow("deflate bomb") << Answer{CannedServer::deflated(200, QByteArray(64 * 1024 * 1024, '\0'))}
+                                  << QString() << u"页面过大"_s;
     QTest::newRow("redirect to a local file")
         << Answer{CannedServer::redirect("file:///etc/hostname")} << QString() << u"页面跳转无效"_s;
     QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s;

@@ -101,7 +101,7 @@ private:
 } // namespace
 
 CliDownloadResult
-downloadVideo(QNetworkAccessManager& network, const QString& folder, const QString& address, const NameHint& hint)
+downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint)
 {
     CliDownloadResult result;
     auto refuse = [&](const QString& why) {
@@ -114,7 +114,7 @@ downloadVideo(QNetworkAccessManager& network, const QString& folder, const QStri
 
     // The job takes the first name that is free, with its part name, as it
     // starts; another run into the same folder takes another.
-    DownloadJob job(&network, address, QDir(folder).filePath(proposedDownloadName(hint, address)));
+    DownloadJob job(&transport, address, QDir(folder).filePath(proposedDownloadName(hint, address)));
     job.start();
     ProgressReport report(job);
     QEventLoop loop;
@@ -136,8 +136,8 @@ downloadVideo(QNetworkAccessManager& network, const QString& folder, const QStri
     return result;
 }
 
-VideoDownloads::VideoDownloads(QNetworkAccessManager& network, const QString& folder)
-    : m_network(network)
+VideoDownloads::VideoDownloads(Transport& transport, const QString& folder)
+    : m_transport(transport)
     , m_folder(folder)
 {
 }
@@ -167,7 +167,7 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, QJsonObject& line)
         return true;
     CliDownloadResult download = m_saved.value(video);
     if (!download.ok)
-        download = downloadVideo(m_network, m_folder, video, outcome.nameHint);
+        download = downloadVideo(m_transport, m_folder, video, outcome.nameHint);
     if (!download.ok) {
         line.insert(u"download_error"_s, download.error);
         return false;

@@ -6,9 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 
-class QNetworkAccessManager;
-
 namespace pellucor {
+
+class Transport;
 
 struct CliDownloadResult
 {
@@ -22,7 +22,7 @@ struct CliDownloadResult
 // propose, numbered rather than replacing a file already there. Runs the event
 // loop until the transfer ends; reports progress on stderr.
 CliDownloadResult
-downloadVideo(QNetworkAccessManager& network, const QString& folder, const QString& address, const NameHint& hint);
+downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint);
 
 struct ExtractionOutcome;
 
@@ -33,7 +33,7 @@ class VideoDownloads
 {
 public:
     // An empty `folder`: the run downloads nothing.
-    VideoDownloads(QNetworkAccessManager& network, const QString& folder);
+    VideoDownloads(Transport& transport, const QString& folder);
 
     // Makes the folder; false, having said why on stderr, when it cannot be made.
     bool prepare();
@@ -42,7 +42,7 @@ public:
     bool save(const ExtractionOutcome& outcome, QJsonObject& line);
 
 private:
-    QNetworkAccessManager& m_network;
+    Transport& m_transport;
     QString m_folder;
     QHash<QString, CliDownloadResult> m_saved; // by video address
 };

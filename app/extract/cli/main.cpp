@@ -8,9 +8,9 @@
 #include "PageAddress.h"
 #include "PageExtractor.h"
 #include "PageFile.h"
+#include "Transport.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 
 using namespace pellucor;
 
@@ -21,9 +21,9 @@ int main(int argc, char* argv[])
     if (options.exitStatus)
         return *options.exitStatus;
 
-    QNetworkAccessManager network;
-    PageExtractor extractor(network, photoPagePrefix(builtInSiteHost()));
-    VideoDownloads downloads(network, options.downloadFolder);
+    Transport transport;
+    PageExtractor extractor(transport, photoPagePrefix(builtInSiteHost()));
+    VideoDownloads downloads(transport, options.downloadFolder);
     if (!downloads.prepare())
         return ExitFailed;
 
