@@ -183,6 +183,11 @@ void TestGetBody::oversizedPageFails()
     cut.chop(50);
     server.on("/cut", {cut});
     QCOMPARE(GetBody(m_transport, server.url("/cut")).failure, FetchFailure::Incomplete);
+    // So is one reset before its declared length, however small.
+    CannedServer::Answer reset{CannedServer::response(200, QByteArray(100, 'x'))};
+    reset.resetAfter = 50;
+    server.on("/reset", reset);
+    QCOMPARE(GetBody(m_transport, server.url("/reset")).failure, FetchFailure::Incomplete);
 }
 
 void TestGetBody::eventsRunDuringTheWait()

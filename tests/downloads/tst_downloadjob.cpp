@@ -95,6 +95,7 @@ void TestDownloadJob::failuresLeaveNoFile_data()
 
     m_canned.on("/silent", {{}, 0, true});
     m_canned.on("/stall", {videoHead("200 OK", 1000) + QByteArray(100, 'v'), 0, false, true});
+    m_canned.on("/short", {videoHead("200 OK", 1000) + QByteArray(900, 'v')});
     m_canned.on("/to-file", {"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"});
 
     QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s << false;
@@ -102,6 +103,7 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"无法连接服务器"_s << false;
     QTest::newRow("silent server") << m_canned.url("/silent") << u"秒没有收到数据"_s << false;
     QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"传输停滞"_s << true;
+    QTest::newRow("ends short of its length") << m_canned.url("/short") << u"连接提前断开"_s << true;
     QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
     QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
     QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"无法下载的地址"_s << false;

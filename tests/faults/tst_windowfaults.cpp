@@ -11,6 +11,7 @@
 #include "Launcher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -93,6 +94,7 @@ private slots:
     void initTestCase();
     void secondExtraction_data();
     void secondExtraction();
+    void steadyTrickleOutlastsTheInactivityLimit();
     void versionServer_data();
     void versionServer();
     void hostileAddressBox_data();
@@ -241,6 +243,9 @@ void TestWindowFaults::secondExtraction_data()
     QTest::newRow("avatar 404 after a good one")
         << goodPage << goodPoster << Answer{CannedServer::response(404, html)} << 0 << QString() << secondAuthor
         << Second.date << true << Face::First;
+    QTest::newRow("avatar 404 with a real picture after a good one")
+        << goodPage << goodPoster << Answer{CannedServer::response(404, m_secondAvatar, "image/png")} << 0 << QString()
+        << secondAuthor << Second.date << true << Face::First;
     Answer avatarCut = goodAvatar;
     avatarCut.resetAfter = m_secondAvatar.size() / 2;
     QTest::newRow("avatar reset mid-body after a good one")
@@ -315,6 +320,38 @@ void TestWindowFaults::secondExtraction()
     // The 32 MiB cap holds however much the server sends; a body held whole,
     // or decoded into text, would take several times that.
     QVERIFY2(growth < 160 * 1024 * 1024, qPrintable(u"grew by %1 MiB"_s.arg(growth / (1024 * 1024))));
+}
+
+// A page and pictures that keep coming in small pieces are slow, not silent:
+// however long they take in all, the inactivity limit does not end them.
+void TestWindowFaults::steadyTrickleOutlastsTheInactivityLimit()
+{
+    constexpr int Pieces = 30;
+    constexpr int PieceMs = 50; // 1.5 s for each reply
+    auto trickled = [](const QByteArray& body, const QByteArray& type) {
+        CannedServer::Answer answer{CannedServer::response(200, body, type)};
+        answer.trickleBytes = int(body.size() / Pieces) + 1;
+        answer.trickleMs = PieceMs;
+        return answer;
+    };
+    const QString page = videoPageText(
+        Second.author, Second.description, Second.date, at("/img/a5.png"), at("/img/p5.png"), at("/video/5.mp4"));
+    m_server.on("/i/photo/5", trickled(page.toUtf8(), "text/html; charset=utf-8"));
+    m_server.on("/img/p5.png", trickled(m_poster, "image/png"));
+    m_server.on("/img/a5.png", trickled(m_secondAvatar, "image/png"));
+    WindowFixture f(host());
+    f.services.pageLimits.inactivity = std::chrono::seconds(1);
+    f.services.pictureLimits.inactivity = std::chrono::seconds(1);
+    f.unlocked();
+
+    QElapsedTimer clock;
+    clock.start();
+    f.extract(f.pageAddress(u"5"_s));
+    QVERIFY(clock.elapsed() > 3 * Pieces * PieceMs / 2);
+    QCOMPARE(f.status(), Done);
+    QCOMPARE(f.label(u"Label1"_s)->text(), authorLabelText(Second.author));
+    QVERIFY(!f.label(u"Image1"_s)->pixmap().isNull());
+    QCOMPARE(readFile(f.folder.filePath(u"face"_s)), m_secondAvatar);
 }
 
 void TestWindowFaults::versionServer_data()

@@ -1,0 +1,320 @@
+// Replies that break HTTP's framing rules, sent byte for byte to every door
+// the program fetches through: a page, a picture, the version file, and a
+// download from the window and from pellucor-extract. Each is a failure that
+// says why or, where HTTP allows the reply, the final answer read; a failure
+// saves nothing and replaces nothing.
+
+#include "CannedServer.h"
+#include "DownloadJob.h"
+#include "DownloadWindow.h"
+#include "Downloads.h"
+#include "FaultSupport.h"
+#include "Labels.h"
+#include "Transport.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace pellucor;
+using namespace faults;
+
+namespace {
+
+enum class Fault {
+    ChunkSizeOverflows, // ffffffffffffffffff
+    NegativeChunkSize,
+    TwoLengths,
+    EarlyHints, // a 103 before the 200
+    NoContent, // 204
+    Encoded, // deflated though the client may not have asked for it
+    LongReason, // a 404 whose reason phrase is 20,000 characters
+    HugeReason, // one past what a header line may hold
+    CutMidChunk,
+};
+
+// What becomes of the payload at each door.
+struct Outcome
+{
+    QString pageFailure; // why the page is refused; empty: it is read
+    bool pageRead = true; // the page's own fields are cut (an empty page is read but cuts nothing)
+    bool versionRead = false; // the version file's text comes through
+    bool pictureTaken = false; // a picture from this reply is shown and kept
+    QString downloadFailure; // a word of why the download fails; empty: it is saved
+};
+
+QByteArray chunkedHead(const QByteArray& type)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+}
+
+QByteArray repeated(const QString& text, int times)
+{
+    return text.repeated(times).toUtf8();
+}
+
+QByteArray rawReply(Fault fault, const QByteArray& payload, const QByteArray& type)
+{
+    switch (fault) {
+    case Fault::ChunkSizeOverflows:
+        return chunkedHead(type) + "ffffffffffffffffff\r\n" + payload + "\r\n0\r\n\r\n";
+    case Fault::NegativeChunkSize:
+        return chunkedHead(type) + "-10\r\n" + payload + "\r\n0\r\n\r\n";
+    case Fault::TwoLengths:
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: 10\r\nContent-Length: "
+            + QByteArray::number(payload.size()) + "\r\nConnection: close\r\n\r\n" + payload;
+    case Fault::EarlyHints:
+        return "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n"
+            + CannedServer::response(200, payload, type);
+    case Fault::NoContent:
+        return "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+    case Fault::Encoded:
+        return CannedServer::deflated(200, payload, type);
+    case Fault::LongReason:
+    case Fault::HugeReason: {
+        const int times = fault == Fault::LongReason ? 20'000 : 40'000; // three bytes each
+        return "HTTP/1.1 404 " + repeated(u"找"_s, times) + "\r\nContent-Type: " + type
+            + "\r\nContent-Length: " + QByteArray::number(payload.size()) + "\r\nConnection: close\r\n\r\n" + payload;
+    }
+    case Fault::CutMidChunk:
+        return chunkedHead(type) + QByteArray::number(payload.size(), 16) + "\r\n" + payload.left(payload.size() / 2);
+    }
+    return {};
+}
+
+void addFaultRows()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<Outcome>("outcome");
+
+    const QString bad = u"服务器应答无效"_s;
+    QTest::newRow("chunk size overflows") << Fault::ChunkSizeOverflows << Outcome{bad, false, false, false, bad};
+    QTest::newRow("negative chunk size") << Fault::NegativeChunkSize << Outcome{bad, false, false, false, bad};
+    QTest::newRow("two different lengths") << Fault::TwoLengths << Outcome{bad, false, false, false, bad};
+    QTest::newRow("103 before the reply") << Fault::EarlyHints << Outcome{{}, true, true, true, {}};
+    QTest::newRow("204 no content") << Fault::NoContent << Outcome{{}, false, false, false, u"204"_s};
+    QTest::newRow("encoded") << Fault::Encoded << Outcome{{}, true, true, true, u"编码"_s};
+    // An error page is a page; it is no picture and no download.
+    QTest::newRow("404 with a long reason") << Fault::LongReason << Outcome{{}, true, true, false, u"404"_s};
+    QTest::newRow("reason past a header line's cap") << Fault::HugeReason << Outcome{bad, false, false, false, bad};
+    QTest::newRow("cut mid-chunk") << Fault::CutMidChunk
+                                   << Outcome{u"页面不完整"_s, false, false, false, u"连接提前断开"_s};
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Outcome)
+
+class TestRawReplies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void page_data() { addFaultRows(); }
+    void page();
+    void pictures_data() { addFaultRows(); }
+    void pictures();
+    void versionFile_data() { addFaultRows(); }
+    void versionFile();
+    void windowDownload_data() { addFaultRows(); }
+    void windowDownload();
+    void commandLine_data() { addFaultRows(); }
+    void commandLine();
+
+private:
+    QByteArray page(int id) const;
+    Run extract(const QStringList& args);
+
+    CannedServer m_server;
+    QTemporaryDir m_dir;
+    QByteArray m_firstAvatar;
+    QByteArray m_secondAvatar;
+    QByteArray m_video;
+};
+
+void TestRawReplies::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_firstAvatar = pictureBytes(QColor(200, 0, 0), QSize(40, 40));
+    m_secondAvatar = pictureBytes(QColor(0, 160, 0), QSize(40, 40));
+    m_video = QByteArray(64 * 1024, 'v');
+    m_server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
+    m_server.on("/i/photo/1", {CannedServer::response(200, page(1))});
+    m_server.on("/img/a1.png", {CannedServer::response(200, m_firstAvatar, "image/png")});
+    m_server.on("/img/p1.png", {CannedServer::response(200, m_firstAvatar, "image/png")});
+}
+
+QByteArray TestRawReplies::page(int id) const
+{
+    const QString n = QString::number(id);
+    return videoPageText(u"作者"_s + n,
+                         u"描述"_s + n,
+                         u"2013-06-0"_s + n,
+                         m_server.url("/img/a" + n.toLatin1() + ".png"),
+                         m_server.url("/img/p" + n.toLatin1() + ".png"),
+                         m_server.url("/video/" + n.toLatin1() + ".mp4"))
+        .toUtf8();
+}
+
+void TestRawReplies::page()
+{
+    QFETCH(Fault, fault);
+    QFETCH(Outcome, outcome);
+    m_server.on("/i/photo/2", {rawReply(fault, page(2), "text/html; charset=utf-8")});
+    m_server.on("/img/a2.png", {CannedServer::response(200, m_secondAvatar, "image/png")});
+    m_server.on("/img/p2.png", {CannedServer::response(200, m_secondAvatar, "image/png")});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(m_server.port()));
+    f.unlocked();
+    f.extract(f.pageAddress(u"1"_s));
+
+    f.extract(f.pageAddress(u"2"_s));
+    QCOMPARE(f.status(),
+             outcome.pageFailure.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + outcome.pageFailure);
+    QCOMPARE(f.label(u"Label1"_s)->text(), outcome.pageRead ? u"作者2"_s : u"作者1"_s);
+    QVERIFY(f.button(u"Command1"_s)->isEnabled());
+}
+
+void TestRawReplies::pictures()
+{
+    QFETCH(Fault, fault);
+    QFETCH(Outcome, outcome);
+    m_server.on("/i/photo/2", {CannedServer::response(200, page(2))});
+    m_server.on("/img/a2.png", {rawReply(fault, m_secondAvatar, "image/png")});
+    m_server.on("/img/p2.png", {rawReply(fault, m_secondAvatar, "image/png")});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(m_server.port()));
+    f.unlocked();
+    f.extract(f.pageAddress(u"1"_s));
+    const QString face = f.folder.filePath(u"face"_s);
+    QCOMPARE(readFile(face), m_firstAvatar);
+
+    f.extract(f.pageAddress(u"2"_s));
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+    QCOMPARE(!f.label(u"Image1"_s)->pixmap().isNull(), outcome.pictureTaken);
+    QCOMPARE(readFile(face), outcome.pictureTaken ? m_secondAvatar : m_firstAvatar);
+    QCOMPARE(QDir(f.folder.path()).entryList({u"face*"_s}, QDir::Files | QDir::Hidden), QStringList{u"face"_s});
+}
+
+void TestRawReplies::versionFile()
+{
+    QFETCH(Fault, fault);
+    QFETCH(Outcome, outcome);
+    CannedServer server;
+    server.on("/quorbenjc/dmvt/jc.txt", {rawReply(fault, "V1.0", "text/plain")});
+    WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
+    f.unlocked();
+
+    QCOMPARE(f.button(u"Command1"_s)->isEnabled(), outcome.versionRead);
+    QCOMPARE(f.programExit.ended, outcome.versionRead ? 0 : 1);
+    if (!outcome.versionRead) {
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown[0].text, u"暂时无法使用!请您稍后再试!"_s);
+    }
+}
+
+// Into a file the user chose and agreed to replace: it is replaced only by
+// the whole video.
+void TestRawReplies::windowDownload()
+{
+    QFETCH(Fault, fault);
+    QFETCH(Outcome, outcome);
+    m_server.on("/video/d.mp4", {rawReply(fault, m_video, "video/mp4")});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"video.mp4"_s);
+    QFile chosen(target);
+    QVERIFY(chosen.open(QIODevice::WriteOnly) && chosen.write("precious") == 8);
+    chosen.close();
+
+    Transport transport;
+    QWidget mainWindow;
+    Downloads downloads(&transport);
+    downloads.setParentWindow(&mainWindow);
+    downloads.askSavePath = [&](QWidget*, const QString&) { return target; };
+    downloads.navigate(m_server.url("/video/d.mp4"));
+    QCOMPARE(downloads.windows().size(), 1);
+    DownloadWindow* window = downloads.windows().constFirst();
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != DownloadJob::State::Running, 30'000);
+
+    const QString status = window->statusText();
+    if (outcome.downloadFailure.isEmpty()) {
+        QCOMPARE(window->job()->state(), DownloadJob::State::Finished);
+        QVERIFY(readFile(target) == m_video);
+    } else {
+        QCOMPARE(window->job()->state(), DownloadJob::State::Failed);
+        QVERIFY2(status.startsWith(u"下载失败: "_s) && status.contains(outcome.downloadFailure), qPrintable(status));
+        QCOMPARE(readFile(target), QByteArray("precious"));
+        // A server's own words are shown at most 80 characters long.
+        QVERIFY2(!status.contains(u"找"_s.repeated(Transfer::MaxReasonLength + 1)), qPrintable(status.left(200)));
+    }
+    // Closing the window drops what a failed transfer kept for a retry.
+    window->close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"video.mp4"_s});
+}
+
+Run TestRawReplies::extract(const QStringList& args)
+{
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), args);
+    // Waits in an event loop, so that the canned server can answer meanwhile.
+    if (!finished.wait(60'000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    Run run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}};
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            run.lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return run;
+}
+
+// pellucor-extract fetches a page and then its video: first the page is the
+// faulty reply, then the video is.
+void TestRawReplies::commandLine()
+{
+    QFETCH(Fault, fault);
+    QFETCH(Outcome, outcome);
+    const QString from = u"?from=http://"_s + QStringLiteral(PELLUCOR_TEST_SITE_HOST) + u"/i/photo/9"_s;
+    m_server.on("/cli/page", {rawReply(fault, page(3), "text/html; charset=utf-8")});
+    const Run pageRun = extract({m_server.url("/cli/page") + from});
+    QCOMPARE(pageRun.lines.size(), 1);
+    const QJsonObject pageLine = pageRun.lines.constFirst();
+    QCOMPARE(pageLine[u"fetched"_s].toBool(), outcome.pageFailure.isEmpty());
+    QCOMPARE(pageLine[u"status_line"_s].toString(),
+             outcome.pageFailure.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + outcome.pageFailure);
+    QCOMPARE(pageRun.exitCode, outcome.pageFailure.isEmpty() ? 0 : 1);
+
+    QTemporaryDir out;
+    m_server.on("/cli/video-page", {CannedServer::response(200, page(4))});
+    m_server.on("/video/4.mp4", {rawReply(fault, m_video, "video/mp4")});
+    const Run videoRun = extract({u"--download"_s, out.path(), m_server.url("/cli/video-page") + from});
+    QCOMPARE(videoRun.lines.size(), 1);
+    const QJsonObject videoLine = videoRun.lines.constFirst();
+    const QStringList saved = QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    if (outcome.downloadFailure.isEmpty()) {
+        QCOMPARE(videoRun.exitCode, 0);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(readFile(out.filePath(saved.constFirst())) == m_video);
+    } else {
+        QCOMPARE(videoRun.exitCode, 1);
+        const QString error = videoLine[u"download_error"_s].toString();
+        QVERIFY2(error.contains(outcome.downloadFailure), qPrintable(error.left(200)));
+        QVERIFY(error.size() < 300);
+        QCOMPARE(saved, QStringList());
+    }
+}
+
+QTEST_MAIN(TestRawReplies)
+#include "tst_rawreplies.moc"
