@@ -294,6 +294,9 @@ void Transport::collectFinished()
         const CURLcode code = message->data.result; // the message goes with the handle
         Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        long connections = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connections);
+        m_connectionsOpened += connections;
         curl_multi_remove_handle(m_curl->multi, easy);
         if (!transfer)
             continue;
@@ -355,14 +358,6 @@ QByteArray Transfer::header(QByteArrayView name) const
 QByteArray Transfer::takeBody()
 {
     return std::exchange(m_body, {});
-}
-
-int Transfer::newConnections() const
-{
-    long count = 0;
-    if (m_handle->easy)
-        curl_easy_getinfo(m_handle->easy, CURLINFO_NUM_CONNECTS, &count);
-    return int(count);
 }
 
 void Transfer::abort()

@@ -55,6 +55,9 @@ public:
 
     // The transfers that exist, running or finished but not yet deleted.
     qsizetype transferCount() const;
+    // The connections opened so far; a transfer to a server that keeps its
+    // connection open reuses it.
+    qint64 connectionsOpened() const { return m_connectionsOpened; }
 
 private:
     friend class Transfer;
@@ -74,7 +77,7 @@ private:
     std::unique_ptr<Curl> m_curl;
     QTimer m_timer; // curl's next deadline
     QList<QPointer<Transfer>> m_pending; // transfers with news for their owners
-    bool m_delivering = false;
+    qint64 m_connectionsOpened = 0;
 };
 
 // A transfer started by Transport::start. Its signals come from the event
@@ -104,7 +107,6 @@ public:
 
     qint64 bytesReceived() const { return m_received; } // of the body, as handed out
     QByteArray takeBody(); // what arrived and was not taken yet
-    int newConnections() const; // 0 when the transfer reused a kept connection
 
     // Stops the transfer; no signal follows.
     void abort();

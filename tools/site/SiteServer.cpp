@@ -218,9 +218,11 @@ SiteServer::SiteServer(SiteOptions options)
     : d(std::make_unique<Impl>(std::move(options)))
 {
     d->server.set_socket_options(listenSocketOptions);
-    // One request per connection: an idle kept-alive connection holds its server
-    // thread, and so stop(), until the keep-alive timeout runs out.
-    d->server.set_keep_alive_max_count(1);
+    // Without keep-alive, one request per connection: an idle kept-alive
+    // connection holds its server thread, and so stop(), until the keep-alive
+    // timeout runs out.
+    if (!d->options.keepAlive)
+        d->server.set_keep_alive_max_count(1);
     d->server.set_keep_alive_timeout(1);
     d->addRoutes();
 }

@@ -17,6 +17,9 @@ struct SiteOptions
     int port = 8790; // 0: any free port
     QString mediaDir = defaultSiteMediaDir(); // holds video1.mp4 to video6.mp4
     bool logRequests = false; // one line on stdout per request
+    // Keep connections open for further requests, as real servers do. Off, each
+    // connection serves one request, so that stop() need not wait for idle ones.
+    bool keepAlive = false;
 };
 
 // A loopback stand-in for the video site, the vendor's update server and its

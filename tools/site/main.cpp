@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
     options.versionText = parser.value(versionOption);
     options.mediaDir = parser.value(mediaOption);
     options.logRequests = true;
+    options.keepAlive = true;
 
     SiteServer server(options);
     QString error;
