@@ -148,7 +148,7 @@ awk '/^medians in microseconds/ { on = 1; next } on && /^[0-9]+KiB / { print $1,
 # a. A whole extraction as a process beside one bare curl of the page.
 echo "--- a. pellucor-extract vs curl, $runs runs each"
 fine a "$extract $page" "curl -s -o /dev/null $page"
-row "a. pellucor-extract vs curl, one page" "$(ms a 1)" "$(ms a 2)" ms "-"
+row "a. pellucor-extract vs curl, one page" "$(ms a 1)" "$(ms a 2)" ms "<=1.1"
 
 # b. Waiting is free: CPU spent over a page the site holds back for 5 s.
 echo "--- b. pellucor-extract on a page delayed by 5 s, 3 runs"

@@ -271,9 +271,9 @@ void Transport::watch(int socket, int what)
         }
         return;
     }
-    Curl::Watch& watch = m_curl->sockets[socket];
-    set(watch.read, QSocketNotifier::Read, what & CURL_POLL_IN);
-    set(watch.write, QSocketNotifier::Write, what & CURL_POLL_OUT);
+    Curl::Watch& notifiers = m_curl->sockets[socket];
+    set(notifiers.read, QSocketNotifier::Read, what & CURL_POLL_IN);
+    set(notifiers.write, QSocketNotifier::Write, what & CURL_POLL_OUT);
 }
 
 void Transport::socketReady(int socket, int events)
