@@ -18,6 +18,20 @@ AddressVerdict checkPageAddressText(const QString& text, const QString& photoPag
     return {true, {}};
 }
 
+QString browserAddressText(const QString& typed)
+{
+    auto isC0OrSpace = [](QChar c) { return c.unicode() <= 0x20; };
+    qsizetype begin = 0;
+    qsizetype end = typed.size();
+    while (begin < end && isC0OrSpace(typed[begin]))
+        ++begin;
+    while (end > begin && isC0OrSpace(typed[end - 1]))
+        --end;
+    QString read = typed.mid(begin, end - begin);
+    read.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    return read;
+}
+
 QString builtInSiteHost()
 {
     return QStringLiteral(PELLUCOR_SITE_HOST);

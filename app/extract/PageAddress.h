@@ -17,6 +17,11 @@ struct AddressVerdict
 // The address rule applied to the text of the address box, exactly as typed.
 AddressVerdict checkPageAddressText(const QString& text, const QString& photoPagePrefix);
 
+// `typed` as a browser reads an address (the WHATWG URL rules): C0 controls
+// and spaces at either end removed, tabs and line breaks inside removed. What
+// is fetched or launched is read so; the address rule sees the text as typed.
+QString browserAddressText(const QString& typed);
+
 // The video site's host, built in (lower case, may carry a port).
 QString builtInSiteHost();
 // Every video page address of the site at `siteHost` starts with this.

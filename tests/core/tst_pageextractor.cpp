@@ -76,6 +76,7 @@ class TestPageExtractor : public QObject
     Q_OBJECT
 private slots:
     void windowAndCommandLineAgree();
+    void fetchesTheAddressAsABrowserReadsIt();
 };
 
 void TestPageExtractor::windowAndCommandLineAgree()
@@ -141,6 +142,27 @@ void TestPageExtractor::windowAndCommandLineAgree()
     QCOMPARE(fromModel[6][u"status_line"_s].toString(), u"视频提取完毕.."_s);
     QCOMPARE(fromModel[6][u"status"_s].toInt(), 404);
     QCOMPARE(process.exitCode(), 1);
+}
+
+// Pasted with a space before it, or broken over lines: the rule accepts it as
+// typed, and the fetch reads it as a browser would.
+void TestPageExtractor::fetchesTheAddressAsABrowserReadsIt()
+{
+    CannedServer server;
+    server.on("/full", {CannedServer::response(200, FullPage)});
+    const QString prefix = photoPagePrefix(builtInSiteHost());
+    const QString address = server.url("/full") + u"?from="_s + prefix + u"/1"_s;
+
+    QNetworkAccessManager network;
+    PageExtractor extractor(network, prefix);
+    const QString middle = address.left(10) + u"\t\r\n"_s + address.mid(10);
+    int fetched = 0;
+    for (const QString& typed : {u" "_s + address, address + u"\n"_s, u"\t"_s + middle + u"  "_s}) {
+        const ExtractionOutcome outcome = extractor.extract(typed);
+        QVERIFY2(outcome.fetch.ok, qPrintable(typed + u": "_s + outcome.status));
+        QCOMPARE(server.requestCount("/full?from=" + prefix.toUtf8() + "/1"), ++fetched);
+    }
+    QCOMPARE(extractor.fields().author, u"山城小李"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPageExtractor)
