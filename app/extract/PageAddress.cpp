@@ -32,6 +32,15 @@ QString browserAddressText(const QString& typed)
     return read;
 }
 
+QUrl webPageUrl(const QString& typed)
+{
+    const QUrl url(browserAddressText(typed));
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
+        return {};
+    return url;
+}
+
 QString builtInSiteHost()
 {
     return QStringLiteral(PELLUCOR_SITE_HOST);
