@@ -104,6 +104,8 @@ private slots:
     void pictureAddressesReachNoLocalFile_data();
     void pictureAddressesReachNoLocalFile();
     void avatarFileReplacesAPlantedLink();
+    void avatarWithBytesAfterItsEnd_data();
+    void avatarWithBytesAfterItsEnd();
 
 private:
     QString host() const { return u"127.0.0.1:"_s + QString::number(m_server.port()); }
@@ -572,6 +574,31 @@ void TestWindowFaults::avatarFileReplacesAPlantedLink()
     QVERIFY(!QFileInfo(face).isSymLink());
     QCOMPARE(readFile(face), m_firstAvatar);
     QCOMPARE(strayFaceFiles(face), QStringList());
+}
+
+void TestWindowFaults::avatarWithBytesAfterItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("JPEG") << "JPG"_ba;
+    QTest::newRow("PNG") << "PNG"_ba;
+}
+
+// A whole picture followed by a few more bytes, which every viewer shows, is
+// taken as the avatar, bytes and all.
+void TestWindowFaults::avatarWithBytesAfterItsEnd()
+{
+    QFETCH(QByteArray, format);
+    const QByteArray sent = pictureBytes(SecondAvatarColour, QSize(64, 64), format.constData()) + QByteArray(4, '\0');
+    m_server.on("/i/photo/2", {CannedServer::response(200, secondPage())});
+    m_server.on("/img/p2.png", {CannedServer::response(200, m_poster, "image/png")});
+    m_server.on("/img/a2.png", {CannedServer::response(200, sent, "image/" + format.toLower())});
+    WindowFixture f(host());
+    afterGoodExtraction(f);
+    f.extract(f.pageAddress(u"2"_s));
+
+    QCOMPARE(readFile(f.folder.filePath(u"face"_s)), sent);
+    const QColor shown = f.alphaImage(u"aicAlphaImage8"_s)->picture().pixelColor(20, 20);
+    QVERIFY2(qAbs(shown.green() - SecondAvatarColour.green()) < 8 && shown.red() < 8, qPrintable(shown.name()));
 }
 
 QTEST_MAIN(TestWindowFaults)
