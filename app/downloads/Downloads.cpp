@@ -26,10 +26,10 @@ QString saveWithDialog(QWidget* parent, const QString& proposedPath)
 }
 
 // QMessageBox::information() guesses whether a text is markup; addresses and
-// paths are shown as they are.
+// paths are shown as they are. The title is every box's of the program.
 void tellInBox(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, u"下载视频"_s, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, u"Velmora系列软件"_s, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

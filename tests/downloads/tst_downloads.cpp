@@ -285,22 +285,26 @@ void TestDownloads::outsideTextIsNeverMarkup()
     QCOMPARE(shown(label("folderLabel")->toolTip()), QDir::toNativeSeparators(folder));
 }
 
-// Qt's message boxes guess whether a text is markup; these never guess.
+// Qt's message boxes guess whether a text is markup; these never guess. Like
+// every box of the program, they carry its title.
 void TestDownloads::boxesShowPlainText()
 {
     Downloads downloads(&m_network);
     Qt::TextFormat format = Qt::RichText;
     QString text;
+    QString title;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         format = box->textFormat();
         text = box->text();
+        title = box->windowTitle();
         box->accept();
     });
     downloads.navigate(u"javascript:<img src=x>"_s);
     QVERIFY2(text.contains(u"javascript:<img src=x>"_s), qPrintable(text));
     QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(title, u"Velmora系列软件"_s);
 }
 
 QTEST_MAIN(TestDownloads)
