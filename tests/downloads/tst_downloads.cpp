@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,6 +44,8 @@ private slots:
     void startsInTheDownloadFolder_data();
     void startsInTheDownloadFolder();
     void downloadsIntoTheChosenFile();
+    void replacesTheFileTheUserAgreedToReplace();
+    void retryOnlyAfterAFailure();
     void failureShowsTheReasonAndRetryResumes();
     void closingAfterFailureDropsThePart();
     void downloadsRunSideBySide();
@@ -181,6 +184,51 @@ void TestDownloads::downloadsIntoTheChosenFile()
     QVERIFY(window->openFolderButton()->isVisible());
     QVERIFY(!window->retryButton()->isVisible());
     QCOMPARE(window->cancelButton()->text(), u"关闭"_s);
+}
+
+// The save dialog asked whether to replace it, and the user said yes.
+void TestDownloads::replacesTheFileTheUserAgreedToReplace()
+{
+    const QString chosen = m_dir->filePath(u"chosen.mp4"_s);
+    QFile old(chosen);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old file") == 12);
+    old.close();
+
+    DownloadWindow* window = startDownload(m_site.url(u"/video/1.mp4"_s), chosen);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
+    QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->statusText()));
+    QCOMPARE(window->job()->targetPath(), chosen);
+    QVERIFY(readFile(chosen) == m_video);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"chosen.mp4"_s});
+}
+
+// 重试 is there only for a failed transfer: not while one runs, nor once it
+// was cancelled.
+void TestDownloads::retryOnlyAfterAFailure()
+{
+    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+    DownloadWindow* window = startDownload(m_canned.url("/v.mp4"), m_dir->filePath(u"v.mp4"_s));
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+    QVERIFY(window->retryButton()->isVisible());
+
+    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    QTest::mouseClick(window->retryButton(), Qt::LeftButton);
+    QCOMPARE(window->job()->state(), State::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(window->job()->bytesReceived(), 4096, Patience);
+    QVERIFY(!window->retryButton()->isVisible());
+    QVERIFY(window->cancelButton()->isVisible() && window->cancelButton()->isEnabled());
+
+    window->job()->cancel();
+    QCOMPARE(window->job()->state(), State::Cancelled);
+    QVERIFY(!window->retryButton()->isVisible());
+    QVERIFY(window->cancelButton()->isVisible());
+
+    QPointer<DownloadWindow> closing(window);
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!closing, Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TestDownloads::failureShowsTheReasonAndRetryResumes()
