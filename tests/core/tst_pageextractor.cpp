@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -77,6 +78,7 @@ class TestPageExtractor : public QObject
 private slots:
     void windowAndCommandLineAgree();
     void fetchesTheAddressAsABrowserReadsIt();
+    void pageInTheCharsetItDeclares();
 };
 
 void TestPageExtractor::windowAndCommandLineAgree()
@@ -163,6 +165,27 @@ void TestPageExtractor::fetchesTheAddressAsABrowserReadsIt()
         QCOMPARE(server.requestCount("/full?from=" + prefix.toUtf8() + "/1"), ++fetched);
     }
     QCOMPARE(extractor.fields().author, u"山城小李"_s);
+}
+
+// Sent as "text/html" alone, the page says its charset itself: the fields, the
+// labels and the download name are read in it.
+void TestPageExtractor::pageInTheCharsetItDeclares()
+{
+    QStringEncoder gbk("GBK");
+    const QByteArray page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+        + QByteArray(gbk(QString::fromUtf8(FullPage)));
+    CannedServer server;
+    server.on("/gbk", {CannedServer::response(200, page, "text/html")});
+    const QString prefix = photoPagePrefix(builtInSiteHost());
+
+    QNetworkAccessManager network;
+    PageExtractor extractor(network, prefix);
+    const ExtractionOutcome outcome = extractor.extract(server.url("/gbk") + u"?from="_s + prefix + u"/1"_s);
+    QVERIFY2(outcome.wasCut(), qPrintable(outcome.status));
+    QCOMPARE(outcome.fields.author, u"山城小李"_s);
+    QCOMPARE(outcome.labels.description, u"火锅真好吃"_s);
+    QCOMPARE(outcome.nameHint.author, u"山城小李"_s);
+    QCOMPARE(outcome.nameHint.description, u"火锅真好吃"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPageExtractor)
