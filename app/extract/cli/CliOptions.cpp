@@ -1,6 +1,11 @@
 #include "CliOptions.h"
 
+#include <QCoreApplication>
+
+#include <cerrno>
 #include <cstdio>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,7 +32,10 @@ Sources:
                   at most 32 MiB, as a fetched page may be
   -               addresses read from standard input, one per line (blank
                   lines are skipped), each handled as it arrives, so that a
-                  list can be piped in
+                  list can be piped in. A line longer than 65536 bytes, or
+                  one holding a NUL byte, is no address: it is reported on
+                  stderr with its number (not its text) and skipped, and the
+                  run goes on with the next line
 
 Options:
   --record        also print "record": the page record's slots 0 to 12
@@ -69,8 +77,8 @@ Output:
   label: they stay as the previous source left them.
 
 Exit status:
-  1 when any fetch or download failed, else 2 when any address was refused,
-  else 0; 64 for a usage error.
+  1 when any fetch or download failed, else 2 when any address was refused
+  or any input line skipped, else 0; 64 for a usage error.
 )help";
 
 CliOptions ended(int status)
@@ -124,28 +132,94 @@ CliOptions parseCliOptions(const QStringList& args)
     return options;
 }
 
-bool readAddressLine(QString& address)
+AddressLines::AddressLines(int fd)
+    : m_fd(fd)
+{
+}
+
+// Reads what the input has, waiting for it. While it waits, the event loop's
+// sources (a signal noted on a pipe, for one) are looked at now and then.
+bool AddressLines::fill()
+{
+    char chunk[16 * 1024];
+    for (;;) {
+        pollfd input{m_fd, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 500);
+        if (ready <= 0) {
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+            continue;
+        }
+        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return false;
+        m_buffer.append(chunk, got);
+        return true;
+    }
+}
+
+// The next line, line break and all, or what is left at the end of the input.
+// A line past the limit comes back cut to one byte past it, the rest dropped
+// as it is read.
+bool AddressLines::take(QByteArray& line)
+{
+    bool overLong = false;
+    for (;;) {
+        const qsizetype lineBreak = m_buffer.indexOf('\n', m_scanned);
+        if (lineBreak >= 0) {
+            line = overLong ? QByteArray(MaxAddressLineBytes + 1, 'x') : m_buffer.first(lineBreak + 1);
+            m_buffer.remove(0, lineBreak + 1);
+            m_scanned = 0;
+            return true;
+        }
+        if (m_buffer.size() > MaxAddressLineBytes) {
+            overLong = true;
+            m_buffer.clear();
+        }
+        m_scanned = m_buffer.size();
+        if (m_atEnd || !fill()) {
+            m_atEnd = true;
+            if (m_buffer.isEmpty() && !overLong)
+                return false;
+            line = std::exchange(m_buffer, {});
+            if (overLong)
+                line = QByteArray(MaxAddressLineBytes + 1, 'x');
+            m_scanned = 0;
+            return true;
+        }
+    }
+}
+
+bool AddressLines::next(QString& address)
 {
     QByteArray line;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, stdin)) {
-        line += chunk;
-        if (!line.endsWith('\n'))
-            continue;
-        line.chop(1);
+    while (take(line)) {
+        ++m_lineNumber;
+        if (line.endsWith('\n'))
+            line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
+        const char* why = line.size() > MaxAddressLineBytes ? "is longer than %lld bytes"
+            : line.contains('\0')                           ? "holds a NUL byte"
+                                                            : nullptr;
+        if (why) {
+            // The line itself is not repeated: it may be huge, or hold anything.
+            std::fprintf(stderr, "pellucor-extract: standard input: line %lld ", static_cast<long long>(m_lineNumber));
+            std::fprintf(stderr, why, static_cast<long long>(MaxAddressLineBytes));
+            std::fputs(", skipped\n", stderr);
+            ++m_skipped;
+            continue;
+        }
         if (!line.trimmed().isEmpty()) {
             address = QString::fromUtf8(line);
             return true;
         }
-        line.clear();
     }
-    // A last line without a line break.
-    if (line.trimmed().isEmpty())
-        return false;
-    address = QString::fromUtf8(line);
-    return true;
+    return false;
 }
 
 } // namespace pellucor

@@ -44,14 +44,16 @@ int main(int argc, char* argv[])
         }
         printLine(line);
     };
+    AddressLines input;
     for (const CliOptions::Source& source : options.sources) {
         QString address;
         if (source.kind != CliOptions::Source::StandardInput)
             handle(source);
         else
-            while (readAddressLine(address))
+            while (input.next(address))
                 handle({address, CliOptions::Source::Address});
     }
+    anyRefused |= input.skipped() > 0;
     if (anyFailed)
         return ExitFailed;
     return anyRefused ? ExitRefused : 0;
