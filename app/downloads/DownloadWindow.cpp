@@ -2,6 +2,7 @@
 
 #include "ByteSizes.h"
 #include "DownloadJob.h"
+#include "Labels.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -24,6 +25,10 @@ namespace {
 
 constexpr int TextWidth = 330;
 constexpr int BarSteps = 1000;
+// Laying a text out takes time with its length: a page's address or a
+// server's reason can be megabytes. No text longer than this is measured, and
+// no tooltip holds more.
+constexpr qsizetype LongestShown = 1000;
 
 // Names, addresses and reasons come from pages and servers: never markup.
 QLabel* plainLabel(const QString& objectName)
@@ -35,16 +40,33 @@ QLabel* plainLabel(const QString& objectName)
 }
 
 // A tooltip guesses whether its text is markup; one that would guess so gets
-// it escaped, on one line as a plain tooltip has it.
+// it escaped, on one line as a plain tooltip has it. It holds the first
+// LongestShown characters.
 QString plainToolTip(const QString& text)
 {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s;
+    const QString shown = shortened(text, LongestShown);
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    return u"<p style='white-space:pre'>"_s + shown.toHtmlEscaped() + u"</p>"_s;
 }
 
-// A label for a long name, path or address: cut in the middle, whole in its
-// tooltip, and as wide as the others so that every download window looks alike.
+// Its start and its end, which are what eliding in the middle shows.
+QString endsOf(const QString& text)
+{
+    if (text.size() <= LongestShown)
+        return text;
+    qsizetype head = LongestShown / 2;
+    qsizetype tail = LongestShown / 2;
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.first(head) + text.last(tail);
+}
+
+// A label for a long name, path or address: cut in the middle, whole (up to a
+// point) in its tooltip, and as wide as the others so that every download
+// window looks alike.
 QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = false)
 {
     auto* label = plainLabel(objectName);
@@ -52,7 +74,7 @@ QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = 
     font.setBold(bold);
     label->setFont(font);
     label->setFixedWidth(TextWidth);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, TextWidth));
+    label->setText(label->fontMetrics().elidedText(endsOf(text), Qt::ElideMiddle, TextWidth));
     label->setToolTip(plainToolTip(text));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;

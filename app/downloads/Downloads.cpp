@@ -2,6 +2,7 @@
 
 #include "DownloadJob.h"
 #include "DownloadWindow.h"
+#include "Labels.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -94,7 +95,8 @@ void Downloads::placeOverParent(QWidget* window) const
 void Downloads::navigate(const QString& address)
 {
     if (!DownloadJob::isDownloadable(address)) {
-        tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(address));
+        // A box lays out its whole text, and a page's address can be megabytes.
+        tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(shortened(address, 1000)));
         return;
     }
     const QString path = askSavePath(m_parentWindow, proposedPath(address));

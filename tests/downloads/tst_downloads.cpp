@@ -50,6 +50,7 @@ private slots:
     void closingAfterFailureDropsThePart();
     void downloadsRunSideBySide();
     void outsideTextIsNeverMarkup();
+    void longAddressIsCutBeforeItIsShown();
     void boxesShowPlainText();
 
 private:
@@ -331,6 +332,31 @@ void TestDownloads::outsideTextIsNeverMarkup()
     QCOMPARE(shown(label("sourceLabel")->toolTip()), address);
     QCOMPARE(shown(label("nameLabel")->toolTip()), u"<i>name.mp4"_s);
     QCOMPARE(shown(label("folderLabel")->toolTip()), QDir::toNativeSeparators(folder));
+}
+
+// Every text the window shows of a 10 MB address is cut before it is laid out:
+// the window comes up at once, its tooltips are short.
+void TestDownloads::longAddressIsCutBeforeItIsShown()
+{
+    const QString tail = u"/v.mp4?q="_s + QString(10 << 20, u'a') + u"&end=1"_s;
+    m_downloads->navigate(u"ftp://127.0.0.1"_s + tail);
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY2(m_told.first().size() < 1100, qPrintable(m_told.first().left(200)));
+
+    // Nothing listens on port 1: the transfer fails at once.
+    DownloadWindow* window = startDownload(u"http://127.0.0.1:1"_s + tail, m_dir->filePath(u"long.mp4"_s));
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+    const QLabel* source = window->findChild<QLabel*>(u"sourceLabel"_s);
+    QVERIFY(source->text().size() < 200);
+    QVERIFY2(source->text().startsWith(u"http://127.0.0.1:1/v"_s), qPrintable(source->text()));
+    QVERIFY2(source->text().endsWith(u"aaa&end=1"_s), qPrintable(source->text()));
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        QVERIFY2(label->text().size() <= 1002, qPrintable(label->objectName()));
+        QVERIFY2(label->toolTip().size() <= 1002 + 40,
+                 qPrintable(label->objectName())); // 1,000 and "..", in markup at most
+    }
+    QVERIFY(source->toolTip().startsWith(u"http://127.0.0.1:1/v.mp4?q=aaa"_s));
 }
 
 // Qt's message boxes guess whether a text is markup; these never guess. Like
