@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,6 +30,7 @@ constexpr int BarSteps = 1000;
 // server's reason can be megabytes. No text longer than this is measured, and
 // no tooltip holds more.
 constexpr qsizetype LongestShown = 1000;
+constexpr int StatusLines = 2;
 
 // Names, addresses and reasons come from pages and servers: never markup.
 QLabel* plainLabel(const QString& objectName)
@@ -80,6 +82,34 @@ QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = 
     return label;
 }
 
+// `text` in at most `lines` lines of `width`, the last one cut short with an
+// ellipsis; line breaks and tabs in it count as spaces.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines)
+{
+    QString shown = shortened(text, LongestShown);
+    for (QChar& c : shown) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    QTextLayout layout(shown, font);
+    layout.setTextOption(QTextOption(Qt::AlignLeft));
+    QStringList kept;
+    qsizetype at = 0;
+    layout.beginLayout();
+    for (int i = 0; i < lines - 1 && at < shown.size(); ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        kept.append(shown.mid(at, line.textLength()).trimmed());
+        at += line.textLength();
+    }
+    layout.endLayout();
+    if (at < shown.size())
+        kept.append(QFontMetrics(font).elidedText(shown.mid(at).trimmed(), Qt::ElideRight, width));
+    return kept.join(u'\n');
+}
+
 } // namespace
 
 DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
@@ -111,9 +141,11 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     numbers->addWidget(m_amount, 1);
     numbers->addWidget(m_speed);
 
+    // A server's reason can be any length: the status keeps its two lines,
+    // and says the rest in its tooltip.
     m_status = plainLabel(u"statusLabel"_s);
-    m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_openFolder = new QPushButton(u"打开文件夹"_s);
     m_retry = new QPushButton(u"重试"_s);
@@ -133,6 +165,8 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     layout->addStretch(1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // As wide as the fields above, which the window is laid out by.
+    m_status->setFixedSize(fields->sizeHint().width(), StatusLines * m_status->fontMetrics().lineSpacing());
 
     connect(m_openFolder, &QPushButton::clicked, this, [path = target.absolutePath()] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -149,6 +183,12 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
 QString DownloadWindow::statusText() const
 {
     return m_status->text();
+}
+
+void DownloadWindow::setStatus(const QString& text)
+{
+    m_status->setText(elidedToLines(text, m_status->font(), m_status->width(), StatusLines));
+    m_status->setToolTip(m_status->text() == text ? QString() : plainToolTip(text));
 }
 
 void DownloadWindow::showProgress()
@@ -180,23 +220,23 @@ void DownloadWindow::showState()
     case DownloadJob::State::Idle:
     case DownloadJob::State::Running:
         setWindowTitle(u"正在下载 - "_s + name);
-        m_status->setText(u"正在下载…"_s);
+        setStatus(u"正在下载…"_s);
         m_tick.start();
         break;
     case DownloadJob::State::Finished:
         setWindowTitle(u"下载完成 - "_s + name);
-        m_status->setText(u"下载完成"_s); // the name and the folder are shown above
+        setStatus(u"下载完成"_s); // the name and the folder are shown above
         m_tick.stop();
         break;
     case DownloadJob::State::Failed:
         setWindowTitle(u"下载失败 - "_s + name);
-        m_status->setText(u"下载失败: "_s + m_job->errorString());
+        setStatus(u"下载失败: "_s + m_job->errorString());
         m_retry->setFocus();
         m_tick.stop();
         break;
     case DownloadJob::State::Cancelled:
         setWindowTitle(u"已取消 - "_s + name);
-        m_status->setText(u"已取消"_s);
+        setStatus(u"已取消"_s);
         m_tick.stop();
         break;
     }

@@ -51,6 +51,7 @@ private slots:
     void downloadsRunSideBySide();
     void outsideTextIsNeverMarkup();
     void longAddressIsCutBeforeItIsShown();
+    void serverTextKeepsTheWindowItsSize();
     void boxesShowPlainText();
 
 private:
@@ -328,7 +329,10 @@ void TestDownloads::outsideTextIsNeverMarkup()
     for (const QLabel* label : labels)
         QCOMPARE(shown(label->text(), label->textFormat()), label->text());
     auto label = [window](const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name)); };
-    QVERIFY(label("statusLabel")->text().contains(QString::fromUtf8(img)));
+    // The status says what is too long for its two lines in its tooltip.
+    const QLabel* status = label("statusLabel");
+    const QString said = status->toolTip().isEmpty() ? status->text() : shown(status->toolTip());
+    QVERIFY2(said.contains(QString::fromUtf8(img)), qPrintable(status->text() + u" | "_s + status->toolTip()));
     QCOMPARE(shown(label("sourceLabel")->toolTip()), address);
     QCOMPARE(shown(label("nameLabel")->toolTip()), u"<i>name.mp4"_s);
     QCOMPARE(shown(label("folderLabel")->toolTip()), QDir::toNativeSeparators(folder));
@@ -357,6 +361,28 @@ void TestDownloads::longAddressIsCutBeforeItIsShown()
                  qPrintable(label->objectName())); // 1,000 and "..", in markup at most
     }
     QVERIFY(source->toolTip().startsWith(u"http://127.0.0.1:1/v.mp4?q=aaa"_s));
+}
+
+// A server's reason phrase of 96,000 characters: the status says it in two
+// lines at most, and the window keeps the size it has for a short one.
+void TestDownloads::serverTextKeepsTheWindowItsSize()
+{
+    const QByteArray reason = QString(32'000, u'错').toUtf8();
+    m_canned.on("/short.mp4", {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    m_canned.on("/long.mp4", {"HTTP/1.1 404 " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    DownloadWindow* normal = startDownload(m_canned.url("/short.mp4"), m_dir->filePath(u"short.mp4"_s));
+    DownloadWindow* window = startDownload(m_canned.url("/long.mp4"), m_dir->filePath(u"long.mp4"_s));
+    QVERIFY(normal && window);
+    QTRY_VERIFY_WITH_TIMEOUT(normal->job()->state() == State::Failed, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+    QTRY_COMPARE(window->size(), normal->size());
+
+    const QLabel* status = window->findChild<QLabel*>(u"statusLabel"_s);
+    QVERIFY2(status->text().startsWith(u"下载失败: 服务器返回 404"_s), qPrintable(status->text().left(100)));
+    QVERIFY(status->text().count(u'\n') <= 1);
+    QVERIFY(status->height() <= 2 * status->fontMetrics().lineSpacing() + 4);
+    QVERIFY(status->toolTip().size() <= 1002 + 40);
+    QVERIFY(window->rect().contains(window->retryButton()->geometry()));
 }
 
 // Qt's message boxes guess whether a text is markup; these never guess. Like
