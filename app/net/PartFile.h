@@ -50,6 +50,11 @@ public:
     void remove();
     void close();
 
+    // Removes every part file still open in the program: the downloads that
+    // are not complete, when the program ends before they can be and no one is
+    // left to carry them on. Returns how many were removed.
+    static int removeAllOpen();
+
 private:
     enum class Created { Yes, Taken, Failed };
     Created create(const QString& path);

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
@@ -49,6 +50,8 @@ private slots:
     void failureShowsTheReasonAndRetryResumes();
     void closingAfterFailureDropsThePart();
     void downloadsRunSideBySide();
+    void endingTheProgramRemovesThePartFiles_data();
+    void endingTheProgramRemovesThePartFiles();
     void outsideTextIsNeverMarkup();
     void longAddressIsCutBeforeItIsShown();
     void serverTextKeepsTheWindowItsSize();
@@ -296,6 +299,45 @@ void TestDownloads::downloadsRunSideBySide()
     QVERIFY(!QFile::exists(stalled));
     QVERIFY(!QFile::exists(stalled + u".part"_s));
     QVERIFY(readFile(m_dir->filePath(u"fast.mp4"_s)) == m_video);
+}
+
+void TestDownloads::endingTheProgramRemovesThePartFiles_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the closing dialog
+    QTest::newRow("yes") << QMessageBox::Yes;
+    QTest::newRow("no") << QMessageBox::No;
+}
+
+// The closing dialog ends the program at once, and nothing is left to carry a
+// download on: the part files of the running one and of the failed one go,
+// without a question and without waiting.
+void TestDownloads::endingTheProgramRemovesThePartFiles()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    WindowFixture f;
+    Downloads downloads(&f.network);
+    downloads.askSavePath = [this](QWidget*, const QString&) { return m_answer; };
+    f.services.downloads = &downloads;
+    f.site.on("/stall.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    f.site.on("/cut.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+
+    f.extractVideo(f.site.url("/stall.mp4"));
+    m_answer = m_dir->filePath(u"running.mp4"_s);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    f.extractVideo(f.site.url("/cut.mp4"));
+    m_answer = m_dir->filePath(u"failed.mp4"_s);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    const QList<DownloadWindow*> windows = downloads.windows();
+    QCOMPARE(windows.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(windows[0]->job()->bytesReceived(), 4096, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(windows[1]->job()->state(), State::Failed, Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
+
+    f.boxes.answers = {answer};
+    f.window().close();
+    QCOMPARE(f.programExit.ended, 1);
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 // The text a label or tooltip puts on screen: markup that it would interpret is gone.
