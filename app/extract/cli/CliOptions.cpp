@@ -53,6 +53,10 @@ Options:
                   terminal, else a line at the start and one at the end of
                   each download; text from pages and servers has its control
                   characters replaced there.
+                  While a download runs its bytes are in "NAME.part" beside
+                  the file. Stopped by SIGINT (Ctrl+C), SIGTERM or SIGHUP,
+                  the run removes that part file before it ends: nothing is
+                  resumed, and the next run saves under the name again.
   --help          show this help and exit
   --version       show the version and exit
 
@@ -78,7 +82,8 @@ Output:
 
 Exit status:
   1 when any fetch or download failed, else 2 when any address was refused
-  or any input line skipped, else 0; 64 for a usage error.
+  or any input line skipped, else 0; 64 for a usage error; 128 + the signal
+  when stopped by SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
 )help";
 
 CliOptions ended(int status)
@@ -137,26 +142,30 @@ AddressLines::AddressLines(int fd)
 {
 }
 
-// Reads what the input has, waiting for it. While it waits, the event loop's
-// sources (a signal noted on a pipe, for one) are looked at now and then.
+// Reads what the input has, waiting for it. Before each read, and now and then
+// while it waits, what the event loop watches (a signal noted on a pipe, for
+// one) gets its turn: this wait is outside the event loop.
 bool AddressLines::fill()
 {
     char chunk[16 * 1024];
     for (;;) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
         pollfd input{m_fd, POLLIN, 0};
         const int ready = ::poll(&input, 1, 500);
-        if (ready <= 0) {
-            if (ready < 0 && errno != EINTR)
-                return false;
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents();
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
             continue;
-        }
         const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        if (got <= 0)
+        if (got <= 0) {
+            // A signal that came with the end of the input still counts.
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
             return false;
+        }
         m_buffer.append(chunk, got);
         return true;
     }

@@ -5,6 +5,7 @@
 #include "CliDownload.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "Interruptions.h"
 #include "PageAddress.h"
 #include "PageExtractor.h"
 #include "PageFile.h"
@@ -17,6 +18,7 @@ using namespace pellucor;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    Interruptions interruptions;
     const CliOptions options = parseCliOptions(QCoreApplication::arguments().mid(1));
     if (options.exitStatus)
         return *options.exitStatus;
