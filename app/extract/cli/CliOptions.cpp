@@ -26,7 +26,12 @@ missing from a page keeps (or is derived from) what the previous page left.
 
 Sources:
   ADDRESS         a video page address; it must pass the window's address
-                  check and is then fetched over HTTP
+                  check as typed, and is then fetched over HTTP as a browser
+                  reads it: without the blanks and control characters at
+                  its ends, or the tabs and line breaks within it. A page is
+                  decoded by the charset its answer names, else by the one
+                  it declares in its first 1024 bytes (<meta charset=...>,
+                  or the http-equiv form), else as UTF-8
   --page FILE     a local file of UTF-8 page text, used as the fetched page
                   without any address check; it must be an ordinary file of
                   at most 32 MiB, as a fetched page may be
