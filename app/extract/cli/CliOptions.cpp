@@ -177,18 +177,17 @@ bool AddressLines::fill()
 }
 
 // The next line, line break and all, or what is left at the end of the input.
-// A line past the limit comes back cut to one byte past it, the rest dropped
-// as it is read.
-bool AddressLines::take(QByteArray& line)
+// Of a line past the limit nothing is kept: it is dropped as it is read.
+AddressLines::Taken AddressLines::take(QByteArray& line)
 {
     bool overLong = false;
     for (;;) {
         const qsizetype lineBreak = m_buffer.indexOf('\n', m_scanned);
         if (lineBreak >= 0) {
-            line = overLong ? QByteArray(MaxAddressLineBytes + 1, 'x') : m_buffer.first(lineBreak + 1);
+            line = m_buffer.first(lineBreak + 1);
             m_buffer.remove(0, lineBreak + 1);
             m_scanned = 0;
-            return true;
+            return overLong ? Taken::TooLong : Taken::Line;
         }
         if (m_buffer.size() > MaxAddressLineBytes) {
             overLong = true;
@@ -197,13 +196,11 @@ bool AddressLines::take(QByteArray& line)
         m_scanned = m_buffer.size();
         if (m_atEnd || !fill()) {
             m_atEnd = true;
-            if (m_buffer.isEmpty() && !overLong)
-                return false;
             line = std::exchange(m_buffer, {});
-            if (overLong)
-                line = QByteArray(MaxAddressLineBytes + 1, 'x');
             m_scanned = 0;
-            return true;
+            if (overLong)
+                return Taken::TooLong;
+            return line.isEmpty() ? Taken::Nothing : Taken::Line;
         }
     }
 }
@@ -211,19 +208,20 @@ bool AddressLines::take(QByteArray& line)
 bool AddressLines::next(QString& address)
 {
     QByteArray line;
-    while (take(line)) {
+    for (Taken taken = take(line); taken != Taken::Nothing; taken = take(line)) {
         ++m_lineNumber;
         if (line.endsWith('\n'))
             line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
-        const char* why = line.size() > MaxAddressLineBytes ? "is longer than %lld bytes"
-            : line.contains('\0')                           ? "holds a NUL byte"
-                                                            : nullptr;
-        if (why) {
+        const bool tooLong = taken == Taken::TooLong || line.size() > MaxAddressLineBytes;
+        if (tooLong || line.contains('\0')) {
             // The line itself is not repeated: it may be huge, or hold anything.
             std::fprintf(stderr, "pellucor-extract: standard input: line %lld ", static_cast<long long>(m_lineNumber));
-            std::fprintf(stderr, why, static_cast<long long>(MaxAddressLineBytes));
+            if (tooLong)
+                std::fprintf(stderr, "is longer than %lld bytes", static_cast<long long>(MaxAddressLineBytes));
+            else
+                std::fputs("holds a NUL byte", stderr);
             std::fputs(", skipped\n", stderr);
             ++m_skipped;
             continue;

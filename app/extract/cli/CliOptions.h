@@ -58,8 +58,9 @@ public:
     int skipped() const { return m_skipped; }
 
 private:
+    enum class Taken { Line, TooLong, Nothing };
     bool fill();
-    bool take(QByteArray& line);
+    Taken take(QByteArray& line);
 
     int m_fd;
     QByteArray m_buffer; // read, not yet taken
