@@ -5,6 +5,7 @@
 #include "Launcher.h"
 #include "MediaPlayer.h"
 #include "MessageBoxes.h"
+#include "PartFile.h"
 #include "PosterArea.h"
 #include "ProgramExit.h"
 
@@ -175,6 +176,10 @@ void Form1::closeWindow()
 
 void Form1::endProgram()
 {
+    // Ending at once leaves no one to carry a download on, and runs no
+    // destructor that would clean up after one: its part file would stay, and
+    // the next download of that name would have to step around it.
+    PartFile::removeAllOpen();
     m_services.programExit->endNow();
 }
 

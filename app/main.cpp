@@ -21,8 +21,9 @@ Extract, play and download the video of one page of the short-video site.
 Paste the address of a video page into the address box and press 提取: the
 window shows the page's author, description, date, avatar and poster, plays
 the video in its own player (play, pause, stop, volume), downloads it, copies
-its link or opens the page in the browser. At start it checks the vendor's
-version file and unlocks extraction when the version matches.
+its link or opens the page in the browser (an http or https address only). At
+start it checks the vendor's version file and unlocks extraction when the
+version matches.
 
 The window needs a display (DISPLAY or WAYLAND_DISPLAY). Without one, run it
 under a virtual display: xvfb-run -a pellucor

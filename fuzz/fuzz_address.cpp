@@ -1,11 +1,13 @@
-// fuzz_address: the page address rule on any text. Input with a line break
-// gives the prefix on its first line and the text after it; otherwise the text
-// is checked against the program's own prefix.
+// fuzz_address: the page address rule on any text, and the address as a
+// browser reads it. Input with a line break gives the prefix on its first line
+// and the text after it; otherwise the text is checked against the program's
+// own prefix.
 
 #include "PageAddress.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,5 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 || verdict.message == u"您输入的地址有误,请检查!"_s || verdict.message == u"请输入正确的快手地址.."_s);
         require(!text.isEmpty() || verdict.message == u"请您输入快手网页版地址.."_s);
     }
+
+    // As a browser reads it: nothing at its ends up to the space, no tab or
+    // line break inside, and reading it again changes nothing.
+    const QString read = browserAddressText(text);
+    require(read.isEmpty() || (read.front().unicode() > 0x20 && read.back().unicode() > 0x20));
+    require(!read.contains(u'\t') && !read.contains(u'\n') && !read.contains(u'\r'));
+    require(browserAddressText(read) == read);
+    // What 访问 launches is a web address with a host.
+    const QUrl page = webPageUrl(text);
+    require(page.isEmpty() || ((page.scheme() == u"http"_s || page.scheme() == u"https"_s) && !page.host().isEmpty()));
     return 0;
 }

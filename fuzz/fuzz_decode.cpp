@@ -1,4 +1,5 @@
-// fuzz_decode: a response body decoded by the charset its Content-Type names.
+// fuzz_decode: a response body decoded by the charset its Content-Type names,
+// or else the one the page declares.
 // The input's first line is the Content-Type value, the rest the body; the
 // line is also tried as a charset name itself, as a server may send anything.
 
@@ -31,9 +32,13 @@ void checkDecoded(const QByteArray& body, const QByteArray& charset)
     const QString text = decodeBody(body, charset);
     if (body.isEmpty())
         require(text.isEmpty());
-    // Without a charset it knows, the body is taken as UTF-8.
-    if (charset.isEmpty() || !QStringDecoder(charset.constData()).isValid())
+    // Without a charset it knows, in the answer or in the page, the body is
+    // taken as UTF-8.
+    const bool known = !charset.isEmpty() && QStringDecoder(charset.constData()).isValid();
+    if (!known && !QStringConverter::encodingForData(body) && charsetDeclaredInPage(body).isEmpty())
         require(text == QString::fromUtf8(body));
+    // The page's own declaration is looked for in its first 1,024 bytes only.
+    require(charsetDeclaredInPage(body) == charsetDeclaredInPage(QByteArrayView(body).first(qMin(body.size(), 1024))));
 }
 
 } // namespace

@@ -32,14 +32,76 @@ void AlphaImage::setPicture(const QImage& picture)
 
 namespace {
 
+quint32 bigEndian(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+// Whether the JPEG's segments run to its end marker. Segments are skipped by
+// their lengths, so a thumbnail's end marker inside one does not count; image
+// data runs to the next marker that is not an escaped FF or a restart marker.
+bool isWholeJpeg(const QByteArray& bytes)
+{
+    const qsizetype size = bytes.size();
+    qsizetype at = 2; // after the start marker
+    while (at < size) {
+        if (quint8(bytes[at]) != 0xff) {
+            ++at; // image data, or bytes a decoder steps over to the next marker
+            continue;
+        }
+        qsizetype markerAt = at + 1;
+        while (markerAt < size && quint8(bytes[markerAt]) == 0xff)
+            ++markerAt; // fill bytes
+        if (markerAt >= size)
+            return false;
+        const quint8 marker = quint8(bytes[markerAt]);
+        at = markerAt + 1;
+        const bool restart = marker >= 0xd0 && marker <= 0xd7;
+        if (marker == 0x00 || restart || marker == 0x01 || marker == 0xd8)
+            continue; // no segment of its own
+        if (marker == 0xd9)
+            return true;
+        if (at + 2 > size)
+            return false;
+        const quint32 length = bigEndian(bytes, at, 2);
+        if (length < 2)
+            return false;
+        at += length;
+    }
+    return false;
+}
+
+// Whether the PNG's chunks run, each whole, to its end chunk.
+bool isWholePng(const QByteArray& bytes)
+{
+    const qsizetype size = bytes.size();
+    qsizetype at = 8; // after the signature
+    while (at + 12 <= size) {
+        const quint32 length = bigEndian(bytes, at, 4);
+        if (length > 0x7fffffffu)
+            return false;
+        const qsizetype next = at + 12 + qsizetype(length);
+        if (next > size)
+            return false;
+        if (QByteArrayView(bytes).sliced(at + 4, 4) == "IEND")
+            return true;
+        at = next;
+    }
+    return false;
+}
+
 // Decoders show a JPEG or PNG cut short with no more than a warning, as far as
-// it came; only the end of the file tells that it is whole.
+// it came; only its end marker (JPEG) or end chunk (PNG) tells that it is
+// whole. Bytes after that end, which viewers ignore, are no harm.
 bool isComplete(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xff\xd8"))
-        return bytes.endsWith("\xff\xd9");
+        return isWholeJpeg(bytes);
     if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return bytes.endsWith(QByteArrayView("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+        return isWholePng(bytes);
     return true;
 }
 

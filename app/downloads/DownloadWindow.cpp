@@ -2,6 +2,7 @@
 
 #include "ByteSizes.h"
 #include "DownloadJob.h"
+#include "Labels.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,6 +26,11 @@ namespace {
 
 constexpr int TextWidth = 330;
 constexpr int BarSteps = 1000;
+// Laying a text out takes time with its length: a page's address or a
+// server's reason can be megabytes. No text longer than this is measured, and
+// no tooltip holds more.
+constexpr qsizetype LongestShown = 1000;
+constexpr int StatusLines = 2;
 
 // Names, addresses and reasons come from pages and servers: never markup.
 QLabel* plainLabel(const QString& objectName)
@@ -35,16 +42,33 @@ QLabel* plainLabel(const QString& objectName)
 }
 
 // A tooltip guesses whether its text is markup; one that would guess so gets
-// it escaped, on one line as a plain tooltip has it.
+// it escaped, on one line as a plain tooltip has it. It holds the first
+// LongestShown characters.
 QString plainToolTip(const QString& text)
 {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s;
+    const QString shown = shortened(text, LongestShown);
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    return u"<p style='white-space:pre'>"_s + shown.toHtmlEscaped() + u"</p>"_s;
 }
 
-// A label for a long name, path or address: cut in the middle, whole in its
-// tooltip, and as wide as the others so that every download window looks alike.
+// Its start and its end, which are what eliding in the middle shows.
+QString endsOf(const QString& text)
+{
+    if (text.size() <= LongestShown)
+        return text;
+    qsizetype head = LongestShown / 2;
+    qsizetype tail = LongestShown / 2;
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.first(head) + text.last(tail);
+}
+
+// A label for a long name, path or address: cut in the middle, whole (up to a
+// point) in its tooltip, and as wide as the others so that every download
+// window looks alike.
 QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = false)
 {
     auto* label = plainLabel(objectName);
@@ -52,10 +76,38 @@ QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = 
     font.setBold(bold);
     label->setFont(font);
     label->setFixedWidth(TextWidth);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, TextWidth));
+    label->setText(label->fontMetrics().elidedText(endsOf(text), Qt::ElideMiddle, TextWidth));
     label->setToolTip(plainToolTip(text));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+// `text` in at most `lines` lines of `width`, the last one cut short with an
+// ellipsis; line breaks and tabs in it count as spaces.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines)
+{
+    QString shown = shortened(text, LongestShown);
+    for (QChar& c : shown) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    QTextLayout layout(shown, font);
+    layout.setTextOption(QTextOption(Qt::AlignLeft));
+    QStringList kept;
+    qsizetype at = 0;
+    layout.beginLayout();
+    for (int i = 0; i < lines - 1 && at < shown.size(); ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        kept.append(shown.mid(at, line.textLength()).trimmed());
+        at += line.textLength();
+    }
+    layout.endLayout();
+    if (at < shown.size())
+        kept.append(QFontMetrics(font).elidedText(shown.mid(at).trimmed(), Qt::ElideRight, width));
+    return kept.join(u'\n');
 }
 
 } // namespace
@@ -89,9 +141,11 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     numbers->addWidget(m_amount, 1);
     numbers->addWidget(m_speed);
 
+    // A server's reason can be any length: the status keeps its two lines,
+    // and says the rest in its tooltip.
     m_status = plainLabel(u"statusLabel"_s);
-    m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_openFolder = new QPushButton(u"打开文件夹"_s);
     m_retry = new QPushButton(u"重试"_s);
@@ -111,6 +165,8 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     layout->addStretch(1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // As wide as the fields above, which the window is laid out by.
+    m_status->setFixedSize(fields->sizeHint().width(), StatusLines * m_status->fontMetrics().lineSpacing());
 
     connect(m_openFolder, &QPushButton::clicked, this, [path = target.absolutePath()] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -127,6 +183,12 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
 QString DownloadWindow::statusText() const
 {
     return m_status->text();
+}
+
+void DownloadWindow::setStatus(const QString& text)
+{
+    m_status->setText(elidedToLines(text, m_status->font(), m_status->width(), StatusLines));
+    m_status->setToolTip(m_status->text() == text ? QString() : plainToolTip(text));
 }
 
 void DownloadWindow::showProgress()
@@ -158,23 +220,23 @@ void DownloadWindow::showState()
     case DownloadJob::State::Idle:
     case DownloadJob::State::Running:
         setWindowTitle(u"正在下载 - "_s + name);
-        m_status->setText(u"正在下载…"_s);
+        setStatus(u"正在下载…"_s);
         m_tick.start();
         break;
     case DownloadJob::State::Finished:
         setWindowTitle(u"下载完成 - "_s + name);
-        m_status->setText(u"下载完成"_s); // the name and the folder are shown above
+        setStatus(u"下载完成"_s); // the name and the folder are shown above
         m_tick.stop();
         break;
     case DownloadJob::State::Failed:
         setWindowTitle(u"下载失败 - "_s + name);
-        m_status->setText(u"下载失败: "_s + m_job->errorString());
+        setStatus(u"下载失败: "_s + m_job->errorString());
         m_retry->setFocus();
         m_tick.stop();
         break;
     case DownloadJob::State::Cancelled:
         setWindowTitle(u"已取消 - "_s + name);
-        m_status->setText(u"已取消"_s);
+        setStatus(u"已取消"_s);
         m_tick.stop();
         break;
     }

@@ -34,6 +34,7 @@ protected:
 private:
     void showProgress();
     void showState();
+    void setStatus(const QString& text);
 
     DownloadJob* m_job;
     QLabel* m_name = nullptr;

@@ -2,6 +2,7 @@
 
 #include "DownloadJob.h"
 #include "DownloadWindow.h"
+#include "Labels.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -26,10 +27,10 @@ QString saveWithDialog(QWidget* parent, const QString& proposedPath)
 }
 
 // QMessageBox::information() guesses whether a text is markup; addresses and
-// paths are shown as they are.
+// paths are shown as they are. The title is every box's of the program.
 void tellInBox(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, u"下载视频"_s, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, u"Velmora系列软件"_s, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -94,7 +95,8 @@ void Downloads::placeOverParent(QWidget* window) const
 void Downloads::navigate(const QString& address)
 {
     if (!DownloadJob::isDownloadable(address)) {
-        tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(address));
+        // A box lays out its whole text, and a page's address can be megabytes.
+        tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(shortened(address, 1000)));
         return;
     }
     const QString path = askSavePath(m_parentWindow, proposedPath(address));

@@ -18,6 +18,29 @@ AddressVerdict checkPageAddressText(const QString& text, const QString& photoPag
     return {true, {}};
 }
 
+QString browserAddressText(const QString& typed)
+{
+    auto isC0OrSpace = [](QChar c) { return c.unicode() <= 0x20; };
+    qsizetype begin = 0;
+    qsizetype end = typed.size();
+    while (begin < end && isC0OrSpace(typed[begin]))
+        ++begin;
+    while (end > begin && isC0OrSpace(typed[end - 1]))
+        --end;
+    QString read = typed.mid(begin, end - begin);
+    read.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    return read;
+}
+
+QUrl webPageUrl(const QString& typed)
+{
+    const QUrl url(browserAddressText(typed));
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
+        return {};
+    return url;
+}
+
 QString builtInSiteHost()
 {
     return QStringLiteral(PELLUCOR_SITE_HOST);

@@ -27,7 +27,7 @@ ExtractionOutcome PageExtractor::extract(const QString& address)
 
 ExtractionOutcome PageExtractor::fetchAndCut(const QString& address)
 {
-    return cut(GetBody(m_transport, address, m_limits));
+    return cut(GetBody(m_transport, browserAddressText(address), m_limits));
 }
 
 ExtractionOutcome PageExtractor::cut(const FetchResult& page)

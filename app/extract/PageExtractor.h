@@ -57,8 +57,8 @@ public:
 
     // The address rule, then fetchAndCut.
     ExtractionOutcome extract(const QString& address);
-    // Fetches an accepted address into the record and cuts it. A failed fetch
-    // leaves the record and the labels as they were.
+    // Fetches an accepted address, read as a browser reads it, into the record
+    // and cuts it. A failed fetch leaves the record and the labels as they were.
     ExtractionOutcome fetchAndCut(const QString& address);
     // As fetchAndCut, for a page that was read some other way.
     ExtractionOutcome cut(const FetchResult& page);

@@ -53,20 +53,15 @@ QString extensionOf(const QString& fileName)
     return extension;
 }
 
-// Shortens `stem` by whole characters until `stem + tail` fits the byte limit.
-QString fitted(QString stem, const QString& tail)
+// A stem shortened to fit, without spaces or dots at its ends, never empty.
+QString fitted(const QString& stem, const QString& tail, qsizetype maxBytes = MaxDownloadNameBytes)
 {
-    const qsizetype room = MaxDownloadNameBytes - tail.toUtf8().size();
-    qsizetype bytes = stem.toUtf8().size();
-    while (bytes > room && !stem.isEmpty()) {
-        const qsizetype last = stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1;
-        bytes -= stem.right(last).toUtf8().size();
-        stem.chop(last);
-    }
-    stem = trimmedOfSpacesAndDots(stem);
-    if (stem.isEmpty())
-        stem = u"video"_s;
-    return stem + tail;
+    QString kept = fittedFileName(stem, tail, maxBytes);
+    kept.chop(tail.size());
+    kept = trimmedOfSpacesAndDots(kept);
+    if (kept.isEmpty())
+        kept = u"video"_s;
+    return kept + tail;
 }
 
 } // namespace
@@ -110,14 +105,27 @@ QString proposedDownloadName(const NameHint& hint, const QString& address)
     return fitted(stem, u"."_s + extension);
 }
 
-QString numberedFileName(const QString& name, int number)
+QString numberedFileName(const QString& name, int number, qsizetype maxBytes)
 {
-    if (number == 0)
+    if (number == 0 && name.toUtf8().size() <= maxBytes)
         return name;
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    return fitted(stem, u" (%1)"_s.arg(number) + extension);
+    return fitted(stem, (number > 0 ? u" (%1)"_s.arg(number) : QString()) + extension, maxBytes);
+}
+
+QString fittedFileName(const QString& head, const QString& tail, qsizetype maxBytes)
+{
+    const qsizetype room = maxBytes - tail.toUtf8().size();
+    QString kept = head;
+    qsizetype bytes = kept.toUtf8().size();
+    while (bytes > room && !kept.isEmpty()) {
+        const qsizetype last = kept.size() >= 2 && kept.back().isLowSurrogate() ? 2 : 1;
+        bytes -= kept.right(last).toUtf8().size();
+        kept.chop(last);
+    }
+    return kept + tail;
 }
 
 } // namespace pellucor

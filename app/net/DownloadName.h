@@ -30,7 +30,12 @@ QString safeFileNamePart(const QString& name);
 inline constexpr int MaxNumberedNames = 9999;
 
 // The `number`th alternative to `name`: `name` itself for 0, else
-// "stem (1).ext", "stem (2).ext"..., within MaxDownloadNameBytes.
-QString numberedFileName(const QString& name, int number);
+// "stem (1).ext", "stem (2).ext"..., each within `maxBytes` (the stem cut
+// short where it must be, `name` too).
+QString numberedFileName(const QString& name, int number, qsizetype maxBytes = MaxDownloadNameBytes);
+
+// `head` + `tail`, `head` first cut short by whole characters where the two
+// together would take more than `maxBytes` of UTF-8.
+QString fittedFileName(const QString& head, const QString& tail, qsizetype maxBytes);
 
 } // namespace pellucor

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -38,6 +41,22 @@ bool isTaken(const QString& path)
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The longest file name, in bytes, that the file system of `folder` takes.
+qsizetype longestName(const QString& folder)
+{
+    const long limit = ::pathconf(encoded(folder.isEmpty() ? u"."_s : folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
+}
+
+const QString PartSuffix = u".part"_s;
+
+// The part files held open, all on the one thread that runs the downloads.
+QList<PartFile*>& openParts()
+{
+    static QList<PartFile*> parts;
+    return parts;
 }
 
 } // namespace
@@ -80,6 +99,7 @@ PartFile::Created PartFile::create(const QString& path)
     m_device = info.st_dev;
     m_inode = info.st_ino;
     m_error.clear();
+    openParts().append(this);
     return Created::Yes;
 }
 
@@ -89,11 +109,12 @@ bool PartFile::reserveNumbered(const QString& folder, const QString& name)
     m_replacing = false;
     m_folder = folder;
     m_name = name;
+    m_nameBytes = qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
     for (int n = 0; n <= MaxNumberedNames; ++n) {
-        const QString target = dir.filePath(numberedFileName(name, n));
+        const QString target = dir.filePath(numberedFileName(name, n, m_nameBytes));
         if (isTaken(target))
             continue;
-        switch (create(target + u".part"_s)) {
+        switch (create(target + PartSuffix)) {
         case Created::Yes:
             m_target = target;
             m_number = n;
@@ -112,13 +133,18 @@ bool PartFile::reserveReplacing(const QString& target)
 {
     m_replacing = true;
     m_target = target;
-    Created created = create(target + u".part"_s);
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    const qsizetype longest = longestName(info.path());
+    auto partName
+        = [&](const QString& tail) { return folder.filePath(fittedFileName(info.fileName(), tail, longest)); };
+    Created created = create(partName(PartSuffix));
     for (int i = 0; created == Created::Taken && i < OtherPartNames; ++i) {
         const QString unique = QString::number(QRandomGenerator::global()->generate(), 36);
-        created = create(target + u'.' + unique + u".part"_s);
+        created = create(partName(u'.' + unique + PartSuffix));
     }
     if (created == Created::Taken)
-        m_error = u"无法创建临时文件 %1: 名称都已被占用"_s.arg(target + u".part"_s);
+        m_error = u"无法创建临时文件 %1: 名称都已被占用"_s.arg(partName(PartSuffix));
     return created == Created::Yes;
 }
 
@@ -209,8 +235,8 @@ bool PartFile::publishNumbered()
     const QByteArray from = encoded(m_path);
     const QDir dir(m_folder);
     for (int n = m_number; n <= MaxNumberedNames; ++n) {
-        const QString target = dir.filePath(numberedFileName(m_name, n));
-        if (n != m_number && (isTaken(target) || isTaken(target + u".part"_s)))
+        const QString target = dir.filePath(numberedFileName(m_name, n, m_nameBytes));
+        if (n != m_number && (isTaken(target) || isTaken(target + PartSuffix)))
             continue;
         const QByteArray to = encoded(target);
         int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
@@ -242,9 +268,22 @@ void PartFile::remove()
 
 void PartFile::close()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         ::close(m_fd);
+        openParts().removeOne(this);
+    }
     m_fd = -1;
+}
+
+int PartFile::removeAllOpen()
+{
+    int removed = 0;
+    const QList<PartFile*> parts = openParts();
+    for (PartFile* part : parts) {
+        removed += part->isIntact() ? 1 : 0;
+        part->remove();
+    }
+    return removed;
 }
 
 } // namespace pellucor

@@ -24,10 +24,12 @@ public:
     // Takes the first of `name`, "stem (1).ext", "stem (2).ext"... in `folder`
     // that is free together with its part name, and creates that part file. The
     // target is never replaced: if its name is taken by the end, the next free
-    // numbered name is used.
+    // numbered name is used. Each name, its part name too, is cut short where the
+    // folder's file system would find it too long.
     bool reserveNumbered(const QString& folder, const QString& name);
     // Creates the part file for `target`, which the user agreed to replace:
-    // "target.part", or another new name beside it when that one is taken.
+    // "target.part", or another new name beside it when that one is taken, each
+    // cut short where the file system would find it too long.
     bool reserveReplacing(const QString& target);
 
     bool isOpen() const { return m_fd >= 0; }
@@ -48,6 +50,11 @@ public:
     void remove();
     void close();
 
+    // Removes every part file still open in the program: the downloads that
+    // are not complete, when the program ends before they can be and no one is
+    // left to carry them on. Returns how many were removed.
+    static int removeAllOpen();
+
 private:
     enum class Created { Yes, Taken, Failed };
     Created create(const QString& path);
@@ -61,10 +68,12 @@ private:
     QString m_target;
     QString m_error;
     bool m_replacing = false;
-    // For numbered names: the folder, the proposed name and the number used.
+    // For numbered names: the folder, the proposed name, the number used and
+    // how long a target's name may be there.
     QString m_folder;
     QString m_name;
     int m_number = 0;
+    qsizetype m_nameBytes = 0;
 };
 
 } // namespace pellucor

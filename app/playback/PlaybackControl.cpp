@@ -141,9 +141,11 @@ void PlaybackControl::openVolumeWindow()
 
 void PlaybackControl::extractionStarted()
 {
-    // A lit icon stays lit: the pointer is still on it.
-    if (m_area.state() != PosterArea::State::LitPoster)
-        m_area.setState(PosterArea::State::Poster);
+    // The normal icon comes back, and a lit one stays: the pointer is still on
+    // it, and leaving it puts the normal icon alone back.
+    const PosterArea::State now = m_area.state();
+    const bool lit = now == PosterArea::State::LitPoster || now == PosterArea::State::BothIcons;
+    m_area.setState(lit ? PosterArea::State::BothIcons : PosterArea::State::Poster);
     m_player.setUrl(QString());
 }
 

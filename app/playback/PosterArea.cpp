@@ -22,8 +22,8 @@ void PosterArea::setState(State state)
     m_state = state;
     const bool playing = state == State::Playing;
     m_poster.setVisible(!playing);
-    m_icon.setVisible(state == State::Poster);
-    m_litIcon.setVisible(state == State::LitPoster);
+    m_icon.setVisible(state == State::Poster || state == State::BothIcons);
+    m_litIcon.setVisible(state == State::LitPoster || state == State::BothIcons);
     m_player.setVisible(playing);
 }
 

@@ -19,6 +19,9 @@ public:
     enum class State {
         Poster, // the poster with the normal play icon
         LitPoster, // the poster with the lit play icon: the pointer is on it
+        // The poster with both icons, the lit one in front: an extraction
+        // brought the normal icon back while the pointer was on the lit one.
+        BothIcons,
         Playing, // the player's view over the whole area
     };
 

@@ -1,5 +1,7 @@
 #include "AuxiliaryCommands.h"
 
+#include "PageAddress.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -56,8 +58,17 @@ void AuxiliaryCommands::visitForum()
 
 void AuxiliaryCommands::openPage()
 {
-    if (m_window.CheckPageAddress())
-        m_window.launch(m_Text1.text());
+    if (!m_window.CheckPageAddress())
+        return;
+    // The rule only asks that the site's prefix appear somewhere in the text,
+    // so "file:///...#http://..." passes it. What is launched is the address a
+    // browser reads, encoded as it was read, so the opener sees what was checked.
+    const QUrl page = webPageUrl(m_Text1.text());
+    if (page.isEmpty()) {
+        m_window.setStatus(u"只能访问http或https网页地址!"_s);
+        return;
+    }
+    m_window.launch(page.toString(QUrl::FullyEncoded));
 }
 
 bool AuxiliaryCommands::closeRequested()

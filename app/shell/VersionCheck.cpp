@@ -17,9 +17,10 @@ VersionOutcome classifyVersionAnswer(const QString& answer)
 
 QString newerVersionMessage(const QString& answer)
 {
-    // A version is a few characters; the server may send megabytes, and a box
-    // laying them out freezes the window for minutes.
-    return u"发现最新版本!["_s + shortened(answer, 64) + u"]\r\n \r\n是否到官方网站下载"_s;
+    // An error page's text is worth showing, but the server may send megabytes,
+    // and a box laying them out freezes the window for minutes; a thousand
+    // characters take a box some 50 ms.
+    return u"发现最新版本!["_s + shortened(answer, 1000) + u"]\r\n \r\n是否到官方网站下载"_s;
 }
 
 } // namespace pellucor

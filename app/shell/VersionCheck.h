@@ -21,7 +21,7 @@ inline const QString& programVersion()
 VersionOutcome classifyVersionAnswer(const QString& answer);
 
 // The text of the box that announces a newer version: the answer as it came,
-// up to 64 characters, then "..".
+// up to 1,000 characters, then "..".
 QString newerVersionMessage(const QString& answer);
 
 } // namespace pellucor

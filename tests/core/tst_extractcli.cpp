@@ -47,6 +47,8 @@ private slots:
     void recordCarriesAcrossPages();
     void refusedAndFailedSources();
     void addressesFromStandardInput();
+    void inputLinesThatAreNoAddress_data();
+    void inputLinesThatAreNoAddress();
     void usageErrors_data();
     void usageErrors();
 
@@ -150,6 +152,55 @@ void TestExtractCli::addressesFromStandardInput()
     QCOMPARE(lines[1][u"status"_s].toInt(), 404);
     QCOMPARE(lines[1][u"fetched"_s].toBool(), true);
     QCOMPARE(process.exitCode(), 0);
+}
+
+void TestExtractCli::inputLinesThatAreNoAddress_data()
+{
+    QTest::addColumn<QByteArray>("before"); // what comes before the good address's line
+    QTest::addColumn<QByteArray>("after"); // and after it
+    QTest::addColumn<QByteArray>("said"); // on stderr
+
+    QTest::newRow("a NUL byte ending a line") << "ADDR\0\n"_ba << QByteArray() << "line 1 holds a NUL byte"_ba;
+    QTest::newRow("a NUL byte starting a line") << "\0ADDR\n"_ba << QByteArray() << "line 1 holds a NUL byte"_ba;
+    QTest::newRow("a NUL byte after the address") << "\n"_ba
+                                                  << "ADDR\0x"_ba
+                                                  << "line 3 holds a NUL byte"_ba;
+    QTest::newRow("a line of a megabyte") << "http://" + QByteArray(1 << 20, 'a') + "\n"
+                                          << QByteArray() << "line 1 is longer than 65536 bytes"_ba;
+    QTest::newRow("a line without end") << QByteArray() << "\n" + QByteArray(8 << 20, 'a')
+                                        << "line 3 is longer than 65536 bytes"_ba;
+}
+
+// Only the line is lost: it is reported and skipped, the next is read, and the
+// run ends as one with a refused address does.
+void TestExtractCli::inputLinesThatAreNoAddress()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, said);
+    CannedServer server;
+    server.on("/ok", {CannedServer::response(200, "white-space:nowrap;\">2020-01-01<")});
+    const QByteArray address = (server.url("/ok") + u"?from="_s + prefix() + u"/1"_s).toUtf8();
+
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"-"_s});
+    process.write(QByteArray(before).replace("ADDR", address) + address + "\n"
+                  + QByteArray(after).replace("ADDR", address));
+    process.closeWriteChannel();
+    QVERIFY(finished.wait(60'000));
+    const QByteArray err = process.readAllStandardError();
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    QVERIFY2(lines.size() == 1, QJsonDocument(lines.value(1)).toJson().left(300).constData());
+    QCOMPARE(lines[0][u"source"_s].toString(), QString::fromUtf8(address));
+    QCOMPARE(lines[0][u"date"_s].toString(), u"2020-01-01"_s);
+    QVERIFY2(err.contains(said), err.left(1000).constData());
+    QVERIFY2(err.size() < 1000, "the line itself is not echoed");
+    QCOMPARE(process.exitCode(), 2);
 }
 
 void TestExtractCli::usageErrors_data()

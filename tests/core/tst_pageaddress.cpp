@@ -11,6 +11,8 @@ class TestPageAddress : public QObject
 private slots:
     void rule_data();
     void rule();
+    void readAsABrowserDoes_data();
+    void readAsABrowserDoes();
 };
 
 static const QString Prefix = u"http://www.kuaishou.com/i/photo"_s;
@@ -48,6 +50,30 @@ void TestPageAddress::rule()
     const AddressVerdict verdict = checkPageAddressText(text, Prefix);
     QCOMPARE(verdict.accepted, message.isEmpty());
     QCOMPARE(verdict.message, message);
+}
+
+void TestPageAddress::readAsABrowserDoes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read");
+
+    const QString page = Prefix + u"/1"_s;
+    QTest::newRow("as it is") << page << page;
+    QTest::newRow("spaces around") << u"  "_s + page + u" "_s << page;
+    QTest::newRow("pasted with its line break") << page + u"\r\n"_s << page;
+    QTest::newRow("controls at the ends") << u"\x01\t"_s + page + u"\x1f\x00"_s << page;
+    QTest::newRow("tabs and breaks inside") << u"http://www.kuai\tshou.com/i/ph\noto/\r1"_s << page;
+    QTest::newRow("inner spaces stay") << u" "_s + page + u" x "_s << page + u" x"_s;
+    QTest::newRow("other controls inside stay") << page + u"\x01x"_s << page + u"\x01x"_s;
+    QTest::newRow("no-break space is no space") << u"\u00a0"_s + page << u"\u00a0"_s + page;
+    QTest::newRow("nothing but blanks") << u" \t\r\n"_s << QString();
+}
+
+void TestPageAddress::readAsABrowserDoes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    QCOMPARE(browserAddressText(typed), read);
 }
 
 QTEST_GUILESS_MAIN(TestPageAddress)

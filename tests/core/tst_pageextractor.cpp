@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,6 +77,8 @@ class TestPageExtractor : public QObject
     Q_OBJECT
 private slots:
     void windowAndCommandLineAgree();
+    void fetchesTheAddressAsABrowserReadsIt();
+    void pageInTheCharsetItDeclares();
 };
 
 void TestPageExtractor::windowAndCommandLineAgree()
@@ -141,6 +144,48 @@ void TestPageExtractor::windowAndCommandLineAgree()
     QCOMPARE(fromModel[6][u"status_line"_s].toString(), u"视频提取完毕.."_s);
     QCOMPARE(fromModel[6][u"status"_s].toInt(), 404);
     QCOMPARE(process.exitCode(), 1);
+}
+
+// Pasted with a space before it, or broken over lines: the rule accepts it as
+// typed, and the fetch reads it as a browser would.
+void TestPageExtractor::fetchesTheAddressAsABrowserReadsIt()
+{
+    CannedServer server;
+    server.on("/full", {CannedServer::response(200, FullPage)});
+    const QString prefix = photoPagePrefix(builtInSiteHost());
+    const QString address = server.url("/full") + u"?from="_s + prefix + u"/1"_s;
+
+    Transport transport;
+    PageExtractor extractor(transport, prefix);
+    const QString middle = address.left(10) + u"\t\r\n"_s + address.mid(10);
+    int fetched = 0;
+    for (const QString& typed : {u" "_s + address, address + u"\n"_s, u"\t"_s + middle + u"  "_s}) {
+        const ExtractionOutcome outcome = extractor.extract(typed);
+        QVERIFY2(outcome.fetch.ok, qPrintable(typed + u": "_s + outcome.status));
+        QCOMPARE(server.requestCount("/full?from=" + prefix.toUtf8() + "/1"), ++fetched);
+    }
+    QCOMPARE(extractor.fields().author, u"山城小李"_s);
+}
+
+// Sent as "text/html" alone, the page says its charset itself: the fields, the
+// labels and the download name are read in it.
+void TestPageExtractor::pageInTheCharsetItDeclares()
+{
+    QStringEncoder gbk("GBK");
+    const QByteArray page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+        + QByteArray(gbk(QString::fromUtf8(FullPage)));
+    CannedServer server;
+    server.on("/gbk", {CannedServer::response(200, page, "text/html")});
+    const QString prefix = photoPagePrefix(builtInSiteHost());
+
+    Transport transport;
+    PageExtractor extractor(transport, prefix);
+    const ExtractionOutcome outcome = extractor.extract(server.url("/gbk") + u"?from="_s + prefix + u"/1"_s);
+    QVERIFY2(outcome.wasCut(), qPrintable(outcome.status));
+    QCOMPARE(outcome.fields.author, u"山城小李"_s);
+    QCOMPARE(outcome.labels.description, u"火锅真好吃"_s);
+    QCOMPARE(outcome.nameHint.author, u"山城小李"_s);
+    QCOMPARE(outcome.nameHint.description, u"火锅真好吃"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPageExtractor)

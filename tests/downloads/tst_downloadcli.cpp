@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstring>
 
 #include "TestFiles.h"
@@ -41,6 +42,9 @@ private slots:
     void folderThatCannotBeMadeSaysWhy();
     void terminalGetsNoControlCodes_data();
     void terminalGetsNoControlCodes();
+    void interruptedRunRemovesItsPartFile_data();
+    void interruptedRunRemovesItsPartFile();
+    void interruptedWhileReadingAddresses();
 
 private:
     QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
@@ -234,6 +238,54 @@ void TestDownloadCli::terminalGetsNoControlCodes()
     // No line of the page's making: each line is one of the program's.
     for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith(u"downloading "_s) || line.startsWith(u"download failed: "_s), qPrintable(line));
+}
+
+void TestDownloadCli::interruptedRunRemovesItsPartFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// Ctrl+C during a download: the run ends as the signal ends a program, and its
+// part file goes with it, so the next run takes the name it proposes.
+void TestDownloadCli::interruptedRunRemovesItsPartFile()
+{
+    QFETCH(int, signal);
+    m_out = m_dir.filePath(u"out-interrupted-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                  {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/stall.mp4"))});
+    const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == 4096, 30'000);
+
+    ::kill(pid_t(process.processId()), signal);
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30'000);
+    const Run interrupted = collect(process);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(interrupted.exitCode, 128 + signal);
+    QVERIFY2(interrupted.err.contains("stopped"), interrupted.err.constData());
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+    const Run next = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
+    QVERIFY2(next.exitCode == 0, next.err.constData());
+    QCOMPARE(next.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString(),
+             QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4"_s));
+}
+
+// Waiting for the next address is no time to ignore Ctrl+C.
+void TestDownloadCli::interruptedWhileReadingAddresses()
+{
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_dir.filePath(u"out-stdin"_s), u"-"_s});
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(300);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + SIGINT);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadCli)

@@ -21,6 +21,12 @@ QString repeated(const QString& text, int times)
     return result;
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 qsizetype utf8Size(const QString& text)
 {
     return text.toUtf8().size();
@@ -38,6 +44,8 @@ private slots:
     void longNamesAreCutWhole();
     void reservationNumbersTakenNames_data();
     void reservationNumbersTakenNames();
+    void partNamesFitTheFileSystem_data();
+    void partNamesFitTheFileSystem();
     void sizesAsShown_data();
     void sizesAsShown();
 };
@@ -153,6 +161,52 @@ void TestDownloadName::reservationNumbersTakenNames()
     QCOMPARE(part.path(), dir.filePath(expected + u".part"_s));
     QVERIFY(QFileInfo(part.path()).isFile());
     QVERIFY(!QFileInfo::exists(part.targetPath()));
+}
+
+void TestDownloadName::partNamesFitTheFileSystem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("chosen"); // the user chose it and agreed to replace it; else numbered names
+    QTest::addColumn<QStringList>("existing");
+
+    const QString a250 = QString(246, u'a') + u".mp4"_s;
+    const QString a255 = QString(251, u'a') + u".mp4"_s;
+    const QString han253 = repeated(u"视"_s, 83) + u".mp4"_s;
+    const QString emoji254 = repeated(u"😀"_s, 62) + u".mp4"_s;
+    QTest::newRow("250 bytes, its part name taken") << a250 << true << QStringList{a250 + u".part"_s};
+    QTest::newRow("255 bytes") << a255 << true << QStringList{a255};
+    QTest::newRow("253 bytes of Chinese") << han253 << true << QStringList();
+    QTest::newRow("254 bytes of emoji") << emoji254 << true << QStringList();
+    QTest::newRow("250 bytes numbered, its part name taken")
+        << a250 << false << QStringList{a250 + u".part"_s, u"a"_s.repeated(242) + u" (1).mp4.part"_s};
+}
+
+// "NAME.part", or another new name when that is taken: each is a name the file
+// system takes, cut at a character, never in one.
+void TestDownloadName::partNamesFitTheFileSystem()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, chosen);
+    QFETCH(QStringList, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString& file : existing) {
+        QFile f(dir.filePath(file));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+    }
+    PartFile part;
+    const bool reserved = chosen ? part.reserveReplacing(dir.filePath(name)) : part.reserveNumbered(dir.path(), name);
+    QVERIFY2(reserved, qPrintable(part.errorString()));
+    const QFileInfo info(part.path());
+    QVERIFY(info.isFile());
+    QCOMPARE(info.absolutePath(), dir.path());
+    QVERIFY2(utf8Size(info.fileName()) <= 255, qPrintable(info.fileName()));
+    QVERIFY(info.fileName().endsWith(u".part"_s));
+    QVERIFY(info.fileName().isValidUtf16());
+    if (chosen)
+        QCOMPARE(part.targetPath(), dir.filePath(name));
+    QVERIFY(part.write("bytes") && part.publish());
+    QCOMPARE(readAll(part.targetPath()), QByteArray("bytes"));
 }
 
 void TestDownloadName::sizesAsShown_data()

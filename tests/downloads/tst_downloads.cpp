@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
@@ -43,10 +45,16 @@ private slots:
     void startsInTheDownloadFolder_data();
     void startsInTheDownloadFolder();
     void downloadsIntoTheChosenFile();
+    void replacesTheFileTheUserAgreedToReplace();
+    void retryOnlyAfterAFailure();
     void failureShowsTheReasonAndRetryResumes();
     void closingAfterFailureDropsThePart();
     void downloadsRunSideBySide();
+    void endingTheProgramRemovesThePartFiles_data();
+    void endingTheProgramRemovesThePartFiles();
     void outsideTextIsNeverMarkup();
+    void longAddressIsCutBeforeItIsShown();
+    void serverTextKeepsTheWindowItsSize();
     void boxesShowPlainText();
 
 private:
@@ -183,6 +191,51 @@ void TestDownloads::downloadsIntoTheChosenFile()
     QCOMPARE(window->cancelButton()->text(), u"关闭"_s);
 }
 
+// The save dialog asked whether to replace it, and the user said yes.
+void TestDownloads::replacesTheFileTheUserAgreedToReplace()
+{
+    const QString chosen = m_dir->filePath(u"chosen.mp4"_s);
+    QFile old(chosen);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old file") == 12);
+    old.close();
+
+    DownloadWindow* window = startDownload(m_site.url(u"/video/1.mp4"_s), chosen);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
+    QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->statusText()));
+    QCOMPARE(window->job()->targetPath(), chosen);
+    QVERIFY(readFile(chosen) == m_video);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"chosen.mp4"_s});
+}
+
+// 重试 is there only for a failed transfer: not while one runs, nor once it
+// was cancelled.
+void TestDownloads::retryOnlyAfterAFailure()
+{
+    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+    DownloadWindow* window = startDownload(m_canned.url("/v.mp4"), m_dir->filePath(u"v.mp4"_s));
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+    QVERIFY(window->retryButton()->isVisible());
+
+    m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    QTest::mouseClick(window->retryButton(), Qt::LeftButton);
+    QCOMPARE(window->job()->state(), State::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(window->job()->bytesReceived(), 4096, Patience);
+    QVERIFY(!window->retryButton()->isVisible());
+    QVERIFY(window->cancelButton()->isVisible() && window->cancelButton()->isEnabled());
+
+    window->job()->cancel();
+    QCOMPARE(window->job()->state(), State::Cancelled);
+    QVERIFY(!window->retryButton()->isVisible());
+    QVERIFY(window->cancelButton()->isVisible());
+
+    QPointer<DownloadWindow> closing(window);
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!closing, Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
 void TestDownloads::failureShowsTheReasonAndRetryResumes()
 {
     m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size(), "ETag: \"v\"\r\n") + m_video.left(10'000)});
@@ -248,6 +301,45 @@ void TestDownloads::downloadsRunSideBySide()
     QVERIFY(readFile(m_dir->filePath(u"fast.mp4"_s)) == m_video);
 }
 
+void TestDownloads::endingTheProgramRemovesThePartFiles_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the closing dialog
+    QTest::newRow("yes") << QMessageBox::Yes;
+    QTest::newRow("no") << QMessageBox::No;
+}
+
+// The closing dialog ends the program at once, and nothing is left to carry a
+// download on: the part files of the running one and of the failed one go,
+// without a question and without waiting.
+void TestDownloads::endingTheProgramRemovesThePartFiles()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    WindowFixture f;
+    Downloads downloads(&f.transport);
+    downloads.askSavePath = [this](QWidget*, const QString&) { return m_answer; };
+    f.services.downloads = &downloads;
+    f.site.on("/stall.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    f.site.on("/cut.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
+
+    f.extractVideo(f.site.url("/stall.mp4"));
+    m_answer = m_dir->filePath(u"running.mp4"_s);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    f.extractVideo(f.site.url("/cut.mp4"));
+    m_answer = m_dir->filePath(u"failed.mp4"_s);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    const QList<DownloadWindow*> windows = downloads.windows();
+    QCOMPARE(windows.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(windows[0]->job()->bytesReceived(), 4096, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(windows[1]->job()->state(), State::Failed, Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
+
+    f.boxes.answers = {answer};
+    f.window().close();
+    QCOMPARE(f.programExit.ended, 1);
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
 // The text a label or tooltip puts on screen: markup that it would interpret is gone.
 static QString shown(const QString& text, Qt::TextFormat format = Qt::AutoText)
 {
@@ -279,28 +371,82 @@ void TestDownloads::outsideTextIsNeverMarkup()
     for (const QLabel* label : labels)
         QCOMPARE(shown(label->text(), label->textFormat()), label->text());
     auto label = [window](const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name)); };
-    QVERIFY(label("statusLabel")->text().contains(QString::fromUtf8(img)));
+    // The status says what is too long for its two lines in its tooltip.
+    const QLabel* status = label("statusLabel");
+    const QString said = status->toolTip().isEmpty() ? status->text() : shown(status->toolTip());
+    QVERIFY2(said.contains(QString::fromUtf8(img)), qPrintable(status->text() + u" | "_s + status->toolTip()));
     QCOMPARE(shown(label("sourceLabel")->toolTip()), address);
     QCOMPARE(shown(label("nameLabel")->toolTip()), u"<i>name.mp4"_s);
     QCOMPARE(shown(label("folderLabel")->toolTip()), QDir::toNativeSeparators(folder));
 }
 
-// Qt's message boxes guess whether a text is markup; these never guess.
+// Every text the window shows of a 10 MB address is cut before it is laid out:
+// the window comes up at once, its tooltips are short.
+void TestDownloads::longAddressIsCutBeforeItIsShown()
+{
+    const QString tail = u"/v.mp4?q="_s + QString(10 << 20, u'a') + u"&end=1"_s;
+    m_downloads->navigate(u"ftp://127.0.0.1"_s + tail);
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY2(m_told.first().size() < 1100, qPrintable(m_told.first().left(200)));
+
+    // Nothing listens on port 1: the transfer fails at once.
+    DownloadWindow* window = startDownload(u"http://127.0.0.1:1"_s + tail, m_dir->filePath(u"long.mp4"_s));
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+    const QLabel* source = window->findChild<QLabel*>(u"sourceLabel"_s);
+    QVERIFY(source->text().size() < 200);
+    QVERIFY2(source->text().startsWith(u"http://127.0.0.1:1/v"_s), qPrintable(source->text()));
+    QVERIFY2(source->text().endsWith(u"aaa&end=1"_s), qPrintable(source->text()));
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        QVERIFY2(label->text().size() <= 1002, qPrintable(label->objectName()));
+        QVERIFY2(label->toolTip().size() <= 1002 + 40,
+                 qPrintable(label->objectName())); // 1,000 and "..", in markup at most
+    }
+    QVERIFY(source->toolTip().startsWith(u"http://127.0.0.1:1/v.mp4?q=aaa"_s));
+}
+
+// A server's reason phrase of 96,000 characters: the status says it in two
+// lines at most, and the window keeps the size it has for a short one.
+void TestDownloads::serverTextKeepsTheWindowItsSize()
+{
+    const QByteArray reason = QString(32'000, u'错').toUtf8();
+    m_canned.on("/short.mp4", {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    m_canned.on("/long.mp4", {"HTTP/1.1 404 " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    DownloadWindow* normal = startDownload(m_canned.url("/short.mp4"), m_dir->filePath(u"short.mp4"_s));
+    DownloadWindow* window = startDownload(m_canned.url("/long.mp4"), m_dir->filePath(u"long.mp4"_s));
+    QVERIFY(normal && window);
+    QTRY_VERIFY_WITH_TIMEOUT(normal->job()->state() == State::Failed, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() == State::Failed, Patience);
+    QTRY_COMPARE(window->size(), normal->size());
+
+    const QLabel* status = window->findChild<QLabel*>(u"statusLabel"_s);
+    QVERIFY2(status->text().startsWith(u"下载失败: 服务器返回 404"_s), qPrintable(status->text().left(100)));
+    QVERIFY(status->text().count(u'\n') <= 1);
+    QVERIFY(status->height() <= 2 * status->fontMetrics().lineSpacing() + 4);
+    QVERIFY(status->toolTip().size() <= 1002 + 40);
+    QVERIFY(window->rect().contains(window->retryButton()->geometry()));
+}
+
+// Qt's message boxes guess whether a text is markup; these never guess. Like
+// every box of the program, they carry its title.
 void TestDownloads::boxesShowPlainText()
 {
     Downloads downloads(&m_transport);
     Qt::TextFormat format = Qt::RichText;
     QString text;
+    QString title;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         format = box->textFormat();
         text = box->text();
+        title = box->windowTitle();
         box->accept();
     });
     downloads.navigate(u"javascript:<img src=x>"_s);
     QVERIFY2(text.contains(u"javascript:<img src=x>"_s), qPrintable(text));
     QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(title, u"Velmora系列软件"_s);
 }
 
 QTEST_MAIN(TestDownloads)

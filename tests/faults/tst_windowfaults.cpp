@@ -106,6 +106,8 @@ private slots:
     void pictureAddressesReachNoLocalFile_data();
     void pictureAddressesReachNoLocalFile();
     void avatarFileReplacesAPlantedLink();
+    void avatarWithBytesAfterItsEnd_data();
+    void avatarWithBytesAfterItsEnd();
 
 private:
     QString host() const { return u"127.0.0.1:"_s + QString::number(m_server.port()); }
@@ -396,18 +398,25 @@ void TestWindowFaults::versionServer()
 void TestWindowFaults::hostileAddressBox_data()
 {
     QTest::addColumn<QString>("tail"); // what follows the page address prefix
+    QTest::addColumn<QString>("launched"); // and what follows it in the address launched
 
-    QTest::newRow("semicolon") << u"/1;touch /tmp/pellucor_pwned_$RANDOM"_s;
-    QTest::newRow("backticks") << u"/1`touch /tmp/pellucor_pwned_bq`"_s;
-    QTest::newRow("command substitution") << u"/1$(touch /tmp/pellucor_pwned_sub)"_s;
-    QTest::newRow("pipe and ampersands") << u"/1 && touch /tmp/pellucor_pwned_and | sh &"_s;
-    QTest::newRow("quotes and newline") << u"/1'\"\ntouch /tmp/pellucor_pwned_nl"_s;
-    QTest::newRow("Chinese, glob and tab") << u"/1 看这个 *?[a]~\t>out"_s;
+    QTest::newRow("semicolon") << u"/1;touch /tmp/pellucor_pwned_$RANDOM"_s
+                               << u"/1;touch%20/tmp/pellucor_pwned_$RANDOM"_s;
+    QTest::newRow("backticks") << u"/1`touch /tmp/pellucor_pwned_bq`"_s << u"/1%60touch%20/tmp/pellucor_pwned_bq%60"_s;
+    QTest::newRow("command substitution")
+        << u"/1$(touch /tmp/pellucor_pwned_sub)"_s << u"/1$(touch%20/tmp/pellucor_pwned_sub)"_s;
+    QTest::newRow("pipe and ampersands") << u"/1 && touch /tmp/pellucor_pwned_and | sh &"_s
+                                         << u"/1%20&&%20touch%20/tmp/pellucor_pwned_and%20%7C%20sh%20&"_s;
+    QTest::newRow("quotes and newline") << u"/1'\"\ntouch /tmp/pellucor_pwned_nl"_s
+                                        << u"/1'%22touch%20/tmp/pellucor_pwned_nl"_s;
+    QTest::newRow("Chinese, glob and tab")
+        << u"/1 看这个 *?[a]~\t>out"_s << u"/1%20%E7%9C%8B%E8%BF%99%E4%B8%AA%20*?[a]~%3Eout"_s;
 }
 
 void TestWindowFaults::hostileAddressBox()
 {
     QFETCH(QString, tail);
+    QFETCH(QString, launched);
     RecordingOpener opener;
     QVERIFY(opener.isValid());
     NotingLauncher launcher;
@@ -415,15 +424,16 @@ void TestWindowFaults::hostileAddressBox()
     f.services.launcher = &launcher;
     f.unlocked();
     const QString text = f.services.addresses.photoPagePrefix() + tail;
+    const QString address = f.services.addresses.photoPagePrefix() + launched;
 
     f.addressBox()->setText(text);
     QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
     QCOMPARE(f.addressBox()->text(), text);
-    QCOMPARE(launcher.launched, QStringList{text});
-    // The opener gets the box's text as its one argument, as typed: a shell
-    // between them would have split it or run a part of it.
+    QCOMPARE(launcher.launched, QStringList{address});
+    // The opener gets the address, as a browser reads the box's text, as its
+    // one argument: a shell between them would have split it or run a part of it.
     QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10'000);
-    QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{text.toUtf8()});
+    QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{address.toUtf8()});
 
     f.extract(text);
     QVERIFY(windowUsable(f));
@@ -600,6 +610,31 @@ void TestWindowFaults::avatarFileReplacesAPlantedLink()
     QVERIFY(!QFileInfo(face).isSymLink());
     QCOMPARE(readFile(face), m_firstAvatar);
     QCOMPARE(strayFaceFiles(face), QStringList());
+}
+
+void TestWindowFaults::avatarWithBytesAfterItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("JPEG") << "JPG"_ba;
+    QTest::newRow("PNG") << "PNG"_ba;
+}
+
+// A whole picture followed by a few more bytes, which every viewer shows, is
+// taken as the avatar, bytes and all.
+void TestWindowFaults::avatarWithBytesAfterItsEnd()
+{
+    QFETCH(QByteArray, format);
+    const QByteArray sent = pictureBytes(SecondAvatarColour, QSize(64, 64), format.constData()) + QByteArray(4, '\0');
+    m_server.on("/i/photo/2", {CannedServer::response(200, secondPage())});
+    m_server.on("/img/p2.png", {CannedServer::response(200, m_poster, "image/png")});
+    m_server.on("/img/a2.png", {CannedServer::response(200, sent, "image/" + format.toLower())});
+    WindowFixture f(host());
+    afterGoodExtraction(f);
+    f.extract(f.pageAddress(u"2"_s));
+
+    QCOMPARE(readFile(f.folder.filePath(u"face"_s)), sent);
+    const QColor shown = f.alphaImage(u"aicAlphaImage8"_s)->picture().pixelColor(20, 20);
+    QVERIFY2(qAbs(shown.green() - SecondAvatarColour.green()) < 8 && shown.red() < 8, qPrintable(shown.name()));
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -249,6 +249,20 @@ void TestAlphaImage::loadsFiles_data()
     const qsizetype scan = jpeg.indexOf("\xff\xda");
     QTest::newRow("jpeg cut in its image data")
         << u"cut.jpg"_s << jpeg.left(scan + (jpeg.size() - scan) / 2) << QSize();
+    // Whole pictures with something after their end, which every viewer shows.
+    QTest::newRow("jpeg followed by zero bytes") << u"padded.jpg"_s << jpeg + QByteArray(4, '\0') << QSize(200, 200);
+    QTest::newRow("jpeg followed by text") << u"tagged.jpg"_s << jpeg + "\r\nsaved by an editor" << QSize(200, 200);
+    QTest::newRow("png followed by zero bytes")
+        << u"padded.png"_s << pngBytes(QSize(5, 7)) + QByteArray(4, '\0') << QSize(5, 7);
+    // The end marker of a thumbnail inside the file is not the picture's end.
+    const QByteArray thumbnail = jpegBytes(QSize(8, 8));
+    QByteArray withThumbnail = jpeg;
+    const qsizetype segment = thumbnail.size() + 2;
+    withThumbnail.insert(
+        2, "\xff\xe1" + QByteArray(1, char(segment >> 8)) + QByteArray(1, char(segment & 0xff)) + thumbnail);
+    const qsizetype mainScan = withThumbnail.lastIndexOf("\xff\xda");
+    QTest::newRow("jpeg with a thumbnail, cut in its image data")
+        << u"thumb.jpg"_s << withThumbnail.left(mainScan + (withThumbnail.size() - mainScan) / 2) << QSize();
 }
 
 void TestAlphaImage::loadsFiles()

@@ -92,25 +92,37 @@ void TestAuxCommands::copyLinkReplacesTheClipboard()
 void TestAuxCommands::openPage_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("status"); // empty: launched
+    QTest::addColumn<QString>("launched"); // empty: nothing launched
+    QTest::addColumn<QString>("status"); // empty: unchanged
     const QString prefix = u"http://127.0.0.1:1/i/photo"_s;
-    QTest::newRow("page") << prefix + u"/1"_s << QString();
-    QTest::newRow("spaces and text kept") << u" 看 "_s + prefix + u"/1 ; rm -rf ~"_s << QString();
-    QTest::newRow("placeholder") << Placeholder << u"请在网之前加入http://"_s;
-    QTest::newRow("empty") << QString() << u"请您输入快手网页版地址.."_s;
-    QTest::newRow("prefix alone") << prefix << u"请输入正确的快手地址.."_s;
+    const QString notWeb = u"只能访问http或https网页地址!"_s;
+    QTest::newRow("page") << prefix + u"/1"_s << prefix + u"/1"_s << QString();
+    // Read as a browser reads it, and launched as it was read.
+    QTest::newRow("spaces and a line break around") << u" "_s + prefix + u"/1\r\n"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("line break inside") << prefix + u"/\n1"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("text after") << prefix + u"/1 ; rm -rf ~"_s << prefix + u"/1%20;%20rm%20-rf%20~"_s << QString();
+    QTest::newRow("text before") << u" 看 "_s + prefix + u"/1"_s << QString() << notWeb;
+    QTest::newRow("local file") << u"file:///etc/passwd#"_s + prefix + u"/1"_s << QString() << notWeb;
+    QTest::newRow("file share") << u"smb://host/share/x.desktop?"_s + prefix + u"/1"_s << QString() << notWeb;
+    QTest::newRow("script") << u"javascript:alert(1)//"_s + prefix + u"/1"_s << QString() << notWeb;
+    QTest::newRow("no host") << u"http:///x?"_s + prefix + u"/1"_s << QString() << notWeb;
+    QTest::newRow("placeholder") << Placeholder << QString() << u"请在网之前加入http://"_s;
+    QTest::newRow("empty") << QString() << QString() << u"请您输入快手网页版地址.."_s;
+    QTest::newRow("prefix alone") << prefix << QString() << u"请输入正确的快手地址.."_s;
 }
 
 void TestAuxCommands::openPage()
 {
     QFETCH(QString, text);
+    QFETCH(QString, launched);
     QFETCH(QString, status);
     WindowFixture f(u"127.0.0.1:1"_s);
+    const QString before = f.status();
     f.addressBox()->setText(text);
     QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
-    QCOMPARE(f.launcher.launched, status.isEmpty() ? QStringList{text} : QStringList());
-    if (!status.isEmpty())
-        QCOMPARE(f.status(), status);
+    QCOMPARE(f.launcher.launched, launched.isEmpty() ? QStringList() : QStringList{launched});
+    QCOMPARE(f.status(), status.isEmpty() ? before : status);
+    QCOMPARE(f.addressBox()->text(), text);
 }
 
 void TestAuxCommands::forum()

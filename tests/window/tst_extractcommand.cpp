@@ -60,6 +60,7 @@ private slots:
     void samplePages_data();
     void samplePages();
     void workedExample();
+    void pastedAddressIsReadAsABrowserReadsIt();
     void statusDuringTheFetch();
     void refusedAddressChangesNothing();
     void failedOrEmptyFetchKeepsThePreviousPage_data();
@@ -162,6 +163,19 @@ void TestExtractCommand::workedExample()
     // Relative addresses are no pictures: the poster goes blank, the avatar stays empty.
     QVERIFY(f.label(u"Image1"_s)->pixmap().isNull());
     QVERIFY(f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
+}
+
+// Pasted with a blank before it and its line break: the check takes it as
+// typed, and the box keeps it so, but the page is fetched as a browser would.
+void TestExtractCommand::pastedAddressIsReadAsABrowserReadsIt()
+{
+    WindowFixture f(siteHost(*m_site));
+    f.unlocked();
+    const QString pasted = u" "_s + f.pageAddress(u"1"_s) + u"\r\n"_s;
+    f.extract(pasted);
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+    QCOMPARE(f.label(u"Label1"_s)->text(), u"山城小李"_s);
+    QCOMPARE(f.addressBox()->text(), pasted);
 }
 
 void TestExtractCommand::statusDuringTheFetch()

@@ -45,6 +45,8 @@ void run(WindowFixture& f, const QString& events)
             f.player.reportFailure(u"网络错误"_s);
         else if (e == u"unplayable"_s)
             f.player.refuse(Video, u"无法读取视频"_s);
+        else if (e == u"extract"_s)
+            f.extractVideo(Video);
         else
             QFAIL(qPrintable(u"unknown event "_s + e));
     }
@@ -139,6 +141,17 @@ void TestPlayback::transitions_data()
         << true << u"over click fail over click"_s << u""_s << 1 << Video << playing << 0;
     QTest::newRow("and its end is a stop again")
         << true << u"over click fail over click end"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
+
+    // An extraction shows the normal icon and leaves the lit one as it is.
+    const QString done = u"视频提取完毕.."_s;
+    QTest::newRow("an extraction under the lit icon shows both")
+        << true << u"over extract"_s << u"poster+icon+lit"_s << 0 << u""_s << done << 0;
+    QTest::newRow("both until the pointer leaves")
+        << true << u"over extract leave"_s << u"poster+icon"_s << 0 << u""_s << done << 0;
+    QTest::newRow("the lit one of both starts the video")
+        << true << u"over extract click"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("an extraction while playing shows the normal icon")
+        << true << u"over click extract"_s << u"poster+icon"_s << 0 << u""_s << done << 0;
 }
 
 void TestPlayback::transitions()

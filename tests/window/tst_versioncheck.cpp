@@ -38,12 +38,15 @@ void TestVersionCheck::newerVersionText()
     QCOMPARE(newerVersionMessage(u"V1.1"_s), u"发现最新版本![V1.1]\r\n \r\n是否到官方网站下载"_s);
     // Shown as it came: a line break stays inside the brackets.
     QCOMPARE(newerVersionMessage(u"V1.0\r\n"_s), u"发现最新版本![V1.0\r\n]\r\n \r\n是否到官方网站下载"_s);
-    const QString longest(64, u'9');
-    QCOMPARE(newerVersionMessage(longest), u"发现最新版本!["_s + longest + u"]\r\n \r\n是否到官方网站下载"_s);
-    // A server that answers with a megabyte gets a box of one line, not a
+    // An error page is shown whole up to 1,000 characters, its lines and all;
+    // a server that answers with a megabyte gets no more than that, not a
     // window frozen while the box lays the megabyte out.
+    const QString errorPage = u"<html>\r\n<h1>502 Bad Gateway</h1>\r\n"_s + QString(900, u'x') + u"\r\n</html>"_s;
+    QCOMPARE(newerVersionMessage(errorPage), u"发现最新版本!["_s + errorPage + u"]\r\n \r\n是否到官方网站下载"_s);
+    const QString longest(1000, u'9');
+    QCOMPARE(newerVersionMessage(longest), u"发现最新版本!["_s + longest + u"]\r\n \r\n是否到官方网站下载"_s);
     const QString huge = u"V"_s + QString(1 << 20, u'9');
-    QCOMPARE(newerVersionMessage(huge), u"发现最新版本!["_s + huge.first(64) + u"..]\r\n \r\n是否到官方网站下载"_s);
+    QCOMPARE(newerVersionMessage(huge), u"发现最新版本!["_s + huge.first(1000) + u"..]\r\n \r\n是否到官方网站下载"_s);
 }
 
 QTEST_GUILESS_MAIN(TestVersionCheck)

@@ -1,6 +1,11 @@
 #include "CliOptions.h"
 
+#include <QCoreApplication>
+
+#include <cerrno>
 #include <cstdio>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,13 +26,21 @@ missing from a page keeps (or is derived from) what the previous page left.
 
 Sources:
   ADDRESS         a video page address; it must pass the window's address
-                  check and is then fetched over HTTP
+                  check as typed, and is then fetched over HTTP as a browser
+                  reads it: without the blanks and control characters at
+                  its ends, or the tabs and line breaks within it. A page is
+                  decoded by the charset its answer names, else by the one
+                  it declares in its first 1024 bytes (<meta charset=...>,
+                  or the http-equiv form), else as UTF-8
   --page FILE     a local file of UTF-8 page text, used as the fetched page
                   without any address check; it must be an ordinary file of
                   at most 32 MiB, as a fetched page may be
   -               addresses read from standard input, one per line (blank
                   lines are skipped), each handled as it arrives, so that a
-                  list can be piped in
+                  list can be piped in. A line longer than 65536 bytes, or
+                  one holding a NUL byte, is no address: it is reported on
+                  stderr with its number (not its text) and skipped, and the
+                  run goes on with the next line
 
 Options:
   --record        also print "record": the page record's slots 0 to 12
@@ -45,6 +58,10 @@ Options:
                   terminal, else a line at the start and one at the end of
                   each download; text from pages and servers has its control
                   characters replaced there.
+                  While a download runs its bytes are in "NAME.part" beside
+                  the file. Stopped by SIGINT (Ctrl+C), SIGTERM or SIGHUP,
+                  the run removes that part file before it ends: nothing is
+                  resumed, and the next run saves under the name again.
   --help          show this help and exit
   --version       show the version and exit
 
@@ -69,8 +86,9 @@ Output:
   label: they stay as the previous source left them.
 
 Exit status:
-  1 when any fetch or download failed, else 2 when any address was refused,
-  else 0; 64 for a usage error.
+  1 when any fetch or download failed, else 2 when any address was refused
+  or any input line skipped, else 0; 64 for a usage error; 128 + the signal
+  when stopped by SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
 )help";
 
 CliOptions ended(int status)
@@ -124,28 +142,96 @@ CliOptions parseCliOptions(const QStringList& args)
     return options;
 }
 
-bool readAddressLine(QString& address)
+AddressLines::AddressLines(int fd)
+    : m_fd(fd)
+{
+}
+
+// Reads what the input has, waiting for it. Before each read, and now and then
+// while it waits, what the event loop watches (a signal noted on a pipe, for
+// one) gets its turn: this wait is outside the event loop.
+bool AddressLines::fill()
+{
+    char chunk[16 * 1024];
+    for (;;) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        pollfd input{m_fd, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 500);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            // A signal that came with the end of the input still counts.
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+            return false;
+        }
+        m_buffer.append(chunk, got);
+        return true;
+    }
+}
+
+// The next line, line break and all, or what is left at the end of the input.
+// Of a line past the limit nothing is kept: it is dropped as it is read.
+AddressLines::Taken AddressLines::take(QByteArray& line)
+{
+    bool overLong = false;
+    for (;;) {
+        const qsizetype lineBreak = m_buffer.indexOf('\n', m_scanned);
+        if (lineBreak >= 0) {
+            line = m_buffer.first(lineBreak + 1);
+            m_buffer.remove(0, lineBreak + 1);
+            m_scanned = 0;
+            return overLong ? Taken::TooLong : Taken::Line;
+        }
+        if (m_buffer.size() > MaxAddressLineBytes) {
+            overLong = true;
+            m_buffer.clear();
+        }
+        m_scanned = m_buffer.size();
+        if (m_atEnd || !fill()) {
+            m_atEnd = true;
+            line = std::exchange(m_buffer, {});
+            m_scanned = 0;
+            if (overLong)
+                return Taken::TooLong;
+            return line.isEmpty() ? Taken::Nothing : Taken::Line;
+        }
+    }
+}
+
+bool AddressLines::next(QString& address)
 {
     QByteArray line;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, stdin)) {
-        line += chunk;
-        if (!line.endsWith('\n'))
-            continue;
-        line.chop(1);
+    for (Taken taken = take(line); taken != Taken::Nothing; taken = take(line)) {
+        ++m_lineNumber;
+        if (line.endsWith('\n'))
+            line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
+        const bool tooLong = taken == Taken::TooLong || line.size() > MaxAddressLineBytes;
+        if (tooLong || line.contains('\0')) {
+            // The line itself is not repeated: it may be huge, or hold anything.
+            std::fprintf(stderr, "pellucor-extract: standard input: line %lld ", static_cast<long long>(m_lineNumber));
+            if (tooLong)
+                std::fprintf(stderr, "is longer than %lld bytes", static_cast<long long>(MaxAddressLineBytes));
+            else
+                std::fputs("holds a NUL byte", stderr);
+            std::fputs(", skipped\n", stderr);
+            ++m_skipped;
+            continue;
+        }
         if (!line.trimmed().isEmpty()) {
             address = QString::fromUtf8(line);
             return true;
         }
-        line.clear();
     }
-    // A last line without a line break.
-    if (line.trimmed().isEmpty())
-        return false;
-    address = QString::fromUtf8(line);
-    return true;
+    return false;
 }
 
 } // namespace pellucor

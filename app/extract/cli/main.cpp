@@ -5,6 +5,7 @@
 #include "CliDownload.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "Interruptions.h"
 #include "PageAddress.h"
 #include "PageExtractor.h"
 #include "PageFile.h"
@@ -17,6 +18,7 @@ using namespace pellucor;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    Interruptions interruptions;
     const CliOptions options = parseCliOptions(QCoreApplication::arguments().mid(1));
     if (options.exitStatus)
         return *options.exitStatus;
@@ -44,14 +46,16 @@ int main(int argc, char* argv[])
         }
         printLine(line);
     };
+    AddressLines input;
     for (const CliOptions::Source& source : options.sources) {
         QString address;
         if (source.kind != CliOptions::Source::StandardInput)
             handle(source);
         else
-            while (readAddressLine(address))
+            while (input.next(address))
                 handle({address, CliOptions::Source::Address});
     }
+    anyRefused |= input.skipped() > 0;
     if (anyFailed)
         return ExitFailed;
     return anyRefused ? ExitRefused : 0;
