@@ -179,7 +179,7 @@ void Form1::endProgram()
 
 QString Form1::videoAddress() const
 {
-    return m_extractor.strData().text(PageRecord::VideoAddress);
+    return m_extractor.video();
 }
 
 // --- For the extract command

@@ -260,7 +260,7 @@ void TestPlayback::extractionHidesThePlayer()
     }
 
     f.extract(f.pageAddress(u"none"_s)); // the server's "no such page", which is cut like any page
-    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+    QCOMPARE(f.status(), u"视频提取失败: 服务器返回 404"_s);
     QVERIFY(!f.player.isVisible());
     QCOMPARE(view(f), u"poster+icon"_s);
     QCOMPARE(f.player.url(), QString());
