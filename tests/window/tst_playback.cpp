@@ -115,7 +115,13 @@ void TestPlayback::transitions_data()
     QTest::newRow("the end of the video too")
         << true << u"over click end"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
     QTest::newRow("menu play without video") << false << u"play"_s << u"poster+icon"_s << 0 << u""_s << start << 1;
-    QTest::newRow("menu play before the icon") << true << u"play"_s << u"poster+icon"_s << 0 << u""_s << playing << 0;
+    // A player without an address starts the video as the icon would: the
+    // only way to play from the keyboard.
+    QTest::newRow("menu play before the icon") << true << u"play"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("menu play after stop") << true << u"over click stop play"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("menu play after the end") << true << u"over click end play"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("menu play after a failure")
+        << true << u"over click fail play"_s << u""_s << 1 << Video << playing << 0;
     QTest::newRow("pause with nothing started") << false << u"pause"_s << u"poster+icon"_s << 0 << u""_s << paused << 0;
     QTest::newRow("stop before any extraction")
         << false << u"stop stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
