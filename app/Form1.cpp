@@ -35,6 +35,25 @@ namespace {
 
 const QString BoxTitle = u"Velmora系列软件"_s;
 
+// Why no browser came up, for the status line.
+QString launchFailureText(const LaunchFailure& why)
+{
+    switch (why.kind) {
+    case LaunchFailure::NoOpener:
+        return u"找不到 xdg-open (请安装 xdg-utils)"_s;
+    case LaunchFailure::NotStarted:
+        return u"无法启动 "_s + why.opener;
+    case LaunchFailure::OpenerFailed:
+        break;
+    }
+    if (why.exitStatus < 0)
+        return u"xdg-open 异常退出"_s;
+    // xdg-open's status when it knows no program for the address.
+    if (why.exitStatus == 3)
+        return u"没有可用的浏览器 (xdg-open 退出状态 3)"_s;
+    return u"xdg-open 未能打开网页 (退出状态 %1)"_s.arg(why.exitStatus);
+}
+
 } // namespace
 
 Form1::Form1(const Services& services, QWidget* parent)
@@ -106,6 +125,10 @@ void Form1::connectHandlers()
     connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
     connect(m_ui.tz, &QAction::triggered, this, [playback] { playback->tzstop(); });
     connect(m_ui.yl, &QAction::triggered, this, [playback] { playback->openVolumeWindow(); });
+    // Nothing else would tell the user why no browser came up.
+    connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
+        setStatus(u"无法打开浏览器: "_s + launchFailureText(why));
+    });
     MediaPlayer* player = m_services.player;
     connect(
         player, &MediaPlayer::playStateChanged, this, [playback](int state) { playback->playerStateChanged(state); });
@@ -161,10 +184,7 @@ void Form1::inform(const QString& text)
 
 void Form1::launch(const QString& address)
 {
-    // Nothing else would tell the user why no browser came up.
-    QString why;
-    if (!m_services.launcher->launch(address, &why))
-        setStatus(u"无法打开浏览器: "_s + why);
+    m_services.launcher->launch(address);
 }
 
 void Form1::closeWindow()

@@ -78,10 +78,10 @@ QStringList strayFaceFiles(const QString& path)
 struct NotingLauncher : DesktopLauncher
 {
     QStringList launched;
-    bool launch(const QString& address, QString* why) override
+    void launch(const QString& address) override
     {
         launched.append(address);
-        return DesktopLauncher::launch(address, why);
+        DesktopLauncher::launch(address);
     }
 };
 

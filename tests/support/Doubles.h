@@ -46,17 +46,11 @@ struct MessageBoxesDouble : pellucor::MessageBoxes
     }
 };
 
+// No Q_OBJECT: it adds no signals or slots, so tests include it without moc.
 struct LauncherDouble : pellucor::Launcher
 {
     QStringList launched;
-    QString failure; // when set, no browser starts, for this reason
-    bool launch(const QString& address, QString* why) override
-    {
-        launched.append(address);
-        if (why)
-            *why = failure;
-        return failure.isEmpty();
-    }
+    void launch(const QString& address) override { launched.append(address); }
 };
 
 struct ProgramExitDouble : pellucor::ProgramExit

@@ -1,5 +1,6 @@
 #include "CannedServer.h"
 #include "Launcher.h"
+#include "TestFiles.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -36,8 +37,8 @@ private slots:
     void doubleClickPastes();
     void lockedBoxTakesNoInput_data();
     void lockedBoxTakesNoInput();
-    void missingBrowserIsReported_data();
-    void missingBrowserIsReported();
+    void browserThatDoesNotComeUpIsReported_data();
+    void browserThatDoesNotComeUpIsReported();
 };
 
 void TestAuxCommands::withoutVideo_data()
@@ -199,27 +200,69 @@ void TestAuxCommands::lockedBoxTakesNoInput()
     QVERIFY(f.launcher.launched.isEmpty());
 }
 
-void TestAuxCommands::missingBrowserIsReported_data()
+void TestAuxCommands::browserThatDoesNotComeUpIsReported_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("访问官方论坛") << u"Command6"_s;
-    QTest::newRow("访问") << u"Command7"_s;
+    QTest::addColumn<QByteArray>("opener"); // the script on PATH as xdg-open; empty: none there
+    QTest::addColumn<QString>("status"); // after "无法打开浏览器: ", %1 the opener; empty: nothing is reported
+
+    // What xdg-open does on a desktop without a browser: a line in English on
+    // each channel, and exit status 3.
+    const QByteArray noBrowser = "#!/bin/sh\n"
+                                 "out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n"
+                                 "echo \"$out\" >\"$(dirname \"$0\")/stdout\"\n"
+                                 "echo \"$err\" >\"$(dirname \"$0\")/stderr\"\n"
+                                 "echo \"xdg-open: no method available for opening '$1'\"\n"
+                                 "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                 "exit 3\n";
+    const QByteArray opens = "#!/bin/sh\nexit 0\n";
+    // Found on PATH and executable, but its interpreter is missing.
+    const QByteArray cannotStart = "#!/nonexistent/interpreter\n";
+    for (const QString& button : {u"Command6"_s, u"Command7"_s}) {
+        const QByteArray name = button == u"Command6"_s ? "访问官方论坛" : "访问";
+        QTest::newRow(name + ", no opener") << button << QByteArray() << u"找不到 xdg-open (请安装 xdg-utils)"_s;
+        QTest::newRow(name + ", opener cannot start") << button << cannotStart << u"无法启动 %1"_s;
+        QTest::newRow(name + ", no browser") << button << noBrowser << u"没有可用的浏览器 (xdg-open 退出状态 3)"_s;
+        QTest::newRow(name + ", browser opens") << button << opens << QString();
+    }
 }
 
-void TestAuxCommands::missingBrowserIsReported()
+// The real launcher: the opener's end is watched without blocking the window,
+// and its own words stay off the terminal.
+void TestAuxCommands::browserThatDoesNotComeUpIsReported()
 {
     QFETCH(QString, button);
-    // The real launcher on a machine without the desktop's URL opener.
-    QTemporaryDir emptyBin;
+    QFETCH(QByteArray, opener);
+    QFETCH(QString, status);
+    QTemporaryDir bin;
+    const QString script = bin.filePath(u"xdg-open"_s);
+    if (!opener.isEmpty()) {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(opener);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    qputenv("PATH", QFile::encodeName(bin.path()) + (opener.isEmpty() ? QByteArray() : ':' + savedPath));
     DesktopLauncher launcher;
     WindowFixture f(u"127.0.0.1:1"_s);
     f.services.launcher = &launcher;
     f.addressBox()->setText(f.pageAddress(u"1"_s));
+    const QString before = f.status();
     QTest::mouseClick(f.button(button), Qt::LeftButton);
     qputenv("PATH", savedPath);
-    QCOMPARE(f.status(), u"无法打开浏览器: 找不到 xdg-open (请安装 xdg-utils)"_s);
+
+    if (status.isEmpty()) {
+        QTest::qWait(500);
+        QCOMPARE(f.status(), before);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(f.status(), u"无法打开浏览器: "_s + status.replace(u"%1"_s, script), 10'000);
+    }
+    if (opener.contains("readlink")) {
+        QCOMPARE(readFile(bin.filePath(u"stdout"_s)), QByteArray("/dev/null\n"));
+        QCOMPARE(readFile(bin.filePath(u"stderr"_s)), QByteArray("/dev/null\n"));
+    }
 }
 
 QTEST_MAIN(TestAuxCommands)
