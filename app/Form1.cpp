@@ -280,6 +280,17 @@ void Form1::navigate(const QString& address)
         m_services.downloads->navigate(address);
 }
 
+int Form1::runningDownloads() const
+{
+    return m_services.downloads ? m_services.downloads->runningCount() : 0;
+}
+
+void Form1::endDownloads()
+{
+    if (m_services.downloads)
+        m_services.downloads->endAll();
+}
+
 // --- Events
 
 void Form1::closeEvent(QCloseEvent* event)

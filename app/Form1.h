@@ -112,6 +112,8 @@ private:
 
     // For the small commands.
     void navigate(const QString& address) override;
+    int runningDownloads() const override;
+    void endDownloads() override;
 
     Services m_services;
     Form1Ui m_ui;

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
@@ -77,6 +79,22 @@ QList<DownloadWindow*> Downloads::windows() const
             open.append(window.data());
     }
     return open;
+}
+
+int Downloads::runningCount() const
+{
+    const QList<DownloadWindow*> open = windows();
+    return int(std::count_if(open.begin(), open.end(), [](const DownloadWindow* window) {
+        return window->job()->state() == DownloadJob::State::Running;
+    }));
+}
+
+void Downloads::endAll()
+{
+    // Closing a progress window cancels its transfer, or drops what a failed
+    // one kept: nothing is left that a later run could carry on.
+    for (DownloadWindow* window : windows())
+        window->close();
 }
 
 // Over the middle of the main window, each further one a step down and to the

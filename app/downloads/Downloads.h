@@ -39,6 +39,8 @@ public:
     }
 
     void navigate(const QString& address) override;
+    int runningCount() const override;
+    void endAll() override;
 
     // The path offered in the save dialog for `address`.
     QString proposedPath(const QString& address) const;

@@ -60,17 +60,36 @@ void AuxiliaryCommands::openPage()
         m_window.launch(m_Text1.text());
 }
 
+bool AuxiliaryCommands::leavingDownloadsAgreed()
+{
+    const int running = m_window.runningDownloads();
+    if (running == 0)
+        return true;
+    const QString text = u"还有 %1 个视频正在下载,退出程序将取消这些下载。\r \r是否退出?"_s.arg(running);
+    return m_window.ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+}
+
+// The program ends at once, so the downloads end first: a part file left
+// behind could never be carried on.
+void AuxiliaryCommands::endProgram()
+{
+    m_window.endDownloads();
+    m_window.endProgram();
+}
+
 bool AuxiliaryCommands::closeRequested()
 {
+    if (!leavingDownloadsAgreed())
+        return false;
     const QString text
         = u"感谢您对Velmora、Velmora系列的软件的支持!\r \r是否退出并到论坛可以下载更多Velmora系列原创免费软件?"_s;
     switch (m_window.ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         m_window.launch(m_addresses.forumUrl + u"/"_s);
-        m_window.endProgram();
+        endProgram();
         return true;
     case QMessageBox::No:
-        m_window.endProgram();
+        endProgram();
         return true;
     default:
         return false;

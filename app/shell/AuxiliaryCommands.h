@@ -29,6 +29,8 @@ public:
         virtual void launch(const QString& address) = 0;
         virtual void closeWindow() = 0;
         virtual void endProgram() = 0;
+        virtual int runningDownloads() const = 0;
+        virtual void endDownloads() = 0; // cancels them, leaving no part file behind
 
     protected:
         ~Window() = default;
@@ -44,7 +46,8 @@ public:
     void exit(); // Command4
     void visitForum(); // Command6
     void openPage(); // Command7
-    // Every close request: true when the program is to end.
+    // Every close request: true when the program is to end. While downloads
+    // run, the user agrees to cancel them before the closing dialog.
     bool closeRequested();
 
     void pointerOverWindow(); // over the window's own surface, not a control
@@ -53,6 +56,8 @@ public:
 
 private:
     bool haveVideo();
+    bool leavingDownloadsAgreed();
+    void endProgram();
 
     Addresses m_addresses;
     QLineEdit& m_Text1;

@@ -62,5 +62,9 @@ struct ProgramExitDouble : pellucor::ProgramExit
 struct DownloadHandlerDouble : pellucor::DownloadHandler
 {
     QStringList navigated;
+    int running = 0;
+    int endedAll = 0;
     void navigate(const QString& address) override { navigated.append(address); }
+    int runningCount() const override { return running; }
+    void endAll() override { ++endedAll; }
 };

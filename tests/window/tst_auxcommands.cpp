@@ -1,10 +1,14 @@
 #include "CannedServer.h"
+#include "DownloadJob.h"
+#include "DownloadWindow.h"
+#include "Downloads.h"
 #include "Launcher.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -39,6 +43,8 @@ private slots:
     void lockedBoxTakesNoInput();
     void browserThatDoesNotComeUpIsReported_data();
     void browserThatDoesNotComeUpIsReported();
+    void leavingAsksWhileDownloadsRun_data();
+    void leavingAsksWhileDownloadsRun();
 };
 
 void TestAuxCommands::withoutVideo_data()
@@ -262,6 +268,66 @@ void TestAuxCommands::browserThatDoesNotComeUpIsReported()
     if (opener.contains("readlink")) {
         QCOMPARE(readFile(bin.filePath(u"stdout"_s)), QByteArray("/dev/null\n"));
         QCOMPARE(readFile(bin.filePath(u"stderr"_s)), QByteArray("/dev/null\n"));
+    }
+}
+
+void TestAuxCommands::leavingAsksWhileDownloadsRun_data()
+{
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<bool>("ended"); // else the window stays and the downloads run on
+
+    QTest::newRow("取消 keeps the window") << QList{QMessageBox::Cancel} << false;
+    QTest::newRow("the box closed keeps it") << QList{QMessageBox::NoButton} << false;
+    QTest::newRow("是, then 否 in the closing dialog") << QList{QMessageBox::Yes, QMessageBox::No} << true;
+    QTest::newRow("是, then 是 in the closing dialog") << QList{QMessageBox::Yes, QMessageBox::Yes} << true;
+    QTest::newRow("是, then 取消 in the closing dialog") << QList{QMessageBox::Yes, QMessageBox::Cancel} << false;
+}
+
+// Two transfers that stall half-way: leaving would lose them, so the user is
+// asked first; when the program ends, their part files go with it.
+void TestAuxCommands::leavingAsksWhileDownloadsRun()
+{
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, ended);
+    QTemporaryDir saved;
+    WindowFixture f;
+    f.site.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    Downloads downloads(&f.network);
+    int asked = 0;
+    downloads.askSavePath = [&](QWidget*, const QString&) { return saved.filePath(u"v%1.mp4"_s.arg(++asked)); };
+    f.services.downloads = &downloads;
+    Form1& w = f.window();
+    downloads.setParentWindow(&w);
+    w.show();
+    f.extractVideo(f.site.url("/stall.mp4"));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(downloads.windows().size(), 2);
+    for (DownloadWindow* window : downloads.windows())
+        QTRY_COMPARE_WITH_TIMEOUT(window->job()->bytesReceived(), 4096, 10'000);
+
+    f.boxes.answers = answers;
+    QTest::mouseClick(f.button(u"Command4"_s), Qt::LeftButton);
+    QVERIFY(!f.boxes.shown.isEmpty());
+    const MessageBoxesDouble::Shown first = f.boxes.shown.first();
+    QCOMPARE(first.title, u"Velmora系列软件"_s);
+    QCOMPARE(first.text, u"还有 2 个视频正在下载,退出程序将取消这些下载。\r \r是否退出?"_s);
+    QCOMPARE(first.icon, QMessageBox::Information);
+    QCOMPARE(first.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    // Agreeing leads to the closing dialog, as when nothing runs.
+    QCOMPARE(f.boxes.shown.size(), answers.first() == QMessageBox::Yes ? 2 : 1);
+    if (f.boxes.shown.size() == 2)
+        QVERIFY(f.boxes.shown[1].text.startsWith(u"感谢您对Velmora"_s));
+
+    QCOMPARE(f.programExit.ended, ended ? 1 : 0);
+    QCOMPARE(w.isVisible(), !ended);
+    const QStringList left = QDir(saved.path()).entryList(QDir::Files | QDir::Hidden);
+    if (ended) {
+        QCOMPARE(left, QStringList()); // no part file outlives the program
+    } else {
+        QCOMPARE(left.size(), 2);
+        for (DownloadWindow* window : downloads.windows())
+            QCOMPARE(window->job()->state(), DownloadJob::State::Running);
     }
 }
 
