@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -60,8 +61,10 @@ QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = 
 
 } // namespace
 
+// A tool window of the main window: window managers keep it above that window
+// instead of letting a click there bury it.
 DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_job(job)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -179,6 +182,15 @@ void DownloadWindow::showState()
         break;
     }
     showProgress();
+}
+
+void DownloadWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DownloadWindow::closeEvent(QCloseEvent* event)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
@@ -48,6 +50,8 @@ private slots:
     void downloadsRunSideBySide();
     void outsideTextIsNeverMarkup();
     void boxesShowPlainText();
+    void progressWindowStaysAboveTheMainWindow_data();
+    void progressWindowStaysAboveTheMainWindow();
 
 private:
     DownloadWindow* startDownload(const QString& address, const QString& path);
@@ -301,6 +305,44 @@ void TestDownloads::boxesShowPlainText()
     downloads.navigate(u"javascript:<img src=x>"_s);
     QVERIFY2(text.contains(u"javascript:<img src=x>"_s), qPrintable(text));
     QCOMPARE(format, Qt::PlainText);
+}
+
+void TestDownloads::progressWindowStaysAboveTheMainWindow_data()
+{
+    QTest::addColumn<bool>("stalls"); // else the download completes
+    QTest::newRow("while it runs") << true;
+    QTest::newRow("once it is done") << false;
+}
+
+// From the real window: the progress window is a tool window of it, which
+// window managers keep above it, and Escape closes it as 取消 and 关闭 do.
+void TestDownloads::progressWindowStaysAboveTheMainWindow()
+{
+    QFETCH(bool, stalls);
+    WindowFixture f;
+    f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(stalls ? 4096 : 100'000, 'v'), 0, false, stalls});
+    Downloads downloads(&f.network);
+    downloads.askSavePath = [this](QWidget*, const QString&) { return m_dir->filePath(u"v.mp4"_s); };
+    f.services.downloads = &downloads;
+    Form1& w = f.window();
+    downloads.setParentWindow(&w);
+    w.show();
+    f.extractVideo(f.site.url("/v.mp4"));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(downloads.windows().size(), 1);
+    QPointer<DownloadWindow> window = downloads.windows().first();
+    QCOMPARE(window->windowType(), Qt::Tool);
+    QCOMPARE(window->parentWidget(), &w);
+    QVERIFY(window->isVisible());
+    DownloadJob* job = window->job();
+    QTRY_VERIFY_WITH_TIMEOUT(job->bytesReceived() >= 4096, Patience);
+    if (!stalls)
+        QTRY_COMPARE_WITH_TIMEOUT(job->state(), State::Finished, Patience);
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             stalls ? QStringList() : QStringList{u"v.mp4"_s});
 }
 
 QTEST_MAIN(TestDownloads)
