@@ -38,12 +38,18 @@ class TestDownloads : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { qDeleteAll(m_downloads->windows()); }
+    void cleanup()
+    {
+        qDeleteAll(m_downloads->windows());
+        m_homeIn.reset();
+    }
     void refusesAddressesOtherThanWeb_data();
     void refusesAddressesOtherThanWeb();
     void proposesTheVideoNameInTheDownloadFolder();
     void startsInTheDownloadFolder_data();
     void startsInTheDownloadFolder();
+    void remembersTheFolderLastSavedInto_data();
+    void remembersTheFolderLastSavedInto();
     void downloadsIntoTheChosenFile();
     void failureShowsTheReasonAndRetryResumes();
     void closingAfterFailureDropsThePart();
@@ -63,6 +69,9 @@ private:
     QWidget m_mainWindow;
     std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The user's home, with the one setting the program keeps.
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<HomeIn> m_homeIn;
     QStringList m_asked; // the proposed paths the save dialog was opened with
     QList<QWidget*> m_askedOver; // and the windows it was opened over
     QString m_answer; // what the user picks in the save dialog
@@ -71,6 +80,8 @@ private:
 
 void TestDownloads::initTestCase()
 {
+    QCoreApplication::setOrganizationName(u"Velmora"_s);
+    QCoreApplication::setApplicationName(u"Pellucor"_s);
     QString error;
     QVERIFY2(m_site.start(&error), qPrintable(error));
     m_video = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
@@ -81,6 +92,8 @@ void TestDownloads::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_home = std::make_unique<QTemporaryDir>();
+    m_homeIn = std::make_unique<HomeIn>(m_home->path());
     m_asked.clear();
     m_askedOver.clear();
     m_told.clear();
@@ -143,7 +156,7 @@ void TestDownloads::proposesTheVideoNameInTheDownloadFolder()
 void TestDownloads::startsInTheDownloadFolder_data()
 {
     QTest::addColumn<bool>("blocked"); // a file where the folder would be
-    QTest::newRow("a new account: the folder is made") << false;
+    QTest::newRow("a new account: proposed, not made") << false;
     QTest::newRow("no folder can be made: home") << true;
 }
 
@@ -166,7 +179,55 @@ void TestDownloads::startsInTheDownloadFolder()
 
     QVERIFY(downloadFolder.startsWith(home.path()));
     QCOMPARE(QFileInfo(proposed).absolutePath(), blocked ? home.path() : downloadFolder);
-    QCOMPARE(QFileInfo(downloadFolder).isDir(), !blocked);
+    QVERIFY(!QFileInfo(downloadFolder).isDir());
+}
+
+void TestDownloads::remembersTheFolderLastSavedInto_data()
+{
+    QTest::addColumn<QString>("saveInto"); // "", the download folder, or another folder
+    QTest::addColumn<bool>("downloadFolderKept");
+    QTest::newRow("cancelled: nothing made, nothing kept") << QString() << false;
+    QTest::newRow("saved into the download folder: it stays") << u"Downloads"_s << true;
+    QTest::newRow("saved elsewhere: proposed from then on") << u"videos"_s << false;
+}
+
+// Through the window's 下载视频, on an account that has no download folder yet.
+void TestDownloads::remembersTheFolderLastSavedInto()
+{
+    QFETCH(QString, saveInto);
+    QFETCH(bool, downloadFolderKept);
+    const QTemporaryDir& home = *m_home;
+    const QString downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QCOMPARE(downloadFolder, home.filePath(u"Downloads"_s));
+    QVERIFY(QDir(home.path()).mkdir(u"videos"_s));
+
+    WindowFixture f;
+    f.site.on("/v.mp4", {videoHead("200 OK", 1000) + QByteArray(1000, 'v')});
+    Downloads downloads(&f.network);
+    QString proposed;
+    bool proposedFolderExists = false;
+    downloads.askSavePath = [&](QWidget*, const QString& path) {
+        proposed = path;
+        proposedFolderExists = QFileInfo(path).dir().exists(); // a dialog opens in a folder that exists
+        return saveInto.isEmpty() ? QString() : home.filePath(saveInto + u"/v.mp4"_s);
+    };
+    f.services.downloads = &downloads;
+    downloads.setParentWindow(&f.window());
+    f.extractVideo(f.site.url("/v.mp4"));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(QFileInfo(proposed).absolutePath(), downloadFolder);
+    QVERIFY(proposedFolderExists);
+    QCOMPARE(QFileInfo(downloadFolder).isDir(), downloadFolderKept);
+    if (!saveInto.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(saveInto + u"/v.mp4"_s)), Patience);
+
+    // The next run proposes the folder last saved into, while it is there.
+    const QString next = Downloads(&m_network).proposedPath(f.site.url("/v.mp4"));
+    QCOMPARE(QFileInfo(next).absolutePath(), saveInto.isEmpty() ? downloadFolder : home.filePath(saveInto));
+    if (saveInto == u"videos"_s) {
+        QVERIFY(QDir(home.filePath(u"videos"_s)).removeRecursively());
+        QCOMPARE(QFileInfo(Downloads(&m_network).proposedPath(f.site.url("/v.mp4"))).absolutePath(), downloadFolder);
+    }
 }
 
 void TestDownloads::downloadsIntoTheChosenFile()

@@ -290,6 +290,8 @@ void TestAuxCommands::leavingAsksWhileDownloadsRun()
     QFETCH(QList<QMessageBox::StandardButton>, answers);
     QFETCH(bool, ended);
     QTemporaryDir saved;
+    QTemporaryDir home;
+    const HomeIn at(home.path());
     WindowFixture f;
     f.site.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
     Downloads downloads(&f.network);
