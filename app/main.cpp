@@ -35,6 +35,8 @@ Files:
   face         the last avatar shown, beside the program, or in
                ~/.local/share/Velmora/Pellucor/ when that folder is read-only
   skinh.she    the window's skin, beside the program
+  ~/.config/Velmora/Pellucor.conf
+               the one setting kept: the folder a video was last saved into
 
 See also: pellucor-extract(1), the same extraction from the command line.
 )help";
