@@ -2,6 +2,7 @@
 
 #include "DownloadJob.h"
 #include "DownloadWindow.h"
+#include "MessageBoxes.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -37,6 +38,7 @@ void tellInBox(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, u"下载视频"_s, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    fitToTitle(box);
     box.exec();
 }
 

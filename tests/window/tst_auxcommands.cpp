@@ -3,9 +3,11 @@
 #include "DownloadWindow.h"
 #include "Downloads.h"
 #include "Launcher.h"
+#include "MessageBoxes.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -45,6 +47,7 @@ private slots:
     void browserThatDoesNotComeUpIsReported();
     void leavingAsksWhileDownloadsRun_data();
     void leavingAsksWhileDownloadsRun();
+    void boxesAreAsWideAsTheirTitle();
 };
 
 void TestAuxCommands::withoutVideo_data()
@@ -331,6 +334,34 @@ void TestAuxCommands::leavingAsksWhileDownloadsRun()
         for (DownloadWindow* window : downloads.windows())
             QCOMPARE(window->job()->state(), DownloadJob::State::Running);
     }
+}
+
+// The real message box, from the window: its shortest text would make a box
+// so narrow that a window manager cuts its title ("Velm… 列软件").
+void TestAuxCommands::boxesAreAsWideAsTheirTitle()
+{
+    QtMessageBoxes boxes;
+    WindowFixture f(u"127.0.0.1:1"_s);
+    f.services.messageBoxes = &boxes;
+    Form1& w = f.window();
+    w.show();
+    QString title;
+    int width = 0;
+    QTimer::singleShot(0, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(title, u"Velmora系列软件"_s);
+    // The title in a title bar's bold face, with room for the window's icon
+    // and three buttons beside it.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(title) + 128;
+    QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TestAuxCommands)
