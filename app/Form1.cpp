@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,6 +82,10 @@ Form1::Form1(const Services& services, QWidget* parent)
     MediaPlayer& player = *services.player;
     m_ui.setupUi(this, player, services.startDelay);
     m_ui.Text1->installEventFilter(this);
+    // A link dropped anywhere on the window, the address box included, replaces
+    // the box's text: the box's own drop would insert it into what is there.
+    setAcceptDrops(true);
+    m_ui.Text1->setAcceptDrops(false);
 
     // Each subsystem sees the window through its own door.
     PlaybackControl::Window& forPlayback = *this;
@@ -296,6 +302,20 @@ void Form1::endDownloads()
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->setAccepted(m_commands->closeRequested());
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_commands->takesDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    m_commands->dropped(*event->mimeData());
+    event->acceptProposedAction();
 }
 
 void Form1::paintEvent(QPaintEvent*)

@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,6 +116,31 @@ void AuxiliaryCommands::addressBoxDoubleClicked()
 {
     if (m_Text1.isEnabled())
         m_Text1.setText(QGuiApplication::clipboard()->text());
+}
+
+namespace {
+
+// A drag's first link; else its text, as a paste of it would give. (Qt offers
+// a drag's links as its text too, one a line.)
+QString droppedText(const QMimeData& dropped)
+{
+    const QList<QUrl> urls = dropped.urls();
+    if (!urls.isEmpty())
+        return urls.constFirst().toString();
+    return dropped.text();
+}
+
+} // namespace
+
+bool AuxiliaryCommands::takesDrop(const QMimeData& dropped) const
+{
+    return m_Text1.isEnabled() && !droppedText(dropped).isEmpty();
+}
+
+void AuxiliaryCommands::dropped(const QMimeData& dropped)
+{
+    if (takesDrop(dropped))
+        m_Text1.setText(droppedText(dropped));
 }
 
 } // namespace pellucor

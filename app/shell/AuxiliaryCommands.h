@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLineEdit;
+class QMimeData;
 
 namespace pellucor {
 
@@ -53,6 +54,11 @@ public:
     void pointerOverWindow(); // over the window's own surface, not a control
     void pointerOverAddressBox();
     void addressBoxDoubleClicked();
+    // A link dragged over the window, from a browser or a chat, may be dropped
+    // while the address box takes input; dropped, it replaces the box's text,
+    // as a paste does. Nothing else starts.
+    bool takesDrop(const QMimeData& dropped) const;
+    void dropped(const QMimeData& dropped);
 
 private:
     bool haveVideo();

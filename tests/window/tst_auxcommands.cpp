@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -48,6 +49,8 @@ private slots:
     void leavingAsksWhileDownloadsRun_data();
     void leavingAsksWhileDownloadsRun();
     void boxesAreAsWideAsTheirTitle();
+    void droppedLinkLandsInTheAddressBox_data();
+    void droppedLinkLandsInTheAddressBox();
 };
 
 void TestAuxCommands::withoutVideo_data()
@@ -362,6 +365,65 @@ void TestAuxCommands::boxesAreAsWideAsTheirTitle()
     bold.setBold(true);
     const int needed = QFontMetrics(bold).horizontalAdvance(title) + 128;
     QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
+}
+
+void TestAuxCommands::droppedLinkLandsInTheAddressBox_data()
+{
+    QTest::addColumn<QString>("where"); // the control it is dropped on
+    QTest::addColumn<QString>("text"); // the drag's plain text; empty: none
+    QTest::addColumn<QStringList>("urls"); // its links
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<QString>("landed"); // the address box's text after the drop
+
+    const QString page = u"http://127.0.0.1:1/i/photo/3"_s;
+    QTest::newRow("from a browser, on the poster") << u"Image1"_s << page << QStringList{page} << true << page;
+    QTest::newRow("on the address box: it replaces its text")
+        << u"Text1"_s << page << QStringList{page} << true << page;
+    QTest::newRow("from a chat: text only")
+        << u"Label5"_s << u"看看 "_s + page << QStringList() << true << u"看看 "_s + page;
+    QTest::newRow("links only") << u"Command1"_s << QString() << QStringList{page, u"http://x/2"_s} << true << page;
+    QTest::newRow("locked: nothing lands") << u"Image1"_s << page << QStringList{page} << false << Placeholder;
+}
+
+// Dragged and dropped as a window system does it: to the window, which finds
+// the control under the pointer that takes drops.
+void TestAuxCommands::droppedLinkLandsInTheAddressBox()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QStringList, urls);
+    QFETCH(bool, unlocked);
+    QFETCH(QString, landed);
+    WindowFixture f;
+    Form1& w = unlocked ? f.unlocked() : f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString status = f.status();
+    const int requests = f.site.requestCount("/i/photo/3");
+
+    QMimeData mime;
+    if (!text.isEmpty())
+        mime.setText(text);
+    QList<QUrl> links;
+    for (const QString& url : urls)
+        links.append(QUrl(url));
+    if (!links.isEmpty())
+        mime.setUrls(links);
+    auto* target = f.find<QWidget>(where);
+    QVERIFY(target);
+    const QPoint at = target->mapTo(&w, target->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.windowHandle(), &enter);
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.windowHandle(), &drop);
+
+    QCOMPARE(f.addressBox()->text(), landed);
+    QCOMPARE(enter.isAccepted(), unlocked);
+    // Nothing starts: no extraction, no box, no browser.
+    QCOMPARE(f.status(), status);
+    QCOMPARE(f.site.requestCount("/i/photo/3"), requests);
+    QVERIFY(f.boxes.shown.isEmpty());
+    QVERIFY(f.launcher.launched.isEmpty());
 }
 
 QTEST_MAIN(TestAuxCommands)
