@@ -1,6 +1,7 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
 #include "ProgramServices.h"
+#include "RuntimeFolder.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -86,6 +87,7 @@ int main(int argc, char* argv[])
     }
 
     quietMultimedia();
+    provideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Pellucor"_s);
     QApplication::setOrganizationName(u"Velmora"_s);
