@@ -74,7 +74,7 @@ ExtractionOutcome PageExtractor::outcome(ExtractionOutcome::Ending ending, const
     result.fields = fields();
     result.labels = m_labels;
     result.nameHint = nameHint();
-    result.gaveVideo = !m_video.isEmpty();
+    result.gaveVideo = ending == ExtractionOutcome::Ending::Cut && !m_video.isEmpty();
     if (ending == ExtractionOutcome::Ending::FetchFailed)
         result.status = extractionFailedStatus(fetch.failure);
     else if (result.gaveVideo)

@@ -189,6 +189,13 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
     }
     // The record itself is cut as it always was: the last page's video stays in slot 12.
     QCOMPARE(extractor.strData().text(PageRecord::VideoAddress), video);
+
+    // A refused address is no extraction: it gives no video and takes none away.
+    extractor.cut(page(FullPage));
+    const ExtractionOutcome refused = extractor.extract(u"https://example.com/x"_s);
+    QCOMPARE(refused.ending, ExtractionOutcome::Ending::Refused);
+    QVERIFY(!refused.gaveVideo);
+    QCOMPARE(extractor.video(), video);
 }
 
 QTEST_GUILESS_MAIN(TestPageExtractor)
