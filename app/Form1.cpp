@@ -5,12 +5,13 @@
 #include "Launcher.h"
 #include "MediaPlayer.h"
 #include "MessageBoxes.h"
-#include "PartFile.h"
 #include "PosterArea.h"
 #include "ProgramExit.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +36,25 @@ namespace pellucor {
 namespace {
 
 const QString BoxTitle = u"Velmora系列软件"_s;
+
+// Why no browser came up, for the status line.
+QString launchFailureText(const LaunchFailure& why)
+{
+    switch (why.kind) {
+    case LaunchFailure::NoOpener:
+        return u"找不到 xdg-open (请安装 xdg-utils)"_s;
+    case LaunchFailure::NotStarted:
+        return u"无法启动 "_s + why.opener;
+    case LaunchFailure::OpenerFailed:
+        break;
+    }
+    if (why.exitStatus < 0)
+        return u"xdg-open 异常退出"_s;
+    // xdg-open's status when it knows no program for the address.
+    if (why.exitStatus == 3)
+        return u"没有可用的浏览器 (xdg-open 退出状态 3)"_s;
+    return u"xdg-open 未能打开网页 (退出状态 %1)"_s.arg(why.exitStatus);
+}
 
 } // namespace
 
@@ -63,6 +83,10 @@ Form1::Form1(const Services& services, QWidget* parent)
     MediaPlayer& player = *services.player;
     m_ui.setupUi(this, player, services.startDelay);
     m_ui.Text1->installEventFilter(this);
+    // A link dropped anywhere on the window, the address box included, replaces
+    // the box's text: the box's own drop would insert it into what is there.
+    setAcceptDrops(true);
+    m_ui.Text1->setAcceptDrops(false);
 
     // Each subsystem sees the window through its own door.
     PlaybackControl::Window& forPlayback = *this;
@@ -108,6 +132,10 @@ void Form1::connectHandlers()
     connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
     connect(m_ui.tz, &QAction::triggered, this, [playback] { playback->tzstop(); });
     connect(m_ui.yl, &QAction::triggered, this, [playback] { playback->openVolumeWindow(); });
+    // Nothing else would tell the user why no browser came up.
+    connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
+        setStatus(u"无法打开浏览器: "_s + launchFailureText(why));
+    });
     MediaPlayer* player = m_services.player;
     connect(
         player, &MediaPlayer::playStateChanged, this, [playback](int state) { playback->playerStateChanged(state); });
@@ -163,10 +191,7 @@ void Form1::inform(const QString& text)
 
 void Form1::launch(const QString& address)
 {
-    // Nothing else would tell the user why no browser came up.
-    QString why;
-    if (!m_services.launcher->launch(address, &why))
-        setStatus(u"无法打开浏览器: "_s + why);
+    m_services.launcher->launch(address);
 }
 
 void Form1::closeWindow()
@@ -176,16 +201,12 @@ void Form1::closeWindow()
 
 void Form1::endProgram()
 {
-    // Ending at once leaves no one to carry a download on, and runs no
-    // destructor that would clean up after one: its part file would stay, and
-    // the next download of that name would have to step around it.
-    PartFile::removeAllOpen();
     m_services.programExit->endNow();
 }
 
 QString Form1::videoAddress() const
 {
-    return m_extractor.strData().text(PageRecord::VideoAddress);
+    return m_extractor.video();
 }
 
 // --- For the extract command
@@ -266,11 +287,36 @@ void Form1::navigate(const QString& address)
         m_services.downloads->navigate(address);
 }
 
+int Form1::runningDownloads() const
+{
+    return m_services.downloads ? m_services.downloads->runningCount() : 0;
+}
+
+void Form1::endDownloads()
+{
+    if (m_services.downloads)
+        m_services.downloads->endAll();
+}
+
 // --- Events
 
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->setAccepted(m_commands->closeRequested());
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_commands->takesDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    m_commands->dropped(*event->mimeData());
+    event->acceptProposedAction();
 }
 
 void Form1::paintEvent(QPaintEvent*)

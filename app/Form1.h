@@ -70,6 +70,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -112,6 +114,8 @@ private:
 
     // For the small commands.
     void navigate(const QString& address) override;
+    int runningDownloads() const override;
+    void endDownloads() override;
 
     Services m_services;
     Form1Ui m_ui;

@@ -1,6 +1,7 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
 #include "ProgramServices.h"
+#include "RuntimeFolder.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -36,6 +37,8 @@ Files:
   face         the last avatar shown, beside the program, or in
                ~/.local/share/Velmora/Pellucor/ when that folder is read-only
   skinh.she    the window's skin, beside the program
+  ~/.config/Velmora/Pellucor.conf
+               the one setting kept: the folder a video was last saved into
 
 See also: pellucor-extract(1), the same extraction from the command line.
 )help";
@@ -85,6 +88,7 @@ int main(int argc, char* argv[])
     }
 
     quietMultimedia();
+    provideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Pellucor"_s);
     QApplication::setOrganizationName(u"Velmora"_s);

@@ -11,6 +11,11 @@ class DownloadHandler
 public:
     virtual ~DownloadHandler() = default;
     virtual void navigate(const QString& address) = 0;
+    // How many transfers are under way.
+    virtual int runningCount() const = 0;
+    // Ends every download, as when the program is left: the transfers under
+    // way are cancelled, and what failed ones kept for a retry is dropped.
+    virtual void endAll() = 0;
 };
 
 } // namespace pellucor

@@ -7,20 +7,39 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-bool DesktopLauncher::launch(const QString& address, QString* why)
+void DesktopLauncher::launch(const QString& address)
 {
     const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
     if (opener.isEmpty()) {
-        if (why)
-            *why = u"找不到 xdg-open (请安装 xdg-utils)"_s;
-        return false;
+        emit failed(address, {LaunchFailure::NoOpener, {}, -1});
+        return;
     }
-    if (!QProcess::startDetached(opener, {address})) {
-        if (why)
-            *why = u"无法启动 "_s + opener;
-        return false;
-    }
-    return true;
+    auto* process = new QProcess(this);
+    process->setProgram(opener);
+    process->setArguments({address});
+    // The opener, and the browser it starts, report to the terminal in their
+    // own words; what went wrong reaches the user through failed().
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // The opener may run as long as the browser it starts: its end is awaited
+    // on the event loop, never by blocking it.
+    connect(process, &QProcess::errorOccurred, this, [this, process, address, opener](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // a crash ends in finished() as well
+        emit failed(address, {LaunchFailure::NotStarted, opener, -1});
+        process->deleteLater();
+    });
+    connect(process,
+            &QProcess::finished,
+            this,
+            [this, process, address, opener](int exitCode, QProcess::ExitStatus exitStatus) {
+                const bool crashed = exitStatus != QProcess::NormalExit;
+                if (crashed || exitCode != 0)
+                    emit failed(address, {LaunchFailure::OpenerFailed, opener, crashed ? -1 : exitCode});
+                process->deleteLater();
+            });
+    process->start();
 }
 
 } // namespace pellucor

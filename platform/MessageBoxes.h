@@ -5,6 +5,11 @@
 
 namespace pellucor {
 
+// Makes `box` at least as wide as its title needs in a title bar, beside the
+// window's icon and buttons: a short message would make it so narrow that a
+// window manager cuts the title.
+void fitToTitle(QMessageBox& box);
+
 // Modal message boxes. The window asks through this so tests can answer.
 class MessageBoxes
 {

@@ -59,13 +59,18 @@ if [ "$headless" = no ]; then
     "$build/app/pellucor"
     exit 0
 fi
-# On a virtual display: wait for the window and its version check, take a
-# picture of the screen, then keep the window until it is closed or stopped.
+# On a virtual display: the window runs in the foreground until it is closed or
+# stopped, and a picture of the screen is taken once it and its version check
+# are up. In the foreground, the window takes Ctrl+C itself and is gone before
+# xvfb-run stops the display; a window started in the background would ignore
+# Ctrl+C and outlive its display, complaining of the broken X11 connection.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
-    "$1" &
-    window=$!
-    sleep 4
-    import -window root "$2" && echo "screenshot of the window: $2"
-    echo "the window runs on display $DISPLAY; stop it with Ctrl+C. To drive it or look at it from"
-    echo "another terminal, first: export DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY"
-    wait $window' sh "$build/app/pellucor" "$build/window.png"
+    window=$$
+    (
+        sleep 4
+        kill -0 "$window" 2>/dev/null || exit 0
+        import -window root "$2" && echo "screenshot of the window: $2"
+        echo "the window runs on display $DISPLAY; stop it with Ctrl+C. To drive it or look at it from"
+        echo "another terminal, first: export DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY"
+    ) &
+    exec "$1"' sh "$build/app/pellucor" "$build/window.png"

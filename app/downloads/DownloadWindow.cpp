@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,8 +113,10 @@ QString elidedToLines(const QString& text, const QFont& font, int width, int lin
 
 } // namespace
 
+// A tool window of the main window: window managers keep it above that window
+// instead of letting a click there bury it.
 DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_job(job)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -241,6 +244,15 @@ void DownloadWindow::showState()
         break;
     }
     showProgress();
+}
+
+void DownloadWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DownloadWindow::closeEvent(QCloseEvent* event)

@@ -3,12 +3,16 @@
 #include "DownloadJob.h"
 #include "DownloadWindow.h"
 #include "Labels.h"
+#include "MessageBoxes.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +22,9 @@ namespace {
 
 constexpr int CascadeStep = 24;
 constexpr int CascadeLength = 6;
+
+// The one setting the program keeps: the folder the user last saved a video into.
+const QString FolderSetting = u"downloads/folder"_s;
 
 QString saveWithDialog(QWidget* parent, const QString& proposedPath)
 {
@@ -32,6 +39,7 @@ void tellInBox(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, u"Velmora系列软件"_s, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    fitToTitle(box);
     box.exec();
 }
 
@@ -59,15 +67,44 @@ void Downloads::setParentWindow(QWidget* window)
     m_parentWindow = window;
 }
 
+QString Downloads::proposedFolder() const
+{
+    // The folder last saved into while it is there; else the user's download
+    // folder, which a new account may not have yet; else the home folder,
+    // never the folder the program happened to start in.
+    const QString remembered = QSettings().value(FolderSetting).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QFileInfo folder(downloads);
+    if (!downloads.isEmpty() && (folder.isDir() || (!folder.exists() && folder.dir().exists())))
+        return downloads;
+    return QDir::homePath();
+}
+
 QString Downloads::proposedPath(const QString& address) const
 {
-    // The user's download folder, made when a new account has none yet; else
-    // the home folder, never the folder the program happened to start in.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        folder = QDir::homePath();
     const NameHint hint = m_nameHint ? m_nameHint() : NameHint{};
-    return QDir(folder).filePath(proposedDownloadName(hint, address));
+    return QDir(proposedFolder()).filePath(proposedDownloadName(hint, address));
+}
+
+QString Downloads::askForPath(const QString& address)
+{
+    QString proposed = proposedPath(address);
+    // The dialog opens in the proposed folder only if it is there. A download
+    // folder that a new account lacks is made for the dialog and taken away
+    // again unless the video is saved into it.
+    const QString folder = QFileInfo(proposed).absolutePath();
+    const bool made = !QFileInfo::exists(folder) && QDir().mkdir(folder);
+    if (!QFileInfo(folder).isDir())
+        proposed = QDir(QDir::homePath()).filePath(QFileInfo(proposed).fileName());
+    const QString path = askSavePath(m_parentWindow, proposed);
+    const QString chosenFolder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+    if (made && chosenFolder != folder)
+        QDir().rmdir(folder);
+    if (!chosenFolder.isEmpty())
+        QSettings().setValue(FolderSetting, chosenFolder);
+    return path;
 }
 
 QList<DownloadWindow*> Downloads::windows() const
@@ -78,6 +115,22 @@ QList<DownloadWindow*> Downloads::windows() const
             open.append(window.data());
     }
     return open;
+}
+
+int Downloads::runningCount() const
+{
+    const QList<DownloadWindow*> open = windows();
+    return int(std::count_if(open.begin(), open.end(), [](const DownloadWindow* window) {
+        return window->job()->state() == DownloadJob::State::Running;
+    }));
+}
+
+void Downloads::endAll()
+{
+    // Closing a progress window cancels its transfer, or drops what a failed
+    // one kept: nothing is left that a later run could carry on.
+    for (DownloadWindow* window : windows())
+        window->close();
 }
 
 // Over the middle of the main window, each further one a step down and to the
@@ -99,7 +152,7 @@ void Downloads::navigate(const QString& address)
         tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(shortened(address, 1000)));
         return;
     }
-    const QString path = askSavePath(m_parentWindow, proposedPath(address));
+    const QString path = askForPath(address);
     if (path.isEmpty())
         return;
     const QString target = QFileInfo(path).absoluteFilePath();

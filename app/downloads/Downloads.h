@@ -39,8 +39,11 @@ public:
     }
 
     void navigate(const QString& address) override;
+    int runningCount() const override;
+    void endAll() override;
 
-    // The path offered in the save dialog for `address`.
+    // The path offered in the save dialog for `address`: in the folder last
+    // saved into, else in the user's download folder (which may not be made yet).
     QString proposedPath(const QString& address) const;
     QList<DownloadWindow*> windows() const; // the open progress windows
 
@@ -51,6 +54,9 @@ public:
     std::function<void(QWidget* parent, const QString& text)> tell;
 
 private:
+    QString proposedFolder() const;
+    // The save dialog; remembers the folder of the path chosen.
+    QString askForPath(const QString& address);
     void placeOverParent(QWidget* window) const;
 
     Transport* m_transport;

@@ -57,6 +57,13 @@ QString extractionFailedStatus(FetchFailure why)
     return u"视频提取失败: "_s + fetchFailureText(why);
 }
 
+QString extractionNoVideoStatus(int httpStatus)
+{
+    // An error page names no video; the status says more than that it has none.
+    const bool errorAnswer = httpStatus > 0 && (httpStatus < 200 || httpStatus > 299);
+    return u"视频提取失败: "_s + (errorAnswer ? u"服务器返回 %1"_s.arg(httpStatus) : u"页面中没有视频"_s);
+}
+
 } // namespace pellucor
 
 #include "PageRecord.h"

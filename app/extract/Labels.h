@@ -21,9 +21,11 @@ QString authorLabelCaption();
 QString descriptionLabelCaption();
 QString dateLabelCaption();
 
-// The status line at the end of an extraction: done, or the fetch failed and why.
+// The status line at the end of an extraction: done, the fetch failed and why,
+// or the page named no video (given with the answer's HTTP status, 0 for none).
 QString extractionDoneStatus();
 QString extractionFailedStatus(FetchFailure why);
+QString extractionNoVideoStatus(int httpStatus);
 
 } // namespace pellucor
 

@@ -32,6 +32,8 @@ ExtractionOutcome PageExtractor::fetchAndCut(const QString& address)
 
 ExtractionOutcome PageExtractor::cut(const FetchResult& page)
 {
+    // Whatever this page gives, no earlier page's video stands for it.
+    m_video.clear();
     // A failed fetch cuts nothing: cutting the previous page again would
     // present it as this one.
     if (!page.ok)
@@ -41,6 +43,8 @@ ExtractionOutcome PageExtractor::cut(const FetchResult& page)
         return outcome(ExtractionOutcome::Ending::EmptyPage, page);
     ParseBody(m_strData);
     m_labels = labelTextsFor(m_strData);
+    if (pageHasOwnVideo(m_strData))
+        m_video = m_strData.text(PageRecord::VideoAddress);
     return outcome(ExtractionOutcome::Ending::Cut, page);
 }
 
@@ -70,8 +74,13 @@ ExtractionOutcome PageExtractor::outcome(ExtractionOutcome::Ending ending, const
     result.fields = fields();
     result.labels = m_labels;
     result.nameHint = nameHint();
-    result.status = ending == ExtractionOutcome::Ending::FetchFailed ? extractionFailedStatus(fetch.failure)
-                                                                     : extractionDoneStatus();
+    result.gaveVideo = ending == ExtractionOutcome::Ending::Cut && !m_video.isEmpty();
+    if (ending == ExtractionOutcome::Ending::FetchFailed)
+        result.status = extractionFailedStatus(fetch.failure);
+    else if (result.gaveVideo)
+        result.status = extractionDoneStatus();
+    else
+        result.status = extractionNoVideoStatus(fetch.httpStatus);
     return result;
 }
 

@@ -41,6 +41,11 @@ struct ExtractionOutcome
     NameHint nameHint; // what names the video's file when it is downloaded
     QString status; // the status line's message at the end
 
+    // The page named a video of its own. The record may still hold an earlier
+    // page's video address (a field whose marker is missing keeps what the
+    // previous page left), but that video is not this page's.
+    bool gaveVideo = false;
+
     bool wasCut() const { return ending == Ending::Cut; }
 };
 
@@ -68,6 +73,9 @@ public:
     PageFields fields() const;
     LabelTexts labels() const { return m_labels; }
     NameHint nameHint() const;
+    // The video that the last extraction's page named itself; empty when it
+    // named none. What playing, downloading and copying the link use.
+    QString video() const { return m_video; }
 
 private:
     ExtractionOutcome outcome(ExtractionOutcome::Ending ending, const FetchResult& fetch) const;
@@ -77,6 +85,7 @@ private:
     FetchLimits m_limits;
     PageRecord m_strData;
     LabelTexts m_labels;
+    QString m_video;
 };
 
 } // namespace pellucor

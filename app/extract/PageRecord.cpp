@@ -116,4 +116,13 @@ void ParseBody(PageRecord& strData)
     strData.setText(S::VideoAddress, headThrough(strData.view(S::VideoBlock), u"\"").remove(u'"'));
 }
 
+bool pageHasOwnVideo(const PageRecord& strData)
+{
+    using S = PageRecord::Slot;
+    // The poster block is this page's only when the page holds the poster
+    // marker; the video marker is looked for in that block alone.
+    return findText(strData.view(S::PageText), PageMarker::Poster) >= 0
+        && findText(strData.view(S::PosterBlock), PageMarker::Video) >= 0 && !strData.isEmpty(S::VideoAddress);
+}
+
 } // namespace pellucor

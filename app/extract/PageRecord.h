@@ -69,4 +69,9 @@ inline constexpr QStringView Video = u"src=\"";
 // leaves its slot as it was and the later steps work on that older value.
 void ParseBody(PageRecord& strData);
 
+// After ParseBody: whether the page in slot 0 named its own video, that is, a
+// non-empty address behind a video marker behind the page's own poster marker.
+// Otherwise slot 12 is empty or derived from what an earlier page left.
+bool pageHasOwnVideo(const PageRecord& strData);
+
 } // namespace pellucor

@@ -60,6 +60,11 @@ void PlaybackControl::litIconClicked()
             pointerLeftLitIcon();
         return;
     }
+    startVideo(video);
+}
+
+void PlaybackControl::startVideo(const QString& video)
+{
     // The address comes from a web page, and the player opens whatever it is
     // given: local files, streams, other handlers. Only a web address goes on.
     if (!isWebAddress(QUrl(video))) {
@@ -86,8 +91,15 @@ QPoint PlaybackControl::menuPosition(const QRect& button)
 
 void PlaybackControl::menuPlay()
 {
-    if (m_window.videoAddress().isEmpty()) {
+    const QString video = m_window.videoAddress();
+    if (video.isEmpty()) {
         m_window.inform(NoVideo);
+        return;
+    }
+    // With no address, asking the player to play would play nothing; the play
+    // icon takes no keyboard focus, so this is the keyboard's way to start.
+    if (m_player.url().isEmpty()) {
+        startVideo(video);
         return;
     }
     m_player.play();

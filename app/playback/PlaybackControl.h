@@ -38,7 +38,7 @@ public:
     void pointerOverIcon();
     void pointerLeftLitIcon();
     void litIconClicked(); // starts the video
-    void menuPlay(); // 播放
+    void menuPlay(); // 播放: resumes, or starts the video as the icon does
     void menuPause(); // 暂停
     void tzstop(); // stop handling: 停止, or the player stopped by itself
     void openVolumeWindow(); // 音量
@@ -55,6 +55,7 @@ public:
     static QPoint menuPosition(const QRect& button);
 
 private:
+    void startVideo(const QString& video);
     void endPlayback(const QString& status);
 
     MediaPlayer& m_player; // W1

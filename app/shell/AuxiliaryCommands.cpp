@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,17 +73,36 @@ void AuxiliaryCommands::openPage()
     m_window.launch(page.toString(QUrl::FullyEncoded));
 }
 
+bool AuxiliaryCommands::leavingDownloadsAgreed()
+{
+    const int running = m_window.runningDownloads();
+    if (running == 0)
+        return true;
+    const QString text = u"还有 %1 个视频正在下载,退出程序将取消这些下载。\r \r是否退出?"_s.arg(running);
+    return m_window.ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+}
+
+// The program ends at once, so the downloads end first: a part file left
+// behind could never be carried on.
+void AuxiliaryCommands::endProgram()
+{
+    m_window.endDownloads();
+    m_window.endProgram();
+}
+
 bool AuxiliaryCommands::closeRequested()
 {
+    if (!leavingDownloadsAgreed())
+        return false;
     const QString text
         = u"感谢您对Velmora、Velmora系列的软件的支持!\r \r是否退出并到论坛可以下载更多Velmora系列原创免费软件?"_s;
     switch (m_window.ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         m_window.launch(m_addresses.forumUrl + u"/"_s);
-        m_window.endProgram();
+        endProgram();
         return true;
     case QMessageBox::No:
-        m_window.endProgram();
+        endProgram();
         return true;
     default:
         return false;
@@ -106,6 +127,31 @@ void AuxiliaryCommands::addressBoxDoubleClicked()
 {
     if (m_Text1.isEnabled())
         m_Text1.setText(QGuiApplication::clipboard()->text());
+}
+
+namespace {
+
+// A drag's first link; else its text, as a paste of it would give. (Qt offers
+// a drag's links as its text too, one a line.)
+QString droppedText(const QMimeData& dropped)
+{
+    const QList<QUrl> urls = dropped.urls();
+    if (!urls.isEmpty())
+        return urls.constFirst().toString();
+    return dropped.text();
+}
+
+} // namespace
+
+bool AuxiliaryCommands::takesDrop(const QMimeData& dropped) const
+{
+    return m_Text1.isEnabled() && !droppedText(dropped).isEmpty();
+}
+
+void AuxiliaryCommands::dropped(const QMimeData& dropped)
+{
+    if (takesDrop(dropped))
+        m_Text1.setText(droppedText(dropped));
 }
 
 } // namespace pellucor

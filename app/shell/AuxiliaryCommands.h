@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLineEdit;
+class QMimeData;
 
 namespace pellucor {
 
@@ -29,6 +30,8 @@ public:
         virtual void launch(const QString& address) = 0;
         virtual void closeWindow() = 0;
         virtual void endProgram() = 0;
+        virtual int runningDownloads() const = 0;
+        virtual void endDownloads() = 0; // cancels them, leaving no part file behind
 
     protected:
         ~Window() = default;
@@ -44,15 +47,23 @@ public:
     void exit(); // Command4
     void visitForum(); // Command6
     void openPage(); // Command7
-    // Every close request: true when the program is to end.
+    // Every close request: true when the program is to end. While downloads
+    // run, the user agrees to cancel them before the closing dialog.
     bool closeRequested();
 
     void pointerOverWindow(); // over the window's own surface, not a control
     void pointerOverAddressBox();
     void addressBoxDoubleClicked();
+    // A link dragged over the window, from a browser or a chat, may be dropped
+    // while the address box takes input; dropped, it replaces the box's text,
+    // as a paste does. Nothing else starts.
+    bool takesDrop(const QMimeData& dropped) const;
+    void dropped(const QMimeData& dropped);
 
 private:
     bool haveVideo();
+    bool leavingDownloadsAgreed();
+    void endProgram();
 
     Addresses m_addresses;
     QLineEdit& m_Text1;

@@ -49,6 +49,7 @@ private slots:
     void addressesFromStandardInput();
     void inputLinesThatAreNoAddress_data();
     void inputLinesThatAreNoAddress();
+    void pageWithoutItsOwnVideoExitsThree();
     void usageErrors_data();
     void usageErrors();
 
@@ -78,7 +79,7 @@ void TestExtractCli::recordCarriesAcrossPages()
     const QString empty = writePage(u"empty.html"_s, "");
 
     const Run run = extract({u"--record"_s, u"--page"_s, first, u"--page"_s, second, u"--page"_s, empty});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 3); // the second and third pages name no video of their own
     QCOMPARE(run.lines.size(), 3);
 
     const QJsonObject a = run.lines[0];
@@ -151,7 +152,30 @@ void TestExtractCli::addressesFromStandardInput()
     QCOMPARE(lines[1][u"source"_s].toString(), at("/gone"));
     QCOMPARE(lines[1][u"status"_s].toInt(), 404);
     QCOMPARE(lines[1][u"fetched"_s].toBool(), true);
-    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(lines[1][u"status_line"_s].toString(), u"视频提取失败: 服务器返回 404"_s);
+    QCOMPARE(process.exitCode(), 3); // neither page names a video
+}
+
+// The record still carries the earlier video, as the window's does; the run
+// says that this page gave none.
+void TestExtractCli::pageWithoutItsOwnVideoExitsThree()
+{
+    const QString full = writePage(u"full.html"_s, "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
+    const QString none = writePage(u"none.html"_s, "white-space:nowrap;\">2020-01-01<");
+
+    Run run = extract({u"--record"_s, u"--page"_s, full, u"--page"_s, none});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.lines.size(), 2);
+    QCOMPARE(run.lines[0][u"status_line"_s].toString(), u"视频提取完毕.."_s);
+    QCOMPARE(run.lines[1][u"status_line"_s].toString(), u"视频提取失败: 页面中没有视频"_s);
+    QCOMPARE(run.lines[1][u"video"_s].toString(), u"/v.mp4"_s);
+    QCOMPARE(run.lines[1][u"record"_s].toArray().at(12).toString(), u"/v.mp4"_s);
+
+    // A page without a video ranks below a refused address and a failed fetch.
+    run = extract({u"--page"_s, none, u"https://example.com/x"_s});
+    QCOMPARE(run.exitCode, 2);
+    run = extract({u"--page"_s, none, u"--page"_s, m_dir.filePath(u"missing"_s)});
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestExtractCli::inputLinesThatAreNoAddress_data()

@@ -79,6 +79,7 @@ private slots:
     void windowAndCommandLineAgree();
     void fetchesTheAddressAsABrowserReadsIt();
     void pageInTheCharsetItDeclares();
+    void eachPageIsJudgedByItsOwnVideo();
 };
 
 void TestPageExtractor::windowAndCommandLineAgree()
@@ -138,10 +139,11 @@ void TestPageExtractor::windowAndCommandLineAgree()
     QCOMPARE(fromModel[2][u"labels"_s].toArray(), (QJsonArray{u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s}));
     QCOMPARE(fromModel[3][u"author"_s].toString(), u"第二位作者的名字很长"_s);
     QCOMPARE(fromModel[3][u"video"_s].toString(), u"http://127.0.0.1:1/v.mp4"_s);
+    QCOMPARE(fromModel[3][u"status_line"_s].toString(), u"视频提取失败: 页面中没有视频"_s);
     QCOMPARE(fromModel[4], fromModel[3]); // an empty page changes nothing
     QCOMPARE(fromModel[5][u"status_line"_s].toString(), u"视频提取失败: 页面不完整"_s);
     QCOMPARE(fromModel[5][u"labels"_s], fromModel[3][u"labels"_s]);
-    QCOMPARE(fromModel[6][u"status_line"_s].toString(), u"视频提取完毕.."_s);
+    QCOMPARE(fromModel[6][u"status_line"_s].toString(), u"视频提取失败: 服务器返回 404"_s);
     QCOMPARE(fromModel[6][u"status"_s].toInt(), 404);
     QCOMPARE(process.exitCode(), 1);
 }
@@ -186,6 +188,59 @@ void TestPageExtractor::pageInTheCharsetItDeclares()
     QCOMPARE(outcome.labels.description, u"火锅真好吃"_s);
     QCOMPARE(outcome.nameHint.author, u"山城小李"_s);
     QCOMPARE(outcome.nameHint.description, u"火锅真好吃"_s);
+}
+
+// The record carries fields over from earlier pages, but only a page that
+// names its own video gives one: the video marker behind its own poster marker.
+void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
+{
+    struct Step
+    {
+        const char* what;
+        FetchResult page;
+        QString status;
+        QString video; // what play, download and copy link get; empty: none
+    };
+    auto page = [](const QByteArray& text, int httpStatus = 200) {
+        return FetchResult{true, QString::fromUtf8(text), {}, httpStatus};
+    };
+    const QString video = u"http://127.0.0.1:1/v.mp4"_s;
+    const QString done = u"视频提取完毕.."_s;
+    const QString noVideo = u"视频提取失败: 页面中没有视频"_s;
+    const QList<Step> steps{
+        {"a full page", page(FullPage), done, video},
+        {"no poster marker", page(NoPoster), noVideo, {}},
+        {"the full page again", page(FullPage), done, video},
+        {"src before the poster only", page("<video src=\"http://127.0.0.1:1/w.mp4\" poster=\"/p.jpg\">"), noVideo, {}},
+        {"an empty src", page("<video poster=\"/p.jpg\" src=\"\">"), noVideo, {}},
+        {"a 404 page", page("<html>这个作品不存在</html>", 404), u"视频提取失败: 服务器返回 404"_s, {}},
+        {"an empty 503 answer", page({}, 503), u"视频提取失败: 服务器返回 503"_s, {}},
+        {"an empty page", page({}), noVideo, {}},
+        {"a 206 page with its video", page(FullPage, 206), done, video},
+        {"a failed fetch",
+         FetchResult{false, {}, u"cut"_s, 200, FetchFailure::Incomplete},
+         u"视频提取失败: 页面不完整"_s,
+         {}},
+    };
+
+    Transport transport;
+    PageExtractor extractor(transport, photoPagePrefix(builtInSiteHost()));
+    for (const Step& step : steps) {
+        const ExtractionOutcome outcome = extractor.cut(step.page);
+        QVERIFY2(outcome.status == step.status,
+                 qPrintable(u"%1: %2"_s.arg(QString::fromUtf8(step.what), outcome.status)));
+        QVERIFY2(extractor.video() == step.video, step.what);
+        QCOMPARE(outcome.gaveVideo, !step.video.isEmpty());
+    }
+    // The record itself is cut as it always was: the last page's video stays in slot 12.
+    QCOMPARE(extractor.strData().text(PageRecord::VideoAddress), video);
+
+    // A refused address is no extraction: it gives no video and takes none away.
+    extractor.cut(page(FullPage));
+    const ExtractionOutcome refused = extractor.extract(u"https://example.com/x"_s);
+    QCOMPARE(refused.ending, ExtractionOutcome::Ending::Refused);
+    QVERIFY(!refused.gaveVideo);
+    QCOMPARE(extractor.video(), video);
 }
 
 QTEST_GUILESS_MAIN(TestPageExtractor)

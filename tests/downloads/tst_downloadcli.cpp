@@ -37,6 +37,7 @@ private slots:
     void videoLandsInTheFolderNumberedNotReplaced();
     void failedDownloadExitsOne_data();
     void failedDownloadExitsOne();
+    void pageWithoutItsOwnVideoSavesNothing();
     void concurrentRunsKeepTheirOwnBytes();
     void folderThatCannotBeMadeSaysWhy_data();
     void folderThatCannotBeMadeSaysWhy();
@@ -140,6 +141,34 @@ void TestDownloadCli::failedDownloadExitsOne()
     const QString error = run.lines[0][u"download_error"_s].toString();
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// The second page names no video; the record's video is still the first
+// page's, which must not be saved again under the second page's names.
+void TestDownloadCli::pageWithoutItsOwnVideoSavesNothing()
+{
+    m_out = m_dir.filePath(u"out-novideo"_s);
+    QFile second(m_dir.filePath(u"second.html"_s));
+    QVERIFY(second.open(QIODevice::WriteOnly));
+    second.write(u"<div id=\"qqzone_web\">\r\n<span>别人: 别的 </span>"_s.toUtf8());
+    second.close();
+
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                  {u"--download"_s,
+                   m_out,
+                   u"--page"_s,
+                   writePage(m_site.url(u"/video/1.mp4"_s), u"first.html"_s),
+                   u"--page"_s,
+                   second.fileName()});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60'000);
+    const Run run = collect(process);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.lines.size(), 2);
+    QVERIFY(run.lines[0].contains(u"download"_s));
+    QVERIFY(!run.lines[1].contains(u"download"_s));
+    QVERIFY(!run.lines[1].contains(u"download_error"_s));
+    QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{u"2013-06-01_作者_描述.mp4"_s});
 }
 
 // Two runs at once whose pages propose the same name: each reserves a name of

@@ -38,12 +38,18 @@ class TestDownloads : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { qDeleteAll(m_downloads->windows()); }
+    void cleanup()
+    {
+        qDeleteAll(m_downloads->windows());
+        m_homeIn.reset();
+    }
     void refusesAddressesOtherThanWeb_data();
     void refusesAddressesOtherThanWeb();
     void proposesTheVideoNameInTheDownloadFolder();
     void startsInTheDownloadFolder_data();
     void startsInTheDownloadFolder();
+    void remembersTheFolderLastSavedInto_data();
+    void remembersTheFolderLastSavedInto();
     void downloadsIntoTheChosenFile();
     void replacesTheFileTheUserAgreedToReplace();
     void retryOnlyAfterAFailure();
@@ -56,6 +62,8 @@ private slots:
     void longAddressIsCutBeforeItIsShown();
     void serverTextKeepsTheWindowItsSize();
     void boxesShowPlainText();
+    void progressWindowStaysAboveTheMainWindow_data();
+    void progressWindowStaysAboveTheMainWindow();
 
 private:
     DownloadWindow* startDownload(const QString& address, const QString& path);
@@ -67,6 +75,9 @@ private:
     QWidget m_mainWindow;
     std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The user's home, with the one setting the program keeps.
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<HomeIn> m_homeIn;
     QStringList m_asked; // the proposed paths the save dialog was opened with
     QList<QWidget*> m_askedOver; // and the windows it was opened over
     QString m_answer; // what the user picks in the save dialog
@@ -75,6 +86,8 @@ private:
 
 void TestDownloads::initTestCase()
 {
+    QCoreApplication::setOrganizationName(u"Velmora"_s);
+    QCoreApplication::setApplicationName(u"Pellucor"_s);
     QString error;
     QVERIFY2(m_site.start(&error), qPrintable(error));
     m_video = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
@@ -85,6 +98,8 @@ void TestDownloads::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_home = std::make_unique<QTemporaryDir>();
+    m_homeIn = std::make_unique<HomeIn>(m_home->path());
     m_asked.clear();
     m_askedOver.clear();
     m_told.clear();
@@ -147,7 +162,7 @@ void TestDownloads::proposesTheVideoNameInTheDownloadFolder()
 void TestDownloads::startsInTheDownloadFolder_data()
 {
     QTest::addColumn<bool>("blocked"); // a file where the folder would be
-    QTest::newRow("a new account: the folder is made") << false;
+    QTest::newRow("a new account: proposed, not made") << false;
     QTest::newRow("no folder can be made: home") << true;
 }
 
@@ -170,7 +185,55 @@ void TestDownloads::startsInTheDownloadFolder()
 
     QVERIFY(downloadFolder.startsWith(home.path()));
     QCOMPARE(QFileInfo(proposed).absolutePath(), blocked ? home.path() : downloadFolder);
-    QCOMPARE(QFileInfo(downloadFolder).isDir(), !blocked);
+    QVERIFY(!QFileInfo(downloadFolder).isDir());
+}
+
+void TestDownloads::remembersTheFolderLastSavedInto_data()
+{
+    QTest::addColumn<QString>("saveInto"); // "", the download folder, or another folder
+    QTest::addColumn<bool>("downloadFolderKept");
+    QTest::newRow("cancelled: nothing made, nothing kept") << QString() << false;
+    QTest::newRow("saved into the download folder: it stays") << u"Downloads"_s << true;
+    QTest::newRow("saved elsewhere: proposed from then on") << u"videos"_s << false;
+}
+
+// Through the window's 下载视频, on an account that has no download folder yet.
+void TestDownloads::remembersTheFolderLastSavedInto()
+{
+    QFETCH(QString, saveInto);
+    QFETCH(bool, downloadFolderKept);
+    const QTemporaryDir& home = *m_home;
+    const QString downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QCOMPARE(downloadFolder, home.filePath(u"Downloads"_s));
+    QVERIFY(QDir(home.path()).mkdir(u"videos"_s));
+
+    WindowFixture f;
+    f.site.on("/v.mp4", {videoHead("200 OK", 1000) + QByteArray(1000, 'v')});
+    Downloads downloads(&f.transport);
+    QString proposed;
+    bool proposedFolderExists = false;
+    downloads.askSavePath = [&](QWidget*, const QString& path) {
+        proposed = path;
+        proposedFolderExists = QFileInfo(path).dir().exists(); // a dialog opens in a folder that exists
+        return saveInto.isEmpty() ? QString() : home.filePath(saveInto + u"/v.mp4"_s);
+    };
+    f.services.downloads = &downloads;
+    downloads.setParentWindow(&f.window());
+    f.extractVideo(f.site.url("/v.mp4"));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(QFileInfo(proposed).absolutePath(), downloadFolder);
+    QVERIFY(proposedFolderExists);
+    QCOMPARE(QFileInfo(downloadFolder).isDir(), downloadFolderKept);
+    if (!saveInto.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(saveInto + u"/v.mp4"_s)), Patience);
+
+    // The next run proposes the folder last saved into, while it is there.
+    const QString next = Downloads(&m_transport).proposedPath(f.site.url("/v.mp4"));
+    QCOMPARE(QFileInfo(next).absolutePath(), saveInto.isEmpty() ? downloadFolder : home.filePath(saveInto));
+    if (saveInto == u"videos"_s) {
+        QVERIFY(QDir(home.filePath(u"videos"_s)).removeRecursively());
+        QCOMPARE(QFileInfo(Downloads(&m_transport).proposedPath(f.site.url("/v.mp4"))).absolutePath(), downloadFolder);
+    }
 }
 
 void TestDownloads::downloadsIntoTheChosenFile()
@@ -309,8 +372,8 @@ void TestDownloads::endingTheProgramRemovesThePartFiles_data()
 }
 
 // The closing dialog ends the program at once, and nothing is left to carry a
-// download on: the part files of the running one and of the failed one go,
-// without a question and without waiting.
+// download on: once the user agrees to leave the running one, the part files
+// of the running one and of the failed one go, without waiting.
 void TestDownloads::endingTheProgramRemovesThePartFiles()
 {
     QFETCH(QMessageBox::StandardButton, answer);
@@ -333,10 +396,10 @@ void TestDownloads::endingTheProgramRemovesThePartFiles()
     QTRY_COMPARE_WITH_TIMEOUT(windows[1]->job()->state(), State::Failed, Patience);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
 
-    f.boxes.answers = {answer};
+    f.boxes.answers = {QMessageBox::Yes, answer};
     f.window().close();
     QCOMPARE(f.programExit.ended, 1);
-    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown.size(), 2);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
@@ -447,6 +510,44 @@ void TestDownloads::boxesShowPlainText()
     QVERIFY2(text.contains(u"javascript:<img src=x>"_s), qPrintable(text));
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(title, u"Velmora系列软件"_s);
+}
+
+void TestDownloads::progressWindowStaysAboveTheMainWindow_data()
+{
+    QTest::addColumn<bool>("stalls"); // else the download completes
+    QTest::newRow("while it runs") << true;
+    QTest::newRow("once it is done") << false;
+}
+
+// From the real window: the progress window is a tool window of it, which
+// window managers keep above it, and Escape closes it as 取消 and 关闭 do.
+void TestDownloads::progressWindowStaysAboveTheMainWindow()
+{
+    QFETCH(bool, stalls);
+    WindowFixture f;
+    f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(stalls ? 4096 : 100'000, 'v'), 0, false, stalls});
+    Downloads downloads(&f.transport);
+    downloads.askSavePath = [this](QWidget*, const QString&) { return m_dir->filePath(u"v.mp4"_s); };
+    f.services.downloads = &downloads;
+    Form1& w = f.window();
+    downloads.setParentWindow(&w);
+    w.show();
+    f.extractVideo(f.site.url("/v.mp4"));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(downloads.windows().size(), 1);
+    QPointer<DownloadWindow> window = downloads.windows().first();
+    QCOMPARE(window->windowType(), Qt::Tool);
+    QCOMPARE(window->parentWidget(), &w);
+    QVERIFY(window->isVisible());
+    DownloadJob* job = window->job();
+    QTRY_VERIFY_WITH_TIMEOUT(job->bytesReceived() >= 4096, Patience);
+    if (!stalls)
+        QTRY_COMPARE_WITH_TIMEOUT(job->state(), State::Finished, Patience);
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             stalls ? QStringList() : QStringList{u"v.mp4"_s});
 }
 
 QTEST_MAIN(TestDownloads)

@@ -149,8 +149,10 @@ void TestExtractFaults::faults_data()
     hugeNoLength.fillBytes = hundredMiB;
     QTest::newRow("100 MB page without length")
         << hugeNoLength << QStringList{address} << 1 << false << u"larger"_s << u"视频提取失败: 页面过大"_s;
+    // Pages that arrive but name no video.
+    const QString noVideo = u"视频提取失败: 页面中没有视频"_s;
     QTest::newRow("binary page") << Answer{CannedServer::response(200, noise, "application/octet-stream")}
-                                 << QStringList{address} << 0 << true << QString() << u"视频提取完毕.."_s;
+                                 << QStringList{address} << 3 << true << QString() << noVideo;
     // --page reads an ordinary file of at most the size a fetch takes.
     const QString fifo = m_dir.filePath(u"fifo"_s);
     if (!QFile::exists(fifo))
@@ -162,12 +164,12 @@ void TestExtractFaults::faults_data()
     QTest::newRow("page file is a folder")
         << Answer{} << QStringList{u"--page"_s, m_dir.path()} << 1 << false << u""_s << u"视频提取失败: 无法读取文件"_s;
     const qint64 cap = 32 * 1024 * 1024;
-    QTest::newRow("page file of 32 MiB") << Answer{} << QStringList{u"--page"_s, sparseFile(u"cap.html"_s, cap)} << 0
-                                         << true << QString() << u"视频提取完毕.."_s;
+    QTest::newRow("page file of 32 MiB") << Answer{} << QStringList{u"--page"_s, sparseFile(u"cap.html"_s, cap)} << 3
+                                         << true << QString() << noVideo;
     QTest::newRow("page file over 32 MiB") << Answer{} << QStringList{u"--page"_s, sparseFile(u"over.html"_s, cap + 1)}
                                            << 1 << false << u"larger"_s << u"视频提取失败: 页面过大"_s;
-    QTest::newRow("binary page file") << Answer{} << QStringList{u"--page"_s, writePage(u"noise.bin"_s, noise)} << 0
-                                      << true << QString() << u"视频提取完毕.."_s;
+    QTest::newRow("binary page file") << Answer{} << QStringList{u"--page"_s, writePage(u"noise.bin"_s, noise)} << 3
+                                      << true << QString() << noVideo;
 }
 
 void TestExtractFaults::faults()

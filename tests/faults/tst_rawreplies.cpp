@@ -40,7 +40,7 @@ enum class Fault {
 // What becomes of the payload at each door.
 struct Outcome
 {
-    QString pageFailure; // why the page is refused; empty: it is read
+    QString pageFailure; // why the extraction of the page failed; empty: it gave its video
     bool pageRead = true; // the page's own fields are cut (an empty page is read but cuts nothing)
     bool versionRead = false; // the version file's text comes through
     bool pictureTaken = false; // a picture from this reply is shown and kept
@@ -96,7 +96,9 @@ void addFaultRows()
     QTest::newRow("negative chunk size") << Fault::NegativeChunkSize << Outcome{bad, false, false, false, bad};
     QTest::newRow("two different lengths") << Fault::TwoLengths << Outcome{bad, false, false, false, bad};
     QTest::newRow("103 before the reply") << Fault::EarlyHints << Outcome{{}, true, true, true, {}};
-    QTest::newRow("204 no content") << Fault::NoContent << Outcome{{}, false, false, false, u"204"_s};
+    // Read, but empty: no page, and no video.
+    QTest::newRow("204 no content") << Fault::NoContent
+                                    << Outcome{u"页面中没有视频"_s, false, false, false, u"204"_s};
     QTest::newRow("encoded") << Fault::Encoded << Outcome{{}, true, true, true, u"编码"_s};
     // An error page is a page; it is no picture and no download.
     QTest::newRow("404 with a long reason") << Fault::LongReason << Outcome{{}, true, true, false, u"404"_s};
@@ -291,10 +293,12 @@ void TestRawReplies::commandLine()
     const Run pageRun = extract({m_server.url("/cli/page") + from});
     QCOMPARE(pageRun.lines.size(), 1);
     const QJsonObject pageLine = pageRun.lines.constFirst();
-    QCOMPARE(pageLine[u"fetched"_s].toBool(), outcome.pageFailure.isEmpty());
+    // An empty page came whole: it was fetched, and named no video.
+    const bool fetched = outcome.pageRead || fault == Fault::NoContent;
+    QCOMPARE(pageLine[u"fetched"_s].toBool(), fetched);
     QCOMPARE(pageLine[u"status_line"_s].toString(),
              outcome.pageFailure.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + outcome.pageFailure);
-    QCOMPARE(pageRun.exitCode, outcome.pageFailure.isEmpty() ? 0 : 1);
+    QCOMPARE(pageRun.exitCode, !fetched ? 1 : outcome.pageFailure.isEmpty() ? 0 : 3);
 
     QTemporaryDir out;
     m_server.on("/cli/video-page", {CannedServer::response(200, page(4))});

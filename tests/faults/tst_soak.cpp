@@ -85,8 +85,12 @@ void TestSoak::manyExtractionsInOneWindow()
         elsewhere(broken.url("/missing")), // 404
         elsewhere(u"http://127.0.0.1:1/i/photo/1"_s), // refused
     };
+    const QString noVideo = u"视频提取失败: 页面中没有视频"_s;
     const QHash<QString, QString> failures{
         {others[0], u"视频提取失败: 页面不完整"_s},
+        {others[1], noVideo},
+        {others[2], noVideo},
+        {others[3], u"视频提取失败: 服务器返回 404"_s},
         {others[4], u"视频提取失败: 无法连接服务器"_s},
     };
 
@@ -95,20 +99,22 @@ void TestSoak::manyExtractionsInOneWindow()
     for (int i = 0; i < Extractions; ++i) {
         const bool good = i % 2 == 0;
         const int id = i / 2 % 6 + 1;
-        // A broken or missing page leaves the video as it was; so does page 5,
-        // whose video is cut from the poster tag it lacks.
-        if (good && id != 5)
+        // A broken or missing page leaves the record's video as it was; so does
+        // page 5, whose video is cut from the poster tag it lacks. Neither
+        // gives a video.
+        const bool ownVideo = good && id != 5;
+        if (ownVideo)
             video = site.url(u"/video/%1.mp4"_s.arg(id));
         const QString address = good ? f.pageAddress(QString::number(id)) : others[(i / 2) % others.size()];
         f.addressBox()->setText(address);
         QTest::mouseClick(f.button(u"Command1"_s), Qt::LeftButton);
-        QVERIFY2(f.button(u"Command1"_s)->isEnabled()
-                     && f.label(u"Label5"_s)->text() == failures.value(address, u"视频提取完毕.."_s),
-                 qPrintable(address));
+        const QString status = ownVideo ? u"视频提取完毕.."_s : good ? noVideo : failures.value(address);
+        QVERIFY2(f.button(u"Command1"_s)->isEnabled() && f.label(u"Label5"_s)->text() == status, qPrintable(address));
         QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], video);
+        QCOMPARE(w.extraction().video(), ownVideo ? video : QString());
         // Every request of the extraction, page and pictures, is over and gone.
         QCOMPARE(f.transport.transferCount(), 0);
-        if (i % 3 == 0) {
+        if (i % 3 == 0 && ownVideo) {
             f.clickLitIcon();
             QCOMPARE(w.intPlaying(), 1);
             f.action(u"tz"_s)->trigger();

@@ -33,6 +33,8 @@ Q_DECLARE_METATYPE(CannedServer::Answer)
 namespace {
 
 const QString Done = u"视频提取完毕.."_s;
+// A page that arrived but names no video of its own.
+const QString NoVideo = u"页面中没有视频"_s;
 const QByteArray VersionPath = "/quorbenjc/dmvt/jc.txt";
 
 // What the avatar file holds after the faulty extraction.
@@ -55,10 +57,11 @@ const QColor FirstAvatarColour(200, 0, 0);
 const QColor SecondAvatarColour(0, 160, 0);
 
 // Whatever the fault, the user can go on and the status line says the
-// extraction is over.
-bool windowUsable(WindowFixture& f)
+// extraction is over, as `status`.
+bool windowUsable(WindowFixture& f, const QString& status = Done)
 {
-    return f.button(u"Command1"_s)->isEnabled() && f.addressBox()->isEnabled() && f.label(u"Label5"_s)->text() == Done;
+    return f.button(u"Command1"_s)->isEnabled() && f.addressBox()->isEnabled()
+        && f.label(u"Label5"_s)->text() == status;
 }
 
 // Files beside the avatar whose name starts with "face": a download left
@@ -76,10 +79,10 @@ QStringList strayFaceFiles(const QString& path)
 struct NotingLauncher : DesktopLauncher
 {
     QStringList launched;
-    bool launch(const QString& address, QString* why) override
+    void launch(const QString& address) override
     {
         launched.append(address);
-        return DesktopLauncher::launch(address, why);
+        DesktopLauncher::launch(address);
     }
 };
 
@@ -219,9 +222,9 @@ void TestWindowFaults::secondExtraction_data()
     QRandomGenerator random(20130601);
     for (char& c : noise)
         c = char(random.bounded(256));
-    // No markers: every field is cut from the first page again.
+    // No markers: every field is cut from the first page again, but no video.
     QTest::newRow("random bytes") << Answer{CannedServer::response(200, noise, "application/octet-stream")}
-                                  << goodPoster << goodAvatar << 0 << QString() << firstAuthor << First.date << true
+                                  << goodPoster << goodAvatar << 0 << NoVideo << firstAuthor << First.date << true
                                   << Face::First;
     const QString withNul = u"nul\0name"_s;
     QTest::newRow("NUL bytes in the fields") << Answer{CannedServer::response(
@@ -310,7 +313,7 @@ void TestWindowFaults::secondExtraction()
     QVERIFY(f.button(u"Command1"_s)->isEnabled() && f.addressBox()->isEnabled());
     QCOMPARE(f.label(u"Label5"_s)->text(), failure.isEmpty() ? Done : u"视频提取失败: "_s + failure);
     QCOMPARE(w.intPlaying(), 0);
-    QCOMPARE(w.extraction().strData()[0] != firstPage, failure.isEmpty());
+    QCOMPARE(w.extraction().strData()[0] != firstPage, failure.isEmpty() || failure == NoVideo);
     QCOMPARE(f.label(u"Label1"_s)->text(), author);
     QCOMPARE(f.label(u"Label3"_s)->text(), date);
     QCOMPARE(!f.label(u"Image1"_s)->pixmap().isNull(), posterShown);
@@ -436,7 +439,7 @@ void TestWindowFaults::hostileAddressBox()
     QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{address.toUtf8()});
 
     f.extract(text);
-    QVERIFY(windowUsable(f));
+    QVERIFY(windowUsable(f, u"视频提取失败: 服务器返回 404"_s)); // the server has no such page
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

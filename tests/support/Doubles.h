@@ -46,17 +46,11 @@ struct MessageBoxesDouble : pellucor::MessageBoxes
     }
 };
 
+// No Q_OBJECT: it adds no signals or slots, so tests include it without moc.
 struct LauncherDouble : pellucor::Launcher
 {
     QStringList launched;
-    QString failure; // when set, no browser starts, for this reason
-    bool launch(const QString& address, QString* why) override
-    {
-        launched.append(address);
-        if (why)
-            *why = failure;
-        return failure.isEmpty();
-    }
+    void launch(const QString& address) override { launched.append(address); }
 };
 
 struct ProgramExitDouble : pellucor::ProgramExit
@@ -68,5 +62,9 @@ struct ProgramExitDouble : pellucor::ProgramExit
 struct DownloadHandlerDouble : pellucor::DownloadHandler
 {
     QStringList navigated;
+    int running = 0;
+    int endedAll = 0;
     void navigate(const QString& address) override { navigated.append(address); }
+    int runningCount() const override { return running; }
+    void endAll() override { ++endedAll; }
 };

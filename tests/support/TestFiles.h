@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSettings>
 #include <QString>
 
 // The whole content of a file, or nothing when it cannot be read.
@@ -17,3 +18,27 @@ inline QByteArray videoHead(const QByteArray& statusLine, qint64 length, const Q
     return "HTTP/1.1 " + statusLine + "\r\nContent-Type: video/mp4\r\nContent-Length: " + QByteArray::number(length)
         + "\r\n" + extra + "Connection: close\r\n\r\n";
 }
+
+// The user's home, and the configuration and settings in it, in `home` (a
+// folder of the test's) for the life of the object: what the program finds
+// there and what it keeps there stay out of the account running the tests.
+struct HomeIn
+{
+    explicit HomeIn(const QString& home)
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        // QSettings reads XDG_CONFIG_HOME once per process.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + QStringLiteral("/.config"));
+    }
+    ~HomeIn()
+    {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
+    HomeIn(const HomeIn&) = delete;
+    HomeIn& operator=(const HomeIn&) = delete;
+
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+};

@@ -1,9 +1,17 @@
 #include "CannedServer.h"
+#include "DownloadJob.h"
+#include "DownloadWindow.h"
+#include "Downloads.h"
 #include "Launcher.h"
+#include "MessageBoxes.h"
+#include "TestFiles.h"
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -36,8 +44,13 @@ private slots:
     void doubleClickPastes();
     void lockedBoxTakesNoInput_data();
     void lockedBoxTakesNoInput();
-    void missingBrowserIsReported_data();
-    void missingBrowserIsReported();
+    void browserThatDoesNotComeUpIsReported_data();
+    void browserThatDoesNotComeUpIsReported();
+    void leavingAsksWhileDownloadsRun_data();
+    void leavingAsksWhileDownloadsRun();
+    void boxesAreAsWideAsTheirTitle();
+    void droppedLinkLandsInTheAddressBox_data();
+    void droppedLinkLandsInTheAddressBox();
 };
 
 void TestAuxCommands::withoutVideo_data()
@@ -211,27 +224,218 @@ void TestAuxCommands::lockedBoxTakesNoInput()
     QVERIFY(f.launcher.launched.isEmpty());
 }
 
-void TestAuxCommands::missingBrowserIsReported_data()
+void TestAuxCommands::browserThatDoesNotComeUpIsReported_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("访问官方论坛") << u"Command6"_s;
-    QTest::newRow("访问") << u"Command7"_s;
+    QTest::addColumn<QByteArray>("opener"); // the script on PATH as xdg-open; empty: none there
+    QTest::addColumn<QString>("status"); // after "无法打开浏览器: ", %1 the opener; empty: nothing is reported
+
+    // What xdg-open does on a desktop without a browser: a line in English on
+    // each channel, and exit status 3.
+    const QByteArray noBrowser = "#!/bin/sh\n"
+                                 "out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n"
+                                 "echo \"$out\" >\"$(dirname \"$0\")/stdout\"\n"
+                                 "echo \"$err\" >\"$(dirname \"$0\")/stderr\"\n"
+                                 "echo \"xdg-open: no method available for opening '$1'\"\n"
+                                 "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                 "exit 3\n";
+    const QByteArray opens = "#!/bin/sh\nexit 0\n";
+    // Found on PATH and executable, but its interpreter is missing.
+    const QByteArray cannotStart = "#!/nonexistent/interpreter\n";
+    for (const QString& button : {u"Command6"_s, u"Command7"_s}) {
+        const QByteArray name = button == u"Command6"_s ? "访问官方论坛" : "访问";
+        QTest::newRow(name + ", no opener") << button << QByteArray() << u"找不到 xdg-open (请安装 xdg-utils)"_s;
+        QTest::newRow(name + ", opener cannot start") << button << cannotStart << u"无法启动 %1"_s;
+        QTest::newRow(name + ", no browser") << button << noBrowser << u"没有可用的浏览器 (xdg-open 退出状态 3)"_s;
+        QTest::newRow(name + ", browser opens") << button << opens << QString();
+    }
 }
 
-void TestAuxCommands::missingBrowserIsReported()
+// The real launcher: the opener's end is watched without blocking the window,
+// and its own words stay off the terminal.
+void TestAuxCommands::browserThatDoesNotComeUpIsReported()
 {
     QFETCH(QString, button);
-    // The real launcher on a machine without the desktop's URL opener.
-    QTemporaryDir emptyBin;
+    QFETCH(QByteArray, opener);
+    QFETCH(QString, status);
+    QTemporaryDir bin;
+    const QString script = bin.filePath(u"xdg-open"_s);
+    if (!opener.isEmpty()) {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(opener);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    qputenv("PATH", QFile::encodeName(bin.path()) + (opener.isEmpty() ? QByteArray() : ':' + savedPath));
     DesktopLauncher launcher;
     WindowFixture f(u"127.0.0.1:1"_s);
     f.services.launcher = &launcher;
     f.addressBox()->setText(f.pageAddress(u"1"_s));
+    const QString before = f.status();
     QTest::mouseClick(f.button(button), Qt::LeftButton);
     qputenv("PATH", savedPath);
-    QCOMPARE(f.status(), u"无法打开浏览器: 找不到 xdg-open (请安装 xdg-utils)"_s);
+
+    if (status.isEmpty()) {
+        QTest::qWait(500);
+        QCOMPARE(f.status(), before);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(f.status(), u"无法打开浏览器: "_s + status.replace(u"%1"_s, script), 10'000);
+    }
+    if (opener.contains("readlink")) {
+        QCOMPARE(readFile(bin.filePath(u"stdout"_s)), QByteArray("/dev/null\n"));
+        QCOMPARE(readFile(bin.filePath(u"stderr"_s)), QByteArray("/dev/null\n"));
+    }
+}
+
+void TestAuxCommands::leavingAsksWhileDownloadsRun_data()
+{
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<bool>("ended"); // else the window stays and the downloads run on
+
+    QTest::newRow("取消 keeps the window") << QList{QMessageBox::Cancel} << false;
+    QTest::newRow("the box closed keeps it") << QList{QMessageBox::NoButton} << false;
+    QTest::newRow("是, then 否 in the closing dialog") << QList{QMessageBox::Yes, QMessageBox::No} << true;
+    QTest::newRow("是, then 是 in the closing dialog") << QList{QMessageBox::Yes, QMessageBox::Yes} << true;
+    QTest::newRow("是, then 取消 in the closing dialog") << QList{QMessageBox::Yes, QMessageBox::Cancel} << false;
+}
+
+// Two transfers that stall half-way: leaving would lose them, so the user is
+// asked first; when the program ends, their part files go with it.
+void TestAuxCommands::leavingAsksWhileDownloadsRun()
+{
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, ended);
+    QTemporaryDir saved;
+    QTemporaryDir home;
+    const HomeIn at(home.path());
+    WindowFixture f;
+    f.site.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    Downloads downloads(&f.transport);
+    int asked = 0;
+    downloads.askSavePath = [&](QWidget*, const QString&) { return saved.filePath(u"v%1.mp4"_s.arg(++asked)); };
+    f.services.downloads = &downloads;
+    Form1& w = f.window();
+    downloads.setParentWindow(&w);
+    w.show();
+    f.extractVideo(f.site.url("/stall.mp4"));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(downloads.windows().size(), 2);
+    for (DownloadWindow* window : downloads.windows())
+        QTRY_COMPARE_WITH_TIMEOUT(window->job()->bytesReceived(), 4096, 10'000);
+
+    f.boxes.answers = answers;
+    QTest::mouseClick(f.button(u"Command4"_s), Qt::LeftButton);
+    QVERIFY(!f.boxes.shown.isEmpty());
+    const MessageBoxesDouble::Shown first = f.boxes.shown.first();
+    QCOMPARE(first.title, u"Velmora系列软件"_s);
+    QCOMPARE(first.text, u"还有 2 个视频正在下载,退出程序将取消这些下载。\r \r是否退出?"_s);
+    QCOMPARE(first.icon, QMessageBox::Information);
+    QCOMPARE(first.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    // Agreeing leads to the closing dialog, as when nothing runs.
+    QCOMPARE(f.boxes.shown.size(), answers.first() == QMessageBox::Yes ? 2 : 1);
+    if (f.boxes.shown.size() == 2)
+        QVERIFY(f.boxes.shown[1].text.startsWith(u"感谢您对Velmora"_s));
+
+    QCOMPARE(f.programExit.ended, ended ? 1 : 0);
+    QCOMPARE(w.isVisible(), !ended);
+    const QStringList left = QDir(saved.path()).entryList(QDir::Files | QDir::Hidden);
+    if (ended) {
+        QCOMPARE(left, QStringList()); // no part file outlives the program
+    } else {
+        QCOMPARE(left.size(), 2);
+        for (DownloadWindow* window : downloads.windows())
+            QCOMPARE(window->job()->state(), DownloadJob::State::Running);
+    }
+}
+
+// The real message box, from the window: its shortest text would make a box
+// so narrow that a window manager cuts its title ("Velm… 列软件").
+void TestAuxCommands::boxesAreAsWideAsTheirTitle()
+{
+    QtMessageBoxes boxes;
+    WindowFixture f(u"127.0.0.1:1"_s);
+    f.services.messageBoxes = &boxes;
+    Form1& w = f.window();
+    w.show();
+    QString title;
+    int width = 0;
+    QTimer::singleShot(0, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(title, u"Velmora系列软件"_s);
+    // The title in a title bar's bold face, with room for the window's icon
+    // and three buttons beside it.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(title) + 128;
+    QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
+}
+
+void TestAuxCommands::droppedLinkLandsInTheAddressBox_data()
+{
+    QTest::addColumn<QString>("where"); // the control it is dropped on
+    QTest::addColumn<QString>("text"); // the drag's plain text; empty: none
+    QTest::addColumn<QStringList>("urls"); // its links
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<QString>("landed"); // the address box's text after the drop
+
+    const QString page = u"http://127.0.0.1:1/i/photo/3"_s;
+    QTest::newRow("from a browser, on the poster") << u"Image1"_s << page << QStringList{page} << true << page;
+    QTest::newRow("on the address box: it replaces its text")
+        << u"Text1"_s << page << QStringList{page} << true << page;
+    QTest::newRow("from a chat: text only")
+        << u"Label5"_s << u"看看 "_s + page << QStringList() << true << u"看看 "_s + page;
+    QTest::newRow("links only") << u"Command1"_s << QString() << QStringList{page, u"http://x/2"_s} << true << page;
+    QTest::newRow("locked: nothing lands") << u"Image1"_s << page << QStringList{page} << false << Placeholder;
+}
+
+// Dragged and dropped as a window system does it: to the window, which finds
+// the control under the pointer that takes drops.
+void TestAuxCommands::droppedLinkLandsInTheAddressBox()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QStringList, urls);
+    QFETCH(bool, unlocked);
+    QFETCH(QString, landed);
+    WindowFixture f;
+    Form1& w = unlocked ? f.unlocked() : f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString status = f.status();
+    const int requests = f.site.requestCount("/i/photo/3");
+
+    QMimeData mime;
+    if (!text.isEmpty())
+        mime.setText(text);
+    QList<QUrl> links;
+    for (const QString& url : urls)
+        links.append(QUrl(url));
+    if (!links.isEmpty())
+        mime.setUrls(links);
+    auto* target = f.find<QWidget>(where);
+    QVERIFY(target);
+    const QPoint at = target->mapTo(&w, target->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.windowHandle(), &enter);
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.windowHandle(), &drop);
+
+    QCOMPARE(f.addressBox()->text(), landed);
+    QCOMPARE(enter.isAccepted(), unlocked);
+    // Nothing starts: no extraction, no box, no browser.
+    QCOMPARE(f.status(), status);
+    QCOMPARE(f.site.requestCount("/i/photo/3"), requests);
+    QVERIFY(f.boxes.shown.isEmpty());
+    QVERIFY(f.launcher.launched.isEmpty());
 }
 
 QTEST_MAIN(TestAuxCommands)

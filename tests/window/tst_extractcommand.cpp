@@ -7,8 +7,10 @@
 #include "AlphaImage.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +74,8 @@ private slots:
     void extractionStopsAPlayingVideo();
     void enterExtractsOnlyWhenUnlocked();
     void iconClickDuringTheFetchPlaysThePreviousVideo();
+    void pageWithoutItsOwnVideoGivesNone_data();
+    void pageWithoutItsOwnVideoGivesNone();
 
 private:
     std::unique_ptr<SiteServer> m_site;
@@ -125,7 +129,7 @@ void TestExtractCommand::samplePages()
     f.extract(f.pageAddress(id));
 
     auto label = [&w](const QString& name) { return w.findChild<QLabel*>(name); };
-    QCOMPARE(label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
+    QCOMPARE(label(u"Label5"_s)->text(), video.isEmpty() ? u"视频提取失败: 页面中没有视频"_s : u"视频提取完毕.."_s);
     QVERIFY(w.findChild<QPushButton*>(u"Command1"_s)->isEnabled());
     QCOMPARE(label(u"Label1"_s)->text(), author);
     QCOMPARE(label(u"Label2"_s)->text(), description);
@@ -216,25 +220,28 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
     using Answer = CannedServer::Answer;
     QTest::addColumn<Answer>("page"); // served at /i/photo/2
     QTest::addColumn<QString>("address"); // empty: that page's address
-    QTest::addColumn<QString>("reason"); // empty: the fetch succeeds
+    QTest::addColumn<QString>("reason"); // what the status line gives after "视频提取失败: "
+    QTest::addColumn<bool>("fetched"); // a page arrived
 
-    QTest::newRow("connection refused") << Answer{} << u"http://127.0.0.1:1/?PREFIX/2"_s << u"无法连接服务器"_s;
-    QTest::newRow("silent server") << Answer{{}, 0, true} << QString() << u"服务器无响应"_s;
-    QTest::newRow("closed without an answer") << Answer{"", 0} << QString() << u"服务器无响应"_s;
+    QTest::newRow("connection refused") << Answer{} << u"http://127.0.0.1:1/?PREFIX/2"_s << u"无法连接服务器"_s
+                                        << false;
+    QTest::newRow("silent server") << Answer{{}, 0, true} << QString() << u"服务器无响应"_s << false;
+    QTest::newRow("closed without an answer") << Answer{"", 0} << QString() << u"服务器无响应"_s << false;
     QTest::newRow("page over the size cap")
-        << Answer{CannedServer::response(200, QByteArray(200 * 1024, 'x'))} << QString() << u"页面过大"_s;
+        << Answer{CannedServer::response(200, QByteArray(200 * 1024, 'x'))} << QString() << u"页面过大"_s << false;
     Answer cut{CannedServer::response(200, QByteArray(4096, 'x'))};
     cut.resetAfter = 1000;
-    QTest::newRow("reset mid-body") << cut << QString() << u"页面不完整"_s;
+    QTest::newRow("reset mid-body") << cut << QString() << u"页面不完整"_s << false;
     QTest::newRow("deflate bomb") << Answer{CannedServer::deflated(200, QByteArray(64 * 1024 * 1024, '\0'))}
-                                  << QString() << u"页面过大"_s;
+                                  << QString() << u"页面过大"_s << false;
     QTest::newRow("redirect to a local file")
-        << Answer{CannedServer::redirect("file:///etc/hostname")} << QString() << u"页面跳转无效"_s;
-    QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s;
+        << Answer{CannedServer::redirect("file:///etc/hostname")} << QString() << u"页面跳转无效"_s << false;
+    QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s
+                                   << false;
     // The address rule asks only that the prefix appear somewhere.
-    QTest::newRow("not a web address") << Answer{} << u"x PREFIX/2"_s << u"地址无效"_s;
-    // An empty page is fetched, but there is nothing to cut.
-    QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << QString();
+    QTest::newRow("not a web address") << Answer{} << u"x PREFIX/2"_s << u"地址无效"_s << false;
+    // An empty page is fetched, but there is nothing to cut, and no video.
+    QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << u"页面中没有视频"_s << true;
 }
 
 void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
@@ -242,6 +249,7 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
     QFETCH(CannedServer::Answer, page);
     QFETCH(QString, address);
     QFETCH(QString, reason);
+    QFETCH(bool, fetched);
 
     CannedServer server;
     const auto at = [&](const char* path) { return server.url(path); };
@@ -274,15 +282,16 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
     address = address.isEmpty() ? f.pageAddress(u"2"_s)
                                 : address.replace(u"PREFIX"_s, f.services.addresses.photoPagePrefix());
     f.extract(address);
-    QCOMPARE(f.label(u"Label5"_s)->text(), reason.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + reason);
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取失败: "_s + reason);
     QVERIFY(f.button(u"Command1"_s)->isEnabled());
+    QCOMPARE(w.extraction().video(), QString()); // the previous page's video is not this one's
     QCOMPARE(w.intPlaying(), 0);
     QCOMPARE((QStringList{f.label(u"Label1"_s)->text(), f.label(u"Label2"_s)->text(), f.label(u"Label3"_s)->text()}),
              labels);
     QCOMPARE(f.label(u"Image1"_s)->pixmap().toImage(), poster);
     QCOMPARE(f.alphaImage(u"aicAlphaImage8"_s)->picture(), avatar);
     QCOMPARE(readFile(f.folder.filePath(u"face"_s)), face);
-    for (int slot = reason.isEmpty() ? 1 : 0; slot < PageRecord::SlotCount; ++slot)
+    for (int slot = fetched ? 1 : 0; slot < PageRecord::SlotCount; ++slot)
         QCOMPARE(w.extraction().strData()[slot], record[slot]);
     // The previous page's pictures are not fetched again.
     QCOMPARE(server.requestCount("/p1.png"), 1);
@@ -296,11 +305,11 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
     server.on("/i/photo/1",
               {CannedServer::response(
-                  200, faults::videoPageText(u"第一位"_s, u"一"_s, u"2013-06-01"_s, {}, {}, {}).toUtf8())});
-    server.on(
-        "/i/photo/2",
-        {CannedServer::response(200, faults::videoPageText(u"第二位"_s, u"二"_s, u"2014-07-02"_s, {}, {}, {}).toUtf8()),
-         100});
+                  200, faults::videoPageText(u"第一位"_s, u"一"_s, u"2013-06-01"_s, {}, {}, u"/1.mp4"_s).toUtf8())});
+    server.on("/i/photo/2",
+              {CannedServer::response(
+                   200, faults::videoPageText(u"第二位"_s, u"二"_s, u"2014-07-02"_s, {}, {}, u"/2.mp4"_s).toUtf8()),
+               100});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
     f.services.pageLimits.inactivity = std::chrono::milliseconds(1000);
     f.services.pageLimits.overall = std::chrono::milliseconds(1500);
@@ -327,7 +336,7 @@ void TestExtractCommand::longDateIsShownShort()
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
     server.on("/i/photo/1",
               {CannedServer::response(
-                  200, faults::videoPageText(u"山城小李"_s, u"火锅真好吃"_s, date, {}, {}, {}).toUtf8())});
+                  200, faults::videoPageText(u"山城小李"_s, u"火锅真好吃"_s, date, {}, {}, u"/1.mp4"_s).toUtf8())});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
     Form1& w = f.unlocked();
     f.extract(f.pageAddress(u"1"_s));
@@ -433,6 +442,50 @@ void TestExtractCommand::iconClickDuringTheFetchPlaysThePreviousVideo()
     QVERIFY(!f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
     QVERIFY(!f.alphaImage(u"aicAlphaImage2"_s)->isVisibleTo(&w));
     QVERIFY(w.extraction().strData()[12] != previousVideo);
+}
+
+void TestExtractCommand::pageWithoutItsOwnVideoGivesNone_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("status");
+    // Sample page 5 has no poster marker, so the record keeps page 4's video.
+    QTest::newRow("no poster marker") << u"5"_s << u"视频提取失败: 页面中没有视频"_s;
+    QTest::newRow("missing page") << u"99"_s << u"视频提取失败: 服务器返回 404"_s;
+}
+
+// After a page that names no video of its own, the previous page's video is
+// not offered under this page's names: every way to the video says there is none.
+void TestExtractCommand::pageWithoutItsOwnVideoGivesNone()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, status);
+    WindowFixture f(siteHost(*m_site));
+    Form1& w = f.unlocked();
+    f.extract(f.pageAddress(u"4"_s));
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+
+    f.extract(f.pageAddress(id));
+    QCOMPARE(f.status(), status);
+    QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], m_site->url(u"/video/4.mp4"_s));
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QTest::mouseClick(f.button(u"Command3"_s), Qt::LeftButton);
+    f.pointerOverIcon();
+    f.clickLitIcon();
+    f.action(u"bf2"_s)->trigger();
+    QCOMPARE(f.boxes.shown.size(), 4);
+    for (const MessageBoxesDouble::Shown& box : std::as_const(f.boxes.shown))
+        QCOMPARE(box.text, u"请先获取视频!"_s);
+    QVERIFY(f.downloads.navigated.isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
+    QCOMPARE(f.player.url(), QString());
+    QCOMPARE(f.status(), status);
+
+    // A page with its own video gives it again.
+    f.extract(f.pageAddress(u"1"_s));
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(f.downloads.navigated, QStringList{m_site->url(u"/video/1.mp4"_s)});
 }
 
 QTEST_MAIN(TestExtractCommand)

@@ -117,7 +117,13 @@ void TestPlayback::transitions_data()
     QTest::newRow("the end of the video too")
         << true << u"over click end"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
     QTest::newRow("menu play without video") << false << u"play"_s << u"poster+icon"_s << 0 << u""_s << start << 1;
-    QTest::newRow("menu play before the icon") << true << u"play"_s << u"poster+icon"_s << 0 << u""_s << playing << 0;
+    // A player without an address starts the video as the icon would: the
+    // only way to play from the keyboard.
+    QTest::newRow("menu play before the icon") << true << u"play"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("menu play after stop") << true << u"over click stop play"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("menu play after the end") << true << u"over click end play"_s << u""_s << 1 << Video << playing << 0;
+    QTest::newRow("menu play after a failure")
+        << true << u"over click fail play"_s << u""_s << 1 << Video << playing << 0;
     QTest::newRow("pause with nothing started") << false << u"pause"_s << u"poster+icon"_s << 0 << u""_s << paused << 0;
     QTest::newRow("stop before any extraction")
         << false << u"stop stop"_s << u"poster+icon"_s << 0 << u""_s << stopped << 0;
@@ -273,7 +279,7 @@ void TestPlayback::extractionHidesThePlayer()
     }
 
     f.extract(f.pageAddress(u"none"_s)); // the server's "no such page", which is cut like any page
-    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+    QCOMPARE(f.status(), u"视频提取失败: 服务器返回 404"_s);
     QVERIFY(!f.player.isVisible());
     QCOMPARE(view(f), u"poster+icon"_s);
     QCOMPARE(f.player.url(), QString());

@@ -163,7 +163,7 @@ bool VideoDownloads::prepare()
 bool VideoDownloads::save(const ExtractionOutcome& outcome, QJsonObject& line)
 {
     const QString video = outcome.fields.video;
-    if (m_folder.isEmpty() || !outcome.fetch.ok || video.isEmpty())
+    if (m_folder.isEmpty() || !outcome.gaveVideo)
         return true;
     CliDownloadResult download = m_saved.value(video);
     if (!download.ok)

@@ -37,7 +37,7 @@ public:
 
     // Makes the folder; false, having said why on stderr, when it cannot be made.
     bool prepare();
-    // Saves the video of a page that was fetched, and says how in the line
+    // Saves the video a fetched page named itself, and says how in the line
     // ("download" or "download_error"); false when the download failed.
     bool save(const ExtractionOutcome& outcome, QJsonObject& line);
 

@@ -44,8 +44,8 @@ Sources:
 
 Options:
   --record        also print "record": the page record's slots 0 to 12
-  --download DIR  after each source that was fetched (or read), download the
-                  video whose address the record then holds into DIR, created
+  --download DIR  after each source whose page names a video of its own (see
+                  "status_line"), download that video into DIR, created
                   if missing (when it cannot be, the program says why and
                   stops with exit status 1). The file is named as the window
                   proposes, "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)",
@@ -78,17 +78,23 @@ Output:
   "status" is the HTTP status of the answer (404 for a missing page, which is
   cut like any page); it is left out when no answer came, and for --page.
   "status_line" is what the window's status line reads after this source:
-  "视频提取完毕.." or, when the fetch failed, "视频提取失败: " and a short
-  reason (无法连接服务器, 服务器无响应, 页面过大, 页面不完整, 页面跳转无效,
-  服务器应答无效, 地址无效, 无法读取文件). "labels" are the texts the window's
-  author, description and date labels would show after this source. A failed
-  fetch, or a page that is empty, is not cut and changes no field and no
-  label: they stay as the previous source left them.
+  "视频提取完毕.." when the page names a video of its own (a video address
+  behind the video marker behind its own poster marker), else "视频提取失败: "
+  and a short reason: when the fetch failed, 无法连接服务器, 服务器无响应,
+  页面过大, 页面不完整, 页面跳转无效, 服务器应答无效, 地址无效 or 无法读取文件;
+  for a page without a video of its own, "服务器返回 N" when its HTTP status N
+  is not 2xx, else 页面中没有视频. Such a page leaves "video" (and the record)
+  as the previous page left it, but that video is not this page's: the window
+  then offers none, and --download saves none. "labels" are the texts the
+  window's author, description and date labels would show after this source.
+  A failed fetch, or a page that is empty, is not cut and changes no field and
+  no label: they stay as the previous source left them.
 
 Exit status:
   1 when any fetch or download failed, else 2 when any address was refused
-  or any input line skipped, else 0; 64 for a usage error; 128 + the signal
-  when stopped by SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
+  or any input line skipped, else 3 when any fetched page named no video of
+  its own, else 0; 64 for a usage error; 128 + the signal when stopped by
+  SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
 )help";
 
 CliOptions ended(int status)

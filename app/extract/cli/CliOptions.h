@@ -30,9 +30,11 @@ struct CliOptions
     std::optional<int> exitStatus;
 };
 
-// Exit statuses: a fetch or a download failed; an address was refused; a usage error.
+// Exit statuses: a fetch or a download failed; an address was refused; a page
+// named no video of its own; a usage error.
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitRefused = 2;
+inline constexpr int ExitNoVideo = 3;
 inline constexpr int ExitUsage = 64;
 
 // Reads the arguments (without the program's name); prints help, the version

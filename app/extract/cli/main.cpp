@@ -31,6 +31,7 @@ int main(int argc, char* argv[])
 
     bool anyFailed = false;
     bool anyRefused = false;
+    bool anyWithoutVideo = false;
     auto handle = [&](const CliOptions::Source& source) {
         const ExtractionOutcome outcome = source.kind == CliOptions::Source::PageFile
             ? extractor.cut(readPageFile(source.text))
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
             anyRefused = true;
         } else {
             anyFailed |= !outcome.fetch.ok;
+            anyWithoutVideo |= outcome.fetch.ok && !outcome.gaveVideo;
             anyFailed |= !downloads.save(outcome, line);
             if (options.withRecord)
                 addRecord(line, extractor.strData());
@@ -58,5 +60,7 @@ int main(int argc, char* argv[])
     anyRefused |= input.skipped() > 0;
     if (anyFailed)
         return ExitFailed;
-    return anyRefused ? ExitRefused : 0;
+    if (anyRefused)
+        return ExitRefused;
+    return anyWithoutVideo ? ExitNoVideo : 0;
 }

@@ -1,0 +1,82 @@
+// The program itself, started as a user starts it: what it prints before its
+// window is up.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runtimeFolderWithoutASession_data();
+    void runtimeFolderWithoutASession();
+};
+
+void TestProgram::runtimeFolderWithoutASession_data()
+{
+    QTest::addColumn<bool>("sessionFolder"); // XDG_RUNTIME_DIR is set, as in a login session
+    QTest::addColumn<int>("before"); // the mode of the private folder before the start; 0: none yet
+    QTest::newRow("a root shell: the folder is made") << false << 0;
+    QTest::newRow("a folder left open to others is closed") << false << 0755;
+    QTest::newRow("a folder of the last run") << false << 0700;
+    QTest::newRow("a login session's folder is used as it is") << true << 0;
+}
+
+// Without a login session (a root shell, ssh, a container) XDG_RUNTIME_DIR is
+// unset, and Qt warns about it on the terminal unless the program makes the
+// private folder it would fall back to itself.
+void TestProgram::runtimeFolderWithoutASession()
+{
+    QFETCH(bool, sessionFolder);
+    QFETCH(int, before);
+    QTemporaryDir tmp;
+    QTemporaryDir session;
+    const passwd* user = ::getpwuid(::getuid());
+    QVERIFY(user);
+    const QString folder = tmp.filePath(u"runtime-"_s + QString::fromLocal8Bit(user->pw_name));
+    if (before) {
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(before)), 0);
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, tmp.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.remove(u"QT_LOGGING_RULES"_s);
+    if (sessionFolder)
+        environment.insert(u"XDG_RUNTIME_DIR"_s, session.path());
+    else
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PELLUCOR_EXE), {});
+    QVERIFY(program.waitForStarted());
+    // Start-up is over long before this; the version check's box then waits.
+    QTest::qWait(1500);
+    program.kill();
+    program.waitForFinished();
+
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(!err.contains("XDG_RUNTIME_DIR") && !err.contains("runtime directory"), err.constData());
+    if (sessionFolder) {
+        QVERIFY(!QFileInfo::exists(folder));
+        return;
+    }
+    struct stat made = {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &made), 0);
+    QVERIFY(S_ISDIR(made.st_mode));
+    QCOMPARE(made.st_uid, ::getuid());
+    QCOMPARE(int(made.st_mode & 0777), 0700);
+}
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
