@@ -75,7 +75,7 @@ echo "stand-in site: $site"
 # --- build -------------------------------------------------------------------
 cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_BENCH=ON -DPELLUCOR_BUILD_TESTS=OFF \
     -DPELLUCOR_SITE_HOST="$host" >/dev/null
-cmake --build "$build" -j"$jobs" --target bench_parse bench_pictures pellucor-extract \
+cmake --build "$build" -j"$jobs" --target bench_parse bench_pictures pellucor-extract bench_extract_floor \
     bench_window bench_minimal_window bench_files
 
 extract="$build/app/extract/cli/pellucor-extract"
@@ -145,10 +145,12 @@ awk '/^medians in microseconds/ { on = 1; next } on && /^[0-9]+KiB / { print $1,
         note "1. copying cut / ParseBody, $size page" "$copying (the shared ranges save this)"
     done
 
-# a. A whole extraction as a process beside one bare curl of the page.
+# a. A whole extraction as a process beside one bare curl of the page, and the
+#    least a process with pellucor-extract's libraries takes.
 echo "--- a. pellucor-extract vs curl, $runs runs each"
-fine a "$extract $page" "curl -s -o /dev/null $page"
+fine a "$extract $page" "curl -s -o /dev/null $page" "$build/bench/bench_extract_floor"
 row "a. pellucor-extract vs curl, one page" "$(ms a 1)" "$(ms a 2)" ms "<=1.1"
+row "a. its floor: QtCore and libcurl loaded, vs curl" "$(ms a 3)" "$(ms a 2)" ms "-"
 
 # b. Waiting is free: CPU spent over a page the site holds back for 5 s.
 echo "--- b. pellucor-extract on a page delayed by 5 s, 3 runs"

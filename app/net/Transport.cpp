@@ -193,7 +193,10 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     if (request.decodeContent) {
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // every coding curl can undo
+        // What every server offers and makes at once; brotli as servers make
+        // it on the fly costs a small page more time than its bytes save.
+        // Whatever coding the answer comes in, curl undoes.
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         handle.headers = curl_slist_append(handle.headers, "Accept-Encoding: identity");
