@@ -1,7 +1,7 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
-#include "ProgramServices.h"
-#include "RuntimeFolder.h"
+#include "platform/RuntimeFolder.h"
+#include "window/ProgramServices.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "StandInPage.h"
+#include "bench/StandInPage.h"
 
 #include <QStringList>
 

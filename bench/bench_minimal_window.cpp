@@ -7,7 +7,7 @@
 //
 // Prints one "NAME_ms=X" line and exits.
 
-#include "FirstPaint.h"
+#include "bench/FirstPaint.h"
 
 #include <QApplication>
 #include <QAudioOutput>

@@ -3,10 +3,10 @@
 // marker. The machine is shared, so only ratios of medians taken in one run,
 // with the repetitions interleaved, mean anything; they are printed at the end.
 
-#include "StandInPage.h"
+#include "bench/StandInPage.h"
 
-#include "PageAddress.h"
-#include "PageRecord.h"
+#include "extract/PageAddress.h"
+#include "extract/PageRecord.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,10 +12,10 @@
 //                                       (377x397), SMALL decoded whole; prints
 //                                       both medians and their ratio
 
-#include "PageAddress.h"
-#include "PageExtractor.h"
-#include "PictureLoading.h"
-#include "Transport.h"
+#include "extract/PageAddress.h"
+#include "extract/PageExtractor.h"
+#include "net/PictureLoading.h"
+#include "net/Transport.h"
 
 #include <QColor>
 #include <QCoreApplication>

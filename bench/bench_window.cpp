@@ -14,11 +14,11 @@
 // The window is put together as main.cpp does it (ProgramServices); start-up also runs the
 // version check, which has to find the current version to unlock 提取.
 
-#include "FirstPaint.h"
-#include "Form1.h"
-#include "ProgramServices.h"
+#include "bench/FirstPaint.h"
+#include "window/Form1.h"
+#include "window/ProgramServices.h"
 
-#include "AlphaImage.h"
+#include "platform/AlphaImage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

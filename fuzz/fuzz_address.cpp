@@ -3,7 +3,7 @@
 // and the text after it; otherwise the text is checked against the program's
 // own prefix.
 
-#include "PageAddress.h"
+#include "extract/PageAddress.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 // The input's first line is the Content-Type value, the rest the body; the
 // line is also tried as a charset name itself, as a server may send anything.
 
-#include "TextDecoding.h"
+#include "net/TextDecoding.h"
 
 #include <QByteArray>
 #include <QString>

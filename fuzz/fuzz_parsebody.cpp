@@ -3,7 +3,7 @@
 // over another page's text. Page one is the input up to its first NUL, or its
 // first half when there is none; page two is the rest.
 
-#include "PageRecord.h"
+#include "extract/PageRecord.h"
 
 #include <QByteArray>
 #include <QString>

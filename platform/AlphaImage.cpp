@@ -1,4 +1,4 @@
-#include "AlphaImage.h"
+#include "platform/AlphaImage.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "HandCursor.h"
+#include "platform/HandCursor.h"
 
 namespace pellucor {
 

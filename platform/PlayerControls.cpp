@@ -1,4 +1,4 @@
-#include "PlayerControls.h"
+#include "platform/PlayerControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "QtMediaPlayer.h"
+#include "platform/QtMediaPlayer.h"
 
-#include "PlayerControls.h"
+#include "platform/PlayerControls.h"
 
 #include <QAudioOutput>
 #include <QDebug>

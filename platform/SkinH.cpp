@@ -1,4 +1,4 @@
-#include "SkinH.h"
+#include "platform/SkinH.h"
 
 #include <QApplication>
 #include <QColor>

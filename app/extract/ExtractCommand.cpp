@@ -1,6 +1,6 @@
-#include "ExtractCommand.h"
+#include "extract/ExtractCommand.h"
 
-#include "PageExtractor.h"
+#include "extract/PageExtractor.h"
 
 using namespace Qt::Literals::StringLiterals;
 

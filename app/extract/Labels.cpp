@@ -1,4 +1,4 @@
-#include "Labels.h"
+#include "extract/Labels.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,7 +66,7 @@ QString extractionNoVideoStatus(int httpStatus)
 
 } // namespace pellucor
 
-#include "PageRecord.h"
+#include "extract/PageRecord.h"
 
 namespace pellucor {
 

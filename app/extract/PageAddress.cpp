@@ -1,4 +1,4 @@
-#include "PageAddress.h"
+#include "extract/PageAddress.h"
 
 using namespace Qt::Literals::StringLiterals;
 

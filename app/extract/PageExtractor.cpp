@@ -1,4 +1,4 @@
-#include "PageExtractor.h"
+#include "extract/PageExtractor.h"
 
 namespace pellucor {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DownloadName.h"
-#include "GetBody.h"
-#include "Labels.h"
-#include "PageAddress.h"
-#include "PageRecord.h"
+#include "extract/Labels.h"
+#include "extract/PageAddress.h"
+#include "extract/PageRecord.h"
+#include "files/DownloadName.h"
+#include "net/GetBody.h"
 
 #include <QString>
 

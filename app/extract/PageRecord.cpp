@@ -1,6 +1,6 @@
-#include "PageRecord.h"
+#include "extract/PageRecord.h"
 
-#include "TextSearch.h"
+#include "text/TextSearch.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "FetchFailure.h"
+#include "net/FetchFailure.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "GetBody.h"
+#include "net/GetBody.h"
 
-#include "TextDecoding.h"
+#include "net/TextDecoding.h"
 
 namespace pellucor {
 

@@ -1,6 +1,6 @@
-#include "HttpFetch.h"
+#include "net/HttpFetch.h"
 
-#include "Transport.h"
+#include "net/Transport.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FetchFailure.h"
+#include "net/FetchFailure.h"
 
 #include <QByteArray>
 #include <QEventLoop>

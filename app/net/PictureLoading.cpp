@@ -1,6 +1,6 @@
-#include "PictureLoading.h"
+#include "net/PictureLoading.h"
 
-#include "PartFile.h"
+#include "files/PartFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpFetch.h"
+#include "net/HttpFetch.h"
 
 #include <QImage>
 #include <QImageReader>

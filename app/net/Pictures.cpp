@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "net/Pictures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpFetch.h"
-#include "PictureLoading.h"
+#include "net/HttpFetch.h"
+#include "net/PictureLoading.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "TextDecoding.h"
+#include "net/TextDecoding.h"
 
 #include <QList>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "Form2.h"
+#include "playback/Form2.h"
 
-#include "MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 
 #include <QKeyEvent>
 #include <QSlider>

@@ -1,9 +1,9 @@
-#include "PlaybackControl.h"
+#include "playback/PlaybackControl.h"
 
-#include "Form2.h"
-#include "HttpFetch.h"
-#include "MediaPlayer.h"
-#include "PosterArea.h"
+#include "net/HttpFetch.h"
+#include "platform/MediaPlayer.h"
+#include "playback/Form2.h"
+#include "playback/PosterArea.h"
 
 #include <QImage>
 #include <QScopedValueRollback>

@@ -1,7 +1,7 @@
-#include "PosterArea.h"
+#include "playback/PosterArea.h"
 
-#include "AlphaImage.h"
-#include "MediaPlayer.h"
+#include "platform/AlphaImage.h"
+#include "platform/MediaPlayer.h"
 
 #include <QCursor>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "Addresses.h"
+#include "shell/Addresses.h"
 
-#include "PageAddress.h"
+#include "extract/PageAddress.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "AuxiliaryCommands.h"
+#include "shell/AuxiliaryCommands.h"
 
-#include "PageAddress.h"
+#include "extract/PageAddress.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Addresses.h"
+#include "shell/Addresses.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "Form1Ui.h"
+#include "shell/Form1Ui.h"
 
-#include "AlphaImage.h"
-#include "AuxiliaryCommands.h"
-#include "HandCursor.h"
-#include "MediaPlayer.h"
-#include "PictureLoading.h"
+#include "net/PictureLoading.h"
+#include "platform/AlphaImage.h"
+#include "platform/HandCursor.h"
+#include "platform/MediaPlayer.h"
+#include "shell/AuxiliaryCommands.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Startup.h"
+#include "shell/Startup.h"
 
-#include "SkinH.h"
-#include "VersionCheck.h"
+#include "platform/SkinH.h"
+#include "shell/VersionCheck.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Addresses.h"
-#include "GetBody.h"
+#include "net/GetBody.h"
+#include "shell/Addresses.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "VersionCheck.h"
+#include "shell/VersionCheck.h"
 
-#include "Labels.h"
+#include "extract/Labels.h"
 
 using namespace Qt::Literals::StringLiterals;
 

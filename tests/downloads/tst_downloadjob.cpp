@@ -1,8 +1,8 @@
-#include "CannedServer.h"
-#include "DownloadJob.h"
-#include "Transport.h"
+#include "downloads/DownloadJob.h"
+#include "net/Transport.h"
+#include "support/CannedServer.h"
 
-#include "SiteServer.h"
+#include "site/SiteServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;

@@ -1,10 +1,10 @@
-#include "CannedServer.h"
-#include "DownloadJob.h"
-#include "DownloadWindow.h"
-#include "Downloads.h"
-#include "Transport.h"
+#include "downloads/DownloadJob.h"
+#include "downloads/windows/DownloadWindow.h"
+#include "downloads/windows/Downloads.h"
+#include "net/Transport.h"
+#include "support/CannedServer.h"
 
-#include "SiteServer.h"
+#include "site/SiteServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,8 +19,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;

@@ -4,14 +4,14 @@
 // says why or, where HTTP allows the reply, the final answer read; a failure
 // saves nothing and replaces nothing.
 
-#include "CannedServer.h"
-#include "DownloadJob.h"
-#include "DownloadWindow.h"
-#include "Downloads.h"
-#include "FaultSupport.h"
-#include "Labels.h"
-#include "Transport.h"
-#include "WindowFixture.h"
+#include "downloads/DownloadJob.h"
+#include "downloads/windows/DownloadWindow.h"
+#include "downloads/windows/Downloads.h"
+#include "extract/Labels.h"
+#include "net/Transport.h"
+#include "support/CannedServer.h"
+#include "support/FaultSupport.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -97,8 +97,7 @@ void addFaultRows()
     QTest::newRow("two different lengths") << Fault::TwoLengths << Outcome{bad, false, false, false, bad};
     QTest::newRow("103 before the reply") << Fault::EarlyHints << Outcome{{}, true, true, true, {}};
     // Read, but empty: no page, and no video.
-    QTest::newRow("204 no content") << Fault::NoContent
-                                    << Outcome{u"页面中没有视频"_s, false, false, false, u"204"_s};
+    QTest::newRow("204 no content") << Fault::NoContent << Outcome{u"页面中没有视频"_s, false, false, false, u"204"_s};
     QTest::newRow("encoded") << Fault::Encoded << Outcome{{}, true, true, true, u"编码"_s};
     // An error page is a page; it is no picture and no download.
     QTest::newRow("404 with a long reason") << Fault::LongReason << Outcome{{}, true, true, false, u"404"_s};

@@ -1,11 +1,11 @@
 // Many extractions in one window, good, broken and missing pages mixed, with
 // plays and stops between: nothing may pile up from one to the next.
 
-#include "CannedServer.h"
-#include "FaultSupport.h"
-#include "SitePages.h"
-#include "SiteServer.h"
-#include "WindowFixture.h"
+#include "site/SitePages.h"
+#include "site/SiteServer.h"
+#include "support/CannedServer.h"
+#include "support/FaultSupport.h"
+#include "support/WindowFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 // The window against servers and pages that misbehave: each case ends with the
 // window usable, the status line honest and the avatar file whole.
 
-#include "CannedServer.h"
-#include "FaultSupport.h"
-#include "RecordingOpener.h"
-#include "WindowFixture.h"
+#include "support/CannedServer.h"
+#include "support/FaultSupport.h"
+#include "support/RecordingOpener.h"
+#include "support/WindowFixture.h"
 
-#include "AlphaImage.h"
-#include "Labels.h"
-#include "Launcher.h"
+#include "extract/Labels.h"
+#include "platform/AlphaImage.h"
+#include "platform/Launcher.h"
 
 #include <QDir>
 #include <QElapsedTimer>

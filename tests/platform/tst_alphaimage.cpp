@@ -1,5 +1,5 @@
-#include "AlphaImage.h"
-#include "HandCursor.h"
+#include "platform/AlphaImage.h"
+#include "platform/HandCursor.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -1,7 +1,7 @@
 // The real message boxes, shown under the offscreen platform and answered from
 // a timer the way a user would: what the window's doubles stand in for.
 
-#include "MessageBoxes.h"
+#include "platform/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "CannedServer.h"
-#include "MediaPlayerDouble.h"
-#include "PlayerControls.h"
-#include "QtMediaPlayer.h"
+#include "platform/PlayerControls.h"
+#include "platform/QtMediaPlayer.h"
+#include "support/CannedServer.h"
+#include "support/MediaPlayerDouble.h"
 
 #include <QAbstractButton>
 #include <QApplication>

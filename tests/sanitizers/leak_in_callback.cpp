@@ -6,7 +6,7 @@
 //
 // Usage: leak_in_callback timer|network
 
-#include "Transport.h"
+#include "net/Transport.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

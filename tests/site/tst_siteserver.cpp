@@ -1,5 +1,5 @@
-#include "PageRecord.h"
-#include "SiteServer.h"
+#include "extract/PageRecord.h"
+#include "site/SiteServer.h"
 
 #include <QDir>
 #include <QEventLoop>

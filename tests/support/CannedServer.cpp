@@ -1,4 +1,4 @@
-#include "CannedServer.h"
+#include "support/CannedServer.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -3,10 +3,10 @@
 // Test doubles for the window's outside services: each records what it was
 // asked and answers from a script.
 
-#include "DownloadHandler.h"
-#include "Launcher.h"
-#include "MessageBoxes.h"
-#include "ProgramExit.h"
+#include "downloads/windows/DownloadHandler.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramExit.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 // Pieces the fault and soak tests share: pages and pictures made on the spot,
 // and what the process holds in memory.

@@ -4,12 +4,12 @@
 // given addresses. The transport is real: tests point it at loopback servers.
 // Tests reach the controls by their design names, as a user sees them.
 
-#include "AlphaImage.h"
-#include "CannedServer.h"
-#include "Doubles.h"
-#include "Form1.h"
-#include "MediaPlayerDouble.h"
-#include "Transport.h"
+#include "net/Transport.h"
+#include "platform/AlphaImage.h"
+#include "support/CannedServer.h"
+#include "support/Doubles.h"
+#include "support/MediaPlayerDouble.h"
+#include "window/Form1.h"
 
 #include <QAction>
 #include <QEventLoop>

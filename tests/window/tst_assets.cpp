@@ -2,9 +2,9 @@
 // the sizes the window draws them are those sizes and those pixels, and the
 // hand cursor agrees with the cursor file it stands in for.
 
-#include "AlphaImage.h"
-#include "PictureLoading.h"
-#include "WindowFixture.h"
+#include "net/PictureLoading.h"
+#include "platform/AlphaImage.h"
+#include "support/WindowFixture.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "CannedServer.h"
-#include "DownloadJob.h"
-#include "DownloadWindow.h"
-#include "Downloads.h"
-#include "Launcher.h"
-#include "MessageBoxes.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "downloads/DownloadJob.h"
+#include "downloads/windows/DownloadWindow.h"
+#include "downloads/windows/Downloads.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
+#include "support/CannedServer.h"
+#include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "CannedServer.h"
-#include "FaultSupport.h"
-#include "SiteServer.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "site/SiteServer.h"
+#include "support/CannedServer.h"
+#include "support/FaultSupport.h"
+#include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
-#include "AlphaImage.h"
+#include "platform/AlphaImage.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // The window on a screen of twice the pixel density: twice as many pixels,
 // and every picture drawn from its twice-as-large twin, so nothing is blurred.
 
-#include "AlphaImage.h"
-#include "Form1Ui.h"
-#include "WindowFixture.h"
+#include "platform/AlphaImage.h"
+#include "shell/Form1Ui.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QTest>

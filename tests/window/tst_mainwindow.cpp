@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 
-#include "AlphaImage.h"
+#include "platform/AlphaImage.h"
 
 #include <QAccessible>
 #include <QAction>

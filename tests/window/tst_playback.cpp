@@ -1,9 +1,9 @@
-#include "CannedServer.h"
-#include "WindowFixture.h"
+#include "support/CannedServer.h"
+#include "support/WindowFixture.h"
 
-#include "AlphaImage.h"
-#include "Form2.h"
-#include "QtMediaPlayer.h"
+#include "platform/AlphaImage.h"
+#include "platform/QtMediaPlayer.h"
+#include "playback/Form2.h"
 
 #include <QApplication>
 #include <QBuffer>

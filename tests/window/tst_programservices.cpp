@@ -2,9 +2,9 @@
 // extraction from the stand-in site: the wiring that main() does and the
 // window tests replace with doubles.
 
-#include "SiteServer.h"
+#include "site/SiteServer.h"
 
-#include "ProgramServices.h"
+#include "window/ProgramServices.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "CannedServer.h"
-#include "WindowFixture.h"
+#include "support/CannedServer.h"
+#include "support/WindowFixture.h"
 
-#include "SkinH.h"
+#include "platform/SkinH.h"
 
 #include <QApplication>
 #include <QEventLoop>

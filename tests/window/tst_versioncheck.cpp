@@ -1,4 +1,4 @@
-#include "VersionCheck.h"
+#include "shell/VersionCheck.h"
 
 #include <QTest>
 

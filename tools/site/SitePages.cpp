@@ -1,4 +1,4 @@
-#include "SitePages.h"
+#include "site/SitePages.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "SitePictures.h"
+#include "site/SitePictures.h"
 
 #include <QBuffer>
 #include <QImage>

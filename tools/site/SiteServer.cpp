@@ -1,7 +1,7 @@
-#include "SiteServer.h"
+#include "site/SiteServer.h"
 
-#include "SitePages.h"
-#include "SitePictures.h"
+#include "site/SitePages.h"
+#include "site/SitePictures.h"
 
 #include <httplib.h>
 

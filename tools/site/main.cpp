@@ -1,7 +1,7 @@
 // pellucor-site: the loopback stand-in for the video site and the vendor's
 // servers, for trying the program by hand. Serves until killed.
 
-#include "SiteServer.h"
+#include "site/SiteServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,0 +1,180 @@
+#include "cli/CliDownload.h"
+
+#include "downloads/ByteSizes.h"
+#include "downloads/DownloadJob.h"
+#include "extract/PageExtractor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+constexpr qsizetype ShownNameLength = 32;
+constexpr qint64 RedrawMs = 200;
+
+// Addresses, names and reasons come from pages and servers. On a terminal a
+// control character in them is a command (a new title, a cleared screen, a
+// line drawn over this one) and a direction mark reorders what is read, so
+// each is shown as U+FFFD instead.
+QString forTerminal(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        if (hidden)
+            shown.append(QChar::ReplacementCharacter);
+        else
+            shown.append(QString::fromUcs4(&c, 1));
+    }
+    return shown;
+}
+
+void printErr(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// On a terminal: one line redrawn in place. Elsewhere (a log, a pipe): a line
+// at the start and one at the end, nothing in between.
+class ProgressReport
+{
+public:
+    explicit ProgressReport(const DownloadJob& job)
+        : m_job(job)
+        , m_terminal(::isatty(::fileno(stderr)) == 1)
+    {
+        const QString name = QFileInfo(job.targetPath()).fileName();
+        m_name = forTerminal(name.size() > ShownNameLength ? name.left(ShownNameLength - 1) + u"…"_s : name);
+        if (!m_terminal)
+            printErr(u"downloading %1 -> %2\n"_s.arg(forTerminal(job.address()), forTerminal(job.targetPath())));
+        m_sinceRedraw.start();
+        update(true);
+    }
+
+    void update(bool force = false)
+    {
+        if (!m_terminal || (!force && m_sinceRedraw.elapsed() < RedrawMs))
+            return;
+        m_sinceRedraw.restart();
+        const qint64 received = m_job.bytesReceived();
+        const qint64 total = m_job.bytesTotal();
+        QString line = m_name + u"  "_s + formatBytes(received);
+        if (total > 0)
+            line += u" / %1  %2%"_s.arg(formatBytes(total)).arg(received * 100 / total, 3);
+        line += u"  "_s + formatSpeed(m_job.bytesPerSecond());
+        printErr(u"\r"_s + line + u"\x1b[K"_s);
+    }
+
+    void end(const CliDownloadResult& result)
+    {
+        if (m_terminal)
+            printErr(u"\r\x1b[K"_s);
+        if (result.ok)
+            printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.path)).arg(result.bytes));
+        else
+            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.error)));
+    }
+
+private:
+    const DownloadJob& m_job;
+    const bool m_terminal;
+    QString m_name;
+    QElapsedTimer m_sinceRedraw;
+};
+
+} // namespace
+
+CliDownloadResult
+downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint)
+{
+    CliDownloadResult result;
+    auto refuse = [&](const QString& why) {
+        result.error = why;
+        printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(address), forTerminal(why)));
+        return result;
+    };
+    if (!DownloadJob::isDownloadable(address))
+        return refuse(u"不是 http 或 https 地址，无法下载"_s);
+
+    // The job takes the first name that is free, with its part name, as it
+    // starts; another run into the same folder takes another.
+    DownloadJob job(&transport, address, QDir(folder).filePath(proposedDownloadName(hint, address)));
+    job.start();
+    ProgressReport report(job);
+    QEventLoop loop;
+    QObject::connect(&job, &DownloadJob::progress, &loop, [&report] { report.update(); });
+    QObject::connect(&job, &DownloadJob::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &DownloadJob::failed, &loop, &QEventLoop::quit);
+    if (job.state() == DownloadJob::State::Running)
+        loop.exec();
+
+    result.ok = job.state() == DownloadJob::State::Finished;
+    if (result.ok) {
+        result.path = job.targetPath();
+        result.bytes = job.bytesReceived();
+    } else {
+        result.error = job.errorString();
+        job.discardPartial(); // no one is left to carry it on
+    }
+    report.end(result);
+    return result;
+}
+
+VideoDownloads::VideoDownloads(Transport& transport, const QString& folder)
+    : m_transport(transport)
+    , m_folder(folder)
+{
+}
+
+bool VideoDownloads::prepare()
+{
+    if (m_folder.isEmpty())
+        return true;
+    // The command is right but the file system refuses: a failure, not a usage error.
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(m_folder).toStdString(), error);
+    if (error) {
+        std::fprintf(stderr,
+                     "pellucor-extract: cannot create the --download folder %s: %s\n",
+                     QFile::encodeName(m_folder).constData(),
+                     error.message().c_str());
+        return false;
+    }
+    m_folder = QDir(m_folder).absolutePath();
+    return true;
+}
+
+bool VideoDownloads::save(const ExtractionOutcome& outcome, QJsonObject& line)
+{
+    const QString video = outcome.fields.video;
+    if (m_folder.isEmpty() || !outcome.gaveVideo)
+        return true;
+    CliDownloadResult download = m_saved.value(video);
+    if (!download.ok)
+        download = downloadVideo(m_transport, m_folder, video, outcome.nameHint);
+    if (!download.ok) {
+        line.insert(u"download_error"_s, download.error);
+        return false;
+    }
+    m_saved.insert(video, download);
+    line.insert(u"download"_s, QJsonObject{{u"path"_s, download.path}, {u"bytes"_s, download.bytes}});
+    return true;
+}
+
+} // namespace pellucor

@@ -1,0 +1,243 @@
+#include "cli/CliOptions.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+const char Usage[] = "usage: pellucor-extract [--record] [--download DIR] SOURCE...  "
+                     "(SOURCE: ADDRESS | --page FILE | -; see --help)\n";
+
+const char Help[] = R"help(Usage: pellucor-extract [--record] [--download DIR] SOURCE...
+Cut video pages into their fields, as the Pellucor window does, and print one
+JSON object per page.
+
+The sources are handled in order with one page record carried across them,
+exactly as successive extractions in the window: a field whose marker is
+missing from a page keeps (or is derived from) what the previous page left.
+
+Sources:
+  ADDRESS         a video page address; it must pass the window's address
+                  check as typed, and is then fetched over HTTP as a browser
+                  reads it: without the blanks and control characters at
+                  its ends, or the tabs and line breaks within it. A page is
+                  decoded by the charset its answer names, else by the one
+                  it declares in its first 1024 bytes (<meta charset=...>,
+                  or the http-equiv form), else as UTF-8
+  --page FILE     a local file of UTF-8 page text, used as the fetched page
+                  without any address check; it must be an ordinary file of
+                  at most 32 MiB, as a fetched page may be
+  -               addresses read from standard input, one per line (blank
+                  lines are skipped), each handled as it arrives, so that a
+                  list can be piped in. A line longer than 65536 bytes, or
+                  one holding a NUL byte, is no address: it is reported on
+                  stderr with its number (not its text) and skipped, and the
+                  run goes on with the next line
+
+Options:
+  --record        also print "record": the page record's slots 0 to 12
+  --download DIR  after each source whose page names a video of its own (see
+                  "status_line"), download that video into DIR, created
+                  if missing (when it cannot be, the program says why and
+                  stops with exit status 1). The file is named as the window
+                  proposes, "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)",
+                  " (2)"... added rather than replacing a file or taking a
+                  name another download is writing; only http and https
+                  addresses are downloaded, and a video already saved in this
+                  run is not downloaded again. The line gets "download":
+                  {"path": P, "bytes": N}, or "download_error": REASON.
+                  Progress goes to stderr: a line redrawn in place on a
+                  terminal, else a line at the start and one at the end of
+                  each download; text from pages and servers has its control
+                  characters replaced there.
+                  While a download runs its bytes are in "NAME.part" beside
+                  the file. Stopped by SIGINT (Ctrl+C), SIGTERM or SIGHUP,
+                  the run removes that part file before it ends: nothing is
+                  resumed, and the next run saves under the name again.
+  --help          show this help and exit
+  --version       show the version and exit
+
+Output:
+  Each source prints one JSON object on its own line, in UTF-8; a lone half of
+  a surrogate pair in a page (a page declared as UTF-16 can hold one) is
+  written as U+FFFD.
+  A refused address: {"source": S, "refused": MESSAGE}; the record is
+  untouched.
+  Any other source: {"source": S, "fetched": true|false, "status": HTTP,
+  "status_line": TEXT, "author": ..., "description": ..., "date": ...,
+  "avatar": ..., "poster": ..., "video": ..., "labels": [L1, L2, L3]}, plus
+  "error": REASON (in English) when the fetch failed.
+  "status" is the HTTP status of the answer (404 for a missing page, which is
+  cut like any page); it is left out when no answer came, and for --page.
+  "status_line" is what the window's status line reads after this source:
+  "视频提取完毕.." when the page names a video of its own (a video address
+  behind the video marker behind its own poster marker), else "视频提取失败: "
+  and a short reason: when the fetch failed, 无法连接服务器, 服务器无响应,
+  页面过大, 页面不完整, 页面跳转无效, 服务器应答无效, 地址无效 or 无法读取文件;
+  for a page without a video of its own, "服务器返回 N" when its HTTP status N
+  is not 2xx, else 页面中没有视频. Such a page leaves "video" (and the record)
+  as the previous page left it, but that video is not this page's: the window
+  then offers none, and --download saves none. "labels" are the texts the
+  window's author, description and date labels would show after this source.
+  A failed fetch, or a page that is empty, is not cut and changes no field and
+  no label: they stay as the previous source left them.
+
+Exit status:
+  1 when any fetch or download failed, else 2 when any address was refused
+  or any input line skipped, else 3 when any fetched page named no video of
+  its own, else 0; 64 for a usage error; 128 + the signal when stopped by
+  SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
+)help";
+
+CliOptions ended(int status)
+{
+    CliOptions options;
+    options.exitStatus = status;
+    return options;
+}
+
+CliOptions usageError(const char* why)
+{
+    std::fprintf(stderr, "pellucor-extract: %s\n%s", why, Usage);
+    return ended(ExitUsage);
+}
+
+} // namespace
+
+CliOptions parseCliOptions(const QStringList& args)
+{
+    CliOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == u"--help"_s || arg == u"-h"_s) {
+            std::fputs(Help, stdout);
+            return ended(0);
+        }
+        if (arg == u"--version"_s) {
+            std::puts("pellucor-extract " PELLUCOR_VERSION);
+            return ended(0);
+        }
+        if (arg == u"--record"_s) {
+            options.withRecord = true;
+        } else if (arg == u"--download"_s) {
+            if (++i == args.size() || args[i].isEmpty())
+                return usageError("--download needs a folder");
+            options.downloadFolder = args[i];
+        } else if (arg == u"--page"_s) {
+            if (++i == args.size())
+                return usageError("--page needs a file");
+            options.sources.push_back({args[i], CliOptions::Source::PageFile});
+        } else if (arg == u"-"_s) {
+            options.sources.push_back({{}, CliOptions::Source::StandardInput});
+        } else if (arg.startsWith(u"--"_s)) {
+            return usageError("unknown option");
+        } else {
+            options.sources.push_back({arg, CliOptions::Source::Address});
+        }
+    }
+    if (options.sources.empty())
+        return usageError("no source given");
+    return options;
+}
+
+AddressLines::AddressLines(int fd)
+    : m_fd(fd)
+{
+}
+
+// Reads what the input has, waiting for it. Before each read, and now and then
+// while it waits, what the event loop watches (a signal noted on a pipe, for
+// one) gets its turn: this wait is outside the event loop.
+bool AddressLines::fill()
+{
+    char chunk[16 * 1024];
+    for (;;) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        pollfd input{m_fd, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 500);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            // A signal that came with the end of the input still counts.
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+            return false;
+        }
+        m_buffer.append(chunk, got);
+        return true;
+    }
+}
+
+// The next line, line break and all, or what is left at the end of the input.
+// Of a line past the limit nothing is kept: it is dropped as it is read.
+AddressLines::Taken AddressLines::take(QByteArray& line)
+{
+    bool overLong = false;
+    for (;;) {
+        const qsizetype lineBreak = m_buffer.indexOf('\n', m_scanned);
+        if (lineBreak >= 0) {
+            line = m_buffer.first(lineBreak + 1);
+            m_buffer.remove(0, lineBreak + 1);
+            m_scanned = 0;
+            return overLong ? Taken::TooLong : Taken::Line;
+        }
+        if (m_buffer.size() > MaxAddressLineBytes) {
+            overLong = true;
+            m_buffer.clear();
+        }
+        m_scanned = m_buffer.size();
+        if (m_atEnd || !fill()) {
+            m_atEnd = true;
+            line = std::exchange(m_buffer, {});
+            m_scanned = 0;
+            if (overLong)
+                return Taken::TooLong;
+            return line.isEmpty() ? Taken::Nothing : Taken::Line;
+        }
+    }
+}
+
+bool AddressLines::next(QString& address)
+{
+    QByteArray line;
+    for (Taken taken = take(line); taken != Taken::Nothing; taken = take(line)) {
+        ++m_lineNumber;
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const bool tooLong = taken == Taken::TooLong || line.size() > MaxAddressLineBytes;
+        if (tooLong || line.contains('\0')) {
+            // The line itself is not repeated: it may be huge, or hold anything.
+            std::fprintf(stderr, "pellucor-extract: standard input: line %lld ", static_cast<long long>(m_lineNumber));
+            if (tooLong)
+                std::fprintf(stderr, "is longer than %lld bytes", static_cast<long long>(MaxAddressLineBytes));
+            else
+                std::fputs("holds a NUL byte", stderr);
+            std::fputs(", skipped\n", stderr);
+            ++m_skipped;
+            continue;
+        }
+        if (!line.trimmed().isEmpty()) {
+            address = QString::fromUtf8(line);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace pellucor

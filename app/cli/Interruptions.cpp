@@ -1,0 +1,71 @@
+#include "cli/Interruptions.h"
+
+#include "files/PartFile.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pellucor {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void noteSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &number, 1);
+    errno = saved;
+}
+
+} // namespace
+
+Interruptions::Interruptions(QObject* parent)
+    : QObject(parent)
+{
+    // Without the pipe the signals keep their default action: the run ends
+    // all the same, only its part file stays.
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &Interruptions::end);
+    struct sigaction action
+    {
+    };
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before
+        {
+        };
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void Interruptions::end()
+{
+    unsigned char signal = 0;
+    if (::read(signalPipe[0], &signal, 1) != 1)
+        return;
+    const int removed = PartFile::removeAllOpen();
+    // On a terminal the progress line is being redrawn: start a line of our own.
+    std::fprintf(stderr,
+                 "%spellucor-extract: stopped by SIG%s%s\n",
+                 ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "",
+                 sigabbrev_np(signal) ? sigabbrev_np(signal) : "?",
+                 removed > 0 ? "; the unfinished download's part file was removed" : "");
+    std::fflush(nullptr);
+    std::_Exit(128 + signal);
+}
+
+} // namespace pellucor

@@ -1,0 +1,66 @@
+// pellucor-extract: the window's extraction, for scripts. Each source is cut into
+// one page record carried across all of them, as successive extractions in the
+// window are, and reported as one JSON object per line.
+
+#include "cli/CliDownload.h"
+#include "cli/CliOptions.h"
+#include "cli/CliOutput.h"
+#include "cli/Interruptions.h"
+#include "cli/PageFile.h"
+#include "extract/PageAddress.h"
+#include "extract/PageExtractor.h"
+#include "net/Transport.h"
+
+#include <QCoreApplication>
+
+using namespace pellucor;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    Interruptions interruptions;
+    const CliOptions options = parseCliOptions(QCoreApplication::arguments().mid(1));
+    if (options.exitStatus)
+        return *options.exitStatus;
+
+    Transport transport;
+    PageExtractor extractor(transport, photoPagePrefix(builtInSiteHost()));
+    VideoDownloads downloads(transport, options.downloadFolder);
+    if (!downloads.prepare())
+        return ExitFailed;
+
+    bool anyFailed = false;
+    bool anyRefused = false;
+    bool anyWithoutVideo = false;
+    auto handle = [&](const CliOptions::Source& source) {
+        const ExtractionOutcome outcome = source.kind == CliOptions::Source::PageFile
+            ? extractor.cut(readPageFile(source.text))
+            : extractor.extract(source.text);
+        QJsonObject line = outcomeLine(source.text, outcome);
+        if (outcome.ending == ExtractionOutcome::Ending::Refused) {
+            anyRefused = true;
+        } else {
+            anyFailed |= !outcome.fetch.ok;
+            anyWithoutVideo |= outcome.fetch.ok && !outcome.gaveVideo;
+            anyFailed |= !downloads.save(outcome, line);
+            if (options.withRecord)
+                addRecord(line, extractor.strData());
+        }
+        printLine(line);
+    };
+    AddressLines input;
+    for (const CliOptions::Source& source : options.sources) {
+        QString address;
+        if (source.kind != CliOptions::Source::StandardInput)
+            handle(source);
+        else
+            while (input.next(address))
+                handle({address, CliOptions::Source::Address});
+    }
+    anyRefused |= input.skipped() > 0;
+    if (anyFailed)
+        return ExitFailed;
+    if (anyRefused)
+        return ExitRefused;
+    return anyWithoutVideo ? ExitNoVideo : 0;
+}

@@ -1,0 +1,267 @@
+#include "downloads/windows/DownloadWindow.h"
+
+#include "downloads/ByteSizes.h"
+#include "downloads/DownloadJob.h"
+#include "extract/Labels.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+constexpr int TextWidth = 330;
+constexpr int BarSteps = 1000;
+// Laying a text out takes time with its length: a page's address or a
+// server's reason can be megabytes. No text longer than this is measured, and
+// no tooltip holds more.
+constexpr qsizetype LongestShown = 1000;
+constexpr int StatusLines = 2;
+
+// Names, addresses and reasons come from pages and servers: never markup.
+QLabel* plainLabel(const QString& objectName)
+{
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A tooltip guesses whether its text is markup; one that would guess so gets
+// it escaped, on one line as a plain tooltip has it. It holds the first
+// LongestShown characters.
+QString plainToolTip(const QString& text)
+{
+    const QString shown = shortened(text, LongestShown);
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    return u"<p style='white-space:pre'>"_s + shown.toHtmlEscaped() + u"</p>"_s;
+}
+
+// Its start and its end, which are what eliding in the middle shows.
+QString endsOf(const QString& text)
+{
+    if (text.size() <= LongestShown)
+        return text;
+    qsizetype head = LongestShown / 2;
+    qsizetype tail = LongestShown / 2;
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.first(head) + text.last(tail);
+}
+
+// A label for a long name, path or address: cut in the middle, whole (up to a
+// point) in its tooltip, and as wide as the others so that every download
+// window looks alike.
+QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = false)
+{
+    auto* label = plainLabel(objectName);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->setFixedWidth(TextWidth);
+    label->setText(label->fontMetrics().elidedText(endsOf(text), Qt::ElideMiddle, TextWidth));
+    label->setToolTip(plainToolTip(text));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// `text` in at most `lines` lines of `width`, the last one cut short with an
+// ellipsis; line breaks and tabs in it count as spaces.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines)
+{
+    QString shown = shortened(text, LongestShown);
+    for (QChar& c : shown) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    QTextLayout layout(shown, font);
+    layout.setTextOption(QTextOption(Qt::AlignLeft));
+    QStringList kept;
+    qsizetype at = 0;
+    layout.beginLayout();
+    for (int i = 0; i < lines - 1 && at < shown.size(); ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        kept.append(shown.mid(at, line.textLength()).trimmed());
+        at += line.textLength();
+    }
+    layout.endLayout();
+    if (at < shown.size())
+        kept.append(QFontMetrics(font).elidedText(shown.mid(at).trimmed(), Qt::ElideRight, width));
+    return kept.join(u'\n');
+}
+
+} // namespace
+
+// A tool window of the main window: window managers keep it above that window
+// instead of letting a click there bury it.
+DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_job(job)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    job->setParent(this);
+    const QFileInfo target(job->targetPath());
+
+    auto* fields = new QGridLayout;
+    fields->setColumnStretch(1, 1);
+    fields->addWidget(new QLabel(u"文件:"_s), 0, 0);
+    m_name = elidedLabel(u"nameLabel"_s, target.fileName(), true);
+    fields->addWidget(m_name, 0, 1);
+    fields->addWidget(new QLabel(u"保存到:"_s), 1, 0);
+    m_folder = elidedLabel(u"folderLabel"_s, QDir::toNativeSeparators(target.absolutePath()));
+    fields->addWidget(m_folder, 1, 1);
+    fields->addWidget(new QLabel(u"来源:"_s), 2, 0);
+    m_source = elidedLabel(u"sourceLabel"_s, job->address());
+    fields->addWidget(m_source, 2, 1);
+
+    m_bar = new QProgressBar;
+    m_bar->setTextVisible(false);
+    m_amount = plainLabel(u"amountLabel"_s);
+    m_speed = plainLabel(u"speedLabel"_s);
+    m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* numbers = new QHBoxLayout;
+    numbers->addWidget(m_amount, 1);
+    numbers->addWidget(m_speed);
+
+    // A server's reason can be any length: the status keeps its two lines,
+    // and says the rest in its tooltip.
+    m_status = plainLabel(u"statusLabel"_s);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_openFolder = new QPushButton(u"打开文件夹"_s);
+    m_retry = new QPushButton(u"重试"_s);
+    m_cancel = new QPushButton(u"取消"_s);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_openFolder);
+    buttons->addWidget(m_retry);
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addSpacing(4);
+    layout->addWidget(m_bar);
+    layout->addLayout(numbers);
+    layout->addWidget(m_status);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // As wide as the fields above, which the window is laid out by.
+    m_status->setFixedSize(fields->sizeHint().width(), StatusLines * m_status->fontMetrics().lineSpacing());
+
+    connect(m_openFolder, &QPushButton::clicked, this, [path = target.absolutePath()] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    });
+    connect(m_retry, &QPushButton::clicked, job, &DownloadJob::start);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(job, &DownloadJob::progress, this, &DownloadWindow::showProgress);
+    connect(job, &DownloadJob::stateChanged, this, &DownloadWindow::showState);
+    connect(&m_tick, &QTimer::timeout, this, &DownloadWindow::showProgress);
+    m_tick.setInterval(1000);
+    showState();
+}
+
+QString DownloadWindow::statusText() const
+{
+    return m_status->text();
+}
+
+void DownloadWindow::setStatus(const QString& text)
+{
+    m_status->setText(elidedToLines(text, m_status->font(), m_status->width(), StatusLines));
+    m_status->setToolTip(m_status->text() == text ? QString() : plainToolTip(text));
+}
+
+void DownloadWindow::showProgress()
+{
+    const qint64 received = m_job->bytesReceived();
+    const qint64 total = m_job->bytesTotal();
+    const bool running = m_job->state() == DownloadJob::State::Running;
+    const bool finished = m_job->state() == DownloadJob::State::Finished;
+    m_bar->setRange(0, total > 0 || !running ? BarSteps : 0); // 0 to 0: busy, the size is unknown
+    m_bar->setValue(finished ? BarSteps : total > 0 ? int(received * BarSteps / total) : 0);
+    if (total > 0) {
+        m_amount->setText(
+            u"已下载 %1 / %2 (%3%)"_s.arg(formatBytes(received), formatBytes(total)).arg(received * 100 / total));
+    } else {
+        m_amount->setText(u"已下载 %1"_s.arg(formatBytes(received)));
+    }
+    m_speed->setText(running ? u"速度 %1"_s.arg(formatSpeed(m_job->bytesPerSecond())) : QString());
+}
+
+void DownloadWindow::showState()
+{
+    const QString name = QFileInfo(m_job->targetPath()).fileName();
+    const DownloadJob::State state = m_job->state();
+    m_openFolder->setVisible(state == DownloadJob::State::Finished);
+    m_retry->setVisible(state == DownloadJob::State::Failed);
+    m_cancel->setText(state == DownloadJob::State::Finished ? u"关闭"_s : u"取消"_s);
+    m_status->setStyleSheet(state == DownloadJob::State::Failed ? u"color: #b00020;"_s : QString());
+    switch (state) {
+    case DownloadJob::State::Idle:
+    case DownloadJob::State::Running:
+        setWindowTitle(u"正在下载 - "_s + name);
+        setStatus(u"正在下载…"_s);
+        m_tick.start();
+        break;
+    case DownloadJob::State::Finished:
+        setWindowTitle(u"下载完成 - "_s + name);
+        setStatus(u"下载完成"_s); // the name and the folder are shown above
+        m_tick.stop();
+        break;
+    case DownloadJob::State::Failed:
+        setWindowTitle(u"下载失败 - "_s + name);
+        setStatus(u"下载失败: "_s + m_job->errorString());
+        m_retry->setFocus();
+        m_tick.stop();
+        break;
+    case DownloadJob::State::Cancelled:
+        setWindowTitle(u"已取消 - "_s + name);
+        setStatus(u"已取消"_s);
+        m_tick.stop();
+        break;
+    }
+    showProgress();
+}
+
+void DownloadWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DownloadWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_job->state() == DownloadJob::State::Running)
+        m_job->cancel();
+    else
+        m_job->discardPartial();
+    event->accept();
+}
+
+} // namespace pellucor

@@ -1,0 +1,181 @@
+#include "downloads/windows/Downloads.h"
+
+#include "downloads/DownloadJob.h"
+#include "downloads/windows/DownloadWindow.h"
+#include "extract/Labels.h"
+#include "platform/MessageBoxes.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+constexpr int CascadeStep = 24;
+constexpr int CascadeLength = 6;
+
+// The one setting the program keeps: the folder the user last saved a video into.
+const QString FolderSetting = u"downloads/folder"_s;
+
+QString saveWithDialog(QWidget* parent, const QString& proposedPath)
+{
+    const QString suffix = QFileInfo(proposedPath).suffix();
+    const QString filter = u"视频文件 (*.%1);;所有文件 (*)"_s.arg(suffix);
+    return QFileDialog::getSaveFileName(parent, u"保存视频"_s, proposedPath, filter);
+}
+
+// QMessageBox::information() guesses whether a text is markup; addresses and
+// paths are shown as they are. The title is every box's of the program.
+void tellInBox(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, u"Velmora系列软件"_s, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    fitToTitle(box);
+    box.exec();
+}
+
+} // namespace
+
+Downloads::Downloads(Transport* transport, QObject* parent)
+    : QObject(parent)
+    , askSavePath(saveWithDialog)
+    , tell(tellInBox)
+    , m_transport(transport)
+{
+}
+
+Downloads::~Downloads()
+{
+    // Windows without a parent window are ours to close; closing cancels.
+    for (const QPointer<DownloadWindow>& window : std::as_const(m_windows)) {
+        if (window && !window->parentWidget())
+            delete window.data();
+    }
+}
+
+void Downloads::setParentWindow(QWidget* window)
+{
+    m_parentWindow = window;
+}
+
+QString Downloads::proposedFolder() const
+{
+    // The folder last saved into while it is there; else the user's download
+    // folder, which a new account may not have yet; else the home folder,
+    // never the folder the program happened to start in.
+    const QString remembered = QSettings().value(FolderSetting).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QFileInfo folder(downloads);
+    if (!downloads.isEmpty() && (folder.isDir() || (!folder.exists() && folder.dir().exists())))
+        return downloads;
+    return QDir::homePath();
+}
+
+QString Downloads::proposedPath(const QString& address) const
+{
+    const NameHint hint = m_nameHint ? m_nameHint() : NameHint{};
+    return QDir(proposedFolder()).filePath(proposedDownloadName(hint, address));
+}
+
+QString Downloads::askForPath(const QString& address)
+{
+    QString proposed = proposedPath(address);
+    // The dialog opens in the proposed folder only if it is there. A download
+    // folder that a new account lacks is made for the dialog and taken away
+    // again unless the video is saved into it.
+    const QString folder = QFileInfo(proposed).absolutePath();
+    const bool made = !QFileInfo::exists(folder) && QDir().mkdir(folder);
+    if (!QFileInfo(folder).isDir())
+        proposed = QDir(QDir::homePath()).filePath(QFileInfo(proposed).fileName());
+    const QString path = askSavePath(m_parentWindow, proposed);
+    const QString chosenFolder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+    if (made && chosenFolder != folder)
+        QDir().rmdir(folder);
+    if (!chosenFolder.isEmpty())
+        QSettings().setValue(FolderSetting, chosenFolder);
+    return path;
+}
+
+QList<DownloadWindow*> Downloads::windows() const
+{
+    QList<DownloadWindow*> open;
+    for (const QPointer<DownloadWindow>& window : m_windows) {
+        if (window)
+            open.append(window.data());
+    }
+    return open;
+}
+
+int Downloads::runningCount() const
+{
+    const QList<DownloadWindow*> open = windows();
+    return int(std::count_if(open.begin(), open.end(), [](const DownloadWindow* window) {
+        return window->job()->state() == DownloadJob::State::Running;
+    }));
+}
+
+void Downloads::endAll()
+{
+    // Closing a progress window cancels its transfer, or drops what a failed
+    // one kept: nothing is left that a later run could carry on.
+    for (DownloadWindow* window : windows())
+        window->close();
+}
+
+// Over the middle of the main window, each further one a step down and to the
+// right, so that none hides another entirely.
+void Downloads::placeOverParent(QWidget* window) const
+{
+    if (!m_parentWindow)
+        return;
+    window->adjustSize();
+    const int step = CascadeStep * int(m_windows.size() % CascadeLength);
+    const QPoint centre = m_parentWindow->frameGeometry().center();
+    window->move(centre - QPoint(window->width() / 2, window->height() / 2) + QPoint(step, step));
+}
+
+void Downloads::navigate(const QString& address)
+{
+    if (!DownloadJob::isDownloadable(address)) {
+        // A box lays out its whole text, and a page's address can be megabytes.
+        tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(shortened(address, 1000)));
+        return;
+    }
+    const QString path = askForPath(address);
+    if (path.isEmpty())
+        return;
+    const QString target = QFileInfo(path).absoluteFilePath();
+    for (DownloadWindow* window : windows()) {
+        // Two transfers into one part file would mix their bytes.
+        if (QFileInfo(window->job()->targetPath()).absoluteFilePath() == target
+            && window->job()->state() != DownloadJob::State::Finished) {
+            tell(m_parentWindow, u"这个文件正在下载:\n%1"_s.arg(QDir::toNativeSeparators(target)));
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+
+    auto* job = new DownloadJob(m_transport, address, target);
+    job->setReplaceExisting(true);
+    job->setStallLimit(m_stallBytes, m_stallPeriod);
+    auto* window = new DownloadWindow(job, m_parentWindow);
+    m_windows.removeAll(nullptr);
+    placeOverParent(window);
+    m_windows.append(window);
+    window->show();
+    job->start();
+}
+
+} // namespace pellucor

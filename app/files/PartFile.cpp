@@ -1,0 +1,289 @@
+#include "files/PartFile.h"
+
+#include "files/DownloadName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+constexpr int OtherPartNames = 100;
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Anything at all at `path`, a dangling link included.
+bool isTaken(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(encoded(path).constData(), &info) == 0 || errno != ENOENT;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The longest file name, in bytes, that the file system of `folder` takes.
+qsizetype longestName(const QString& folder)
+{
+    const long limit = ::pathconf(encoded(folder.isEmpty() ? u"."_s : folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
+}
+
+const QString PartSuffix = u".part"_s;
+
+// The part files held open, all on the one thread that runs the downloads.
+QList<PartFile*>& openParts()
+{
+    static QList<PartFile*> parts;
+    return parts;
+}
+
+} // namespace
+
+PartFile::~PartFile()
+{
+    close();
+}
+
+bool PartFile::failed(const QString& what, int error)
+{
+    m_error = what + u": "_s + systemReason(error);
+    return false;
+}
+
+// O_EXCL makes the creation fail on any existing name, a link included,
+// instead of opening what is there.
+PartFile::Created PartFile::create(const QString& path)
+{
+    close();
+    m_path = path;
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return Created::Taken;
+        failed(u"无法创建临时文件 "_s + path, error);
+        return Created::Failed;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        failed(u"无法创建临时文件 "_s + path, error);
+        return Created::Failed;
+    }
+    m_fd = fd;
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+    m_error.clear();
+    openParts().append(this);
+    return Created::Yes;
+}
+
+bool PartFile::reserveNumbered(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    m_replacing = false;
+    m_folder = folder;
+    m_name = name;
+    m_nameBytes = qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
+    for (int n = 0; n <= MaxNumberedNames; ++n) {
+        const QString target = dir.filePath(numberedFileName(name, n, m_nameBytes));
+        if (isTaken(target))
+            continue;
+        switch (create(target + PartSuffix)) {
+        case Created::Yes:
+            m_target = target;
+            m_number = n;
+            return true;
+        case Created::Taken:
+            continue; // another download's part: that name is on its way
+        case Created::Failed:
+            return false;
+        }
+    }
+    m_error = u"%1 中没有可用的文件名: %2"_s.arg(folder, name);
+    return false;
+}
+
+bool PartFile::reserveReplacing(const QString& target)
+{
+    m_replacing = true;
+    m_target = target;
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    const qsizetype longest = longestName(info.path());
+    auto partName
+        = [&](const QString& tail) { return folder.filePath(fittedFileName(info.fileName(), tail, longest)); };
+    Created created = create(partName(PartSuffix));
+    for (int i = 0; created == Created::Taken && i < OtherPartNames; ++i) {
+        const QString unique = QString::number(QRandomGenerator::global()->generate(), 36);
+        created = create(partName(u'.' + unique + PartSuffix));
+    }
+    if (created == Created::Taken)
+        m_error = u"无法创建临时文件 %1: 名称都已被占用"_s.arg(partName(PartSuffix));
+    return created == Created::Yes;
+}
+
+bool PartFile::isIntact() const
+{
+    if (m_fd < 0)
+        return false;
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(m_fd, &held) != 0 || ::lstat(encoded(m_path).constData(), &named) != 0)
+        return false;
+    return held.st_nlink > 0 && S_ISREG(named.st_mode) && named.st_dev == m_device && named.st_ino == m_inode;
+}
+
+qint64 PartFile::size() const
+{
+    struct stat info
+    {
+    };
+    return m_fd >= 0 && ::fstat(m_fd, &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+bool PartFile::truncate()
+{
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        const int error = errno;
+        return failed(u"无法清空临时文件 "_s + m_path, error);
+    }
+    return true;
+}
+
+bool PartFile::seekToEnd()
+{
+    if (::lseek(m_fd, 0, SEEK_END) < 0) {
+        const int error = errno;
+        return failed(u"无法续写临时文件 "_s + m_path, error);
+    }
+    return true;
+}
+
+bool PartFile::write(const QByteArray& data)
+{
+    const char* from = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, from, std::size_t(left));
+        if (written < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            return failed(u"写入文件失败"_s, error);
+        }
+        from += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool PartFile::publish()
+{
+    if (!isIntact()) {
+        m_error = u"临时文件 %1 已被删除或替换"_s.arg(m_path);
+        return false;
+    }
+    if (m_replacing) {
+        // rename() puts the file in the place of whatever is at the target, a
+        // link included, in one step; it never writes through a link.
+        if (std::rename(encoded(m_path).constData(), encoded(m_target).constData()) != 0) {
+            const int error = errno;
+            return failed(u"无法保存为 "_s + m_target, error);
+        }
+        close();
+        return true;
+    }
+    if (!publishNumbered())
+        return false;
+    close();
+    return true;
+}
+
+// The reserved name first; when something took it meanwhile, the next free one.
+bool PartFile::publishNumbered()
+{
+    const QByteArray from = encoded(m_path);
+    const QDir dir(m_folder);
+    for (int n = m_number; n <= MaxNumberedNames; ++n) {
+        const QString target = dir.filePath(numberedFileName(m_name, n, m_nameBytes));
+        if (n != m_number && (isTaken(target) || isTaken(target + PartSuffix)))
+            continue;
+        const QByteArray to = encoded(target);
+        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        int error = result == 0 ? 0 : errno;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file system without a no-replace rename: a new link never replaces either.
+            result = ::link(from.constData(), to.constData());
+            error = result == 0 ? 0 : errno;
+            if (result == 0)
+                ::unlink(from.constData());
+        }
+        if (result == 0) {
+            m_target = target;
+            return true;
+        }
+        if (error != EEXIST)
+            return failed(u"无法保存为 "_s + target, error);
+    }
+    m_error = u"%1 中没有可用的文件名: %2"_s.arg(m_folder, m_name);
+    return false;
+}
+
+void PartFile::remove()
+{
+    if (isIntact())
+        ::unlink(encoded(m_path).constData());
+    close();
+}
+
+void PartFile::close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        openParts().removeOne(this);
+    }
+    m_fd = -1;
+}
+
+int PartFile::removeAllOpen()
+{
+    int removed = 0;
+    const QList<PartFile*> parts = openParts();
+    for (PartFile* part : parts) {
+        removed += part->isIntact() ? 1 : 0;
+        part->remove();
+    }
+    return removed;
+}
+
+} // namespace pellucor

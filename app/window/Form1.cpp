@@ -1,0 +1,371 @@
+#include "window/Form1.h"
+
+#include "downloads/windows/DownloadHandler.h"
+#include "platform/AlphaImage.h"
+#include "platform/Launcher.h"
+#include "platform/MediaPlayer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramExit.h"
+#include "playback/PosterArea.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The pictures are compiled into this static library; nothing references them
+// by symbol, so register them explicitly.
+static void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace pellucor {
+
+namespace {
+
+const QString BoxTitle = u"Velmora系列软件"_s;
+
+// Why no browser came up, for the status line.
+QString launchFailureText(const LaunchFailure& why)
+{
+    switch (why.kind) {
+    case LaunchFailure::NoOpener:
+        return u"找不到 xdg-open (请安装 xdg-utils)"_s;
+    case LaunchFailure::NotStarted:
+        return u"无法启动 "_s + why.opener;
+    case LaunchFailure::OpenerFailed:
+        break;
+    }
+    if (why.exitStatus < 0)
+        return u"xdg-open 异常退出"_s;
+    // xdg-open's status when it knows no program for the address.
+    if (why.exitStatus == 3)
+        return u"没有可用的浏览器 (xdg-open 退出状态 3)"_s;
+    return u"xdg-open 未能打开网页 (退出状态 %1)"_s.arg(why.exitStatus);
+}
+
+} // namespace
+
+Form1::Form1(const Services& services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_extractor(*services.transport, services.addresses.photoPagePrefix(), services.pageLimits)
+    , m_pictures(
+          *services.transport, services.programFolder, services.dataFolder, &AlphaImage::decode, services.pictureLimits)
+{
+    Q_ASSERT(services.transport && services.player && services.messageBoxes && services.launcher
+             && services.programExit);
+    initAssets();
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Pellucor V1.0"_s);
+    setWindowIcon(QIcon(u":/assets/pellucor.ico"_s));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(668, 546);
+    setMouseTracking(true);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+
+    m_background = Form1Ui::background(devicePixelRatioF());
+    MediaPlayer& player = *services.player;
+    m_ui.setupUi(this, player, services.startDelay);
+    m_ui.Text1->installEventFilter(this);
+    // A link dropped anywhere on the window, the address box included, replaces
+    // the box's text: the box's own drop would insert it into what is there.
+    setAcceptDrops(true);
+    m_ui.Text1->setAcceptDrops(false);
+
+    // Each subsystem sees the window through its own door.
+    PlaybackControl::Window& forPlayback = *this;
+    ExtractCommand::Window& forExtraction = *this;
+    Startup::Window& forStartup = *this;
+    AuxiliaryCommands::Window& forCommands = *this;
+    m_posterArea = std::make_unique<PosterArea>(*m_ui.Image1, *m_ui.aicAlphaImage1, *m_ui.aicAlphaImage2, player);
+    m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, forPlayback);
+    m_extract = std::make_unique<ExtractCommand>(m_extractor, forExtraction);
+    m_startup = std::make_unique<Startup>(services.addresses, services.programFolder, forStartup);
+    m_commands = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, forCommands);
+    connectHandlers();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+Form1::~Form1()
+{
+    // The player's view is ours while we live; the player itself is not.
+    if (m_ui.W1)
+        m_ui.W1->setParent(nullptr);
+}
+
+void Form1::connectHandlers()
+{
+    PlaybackControl* playback = m_playback.get();
+    AuxiliaryCommands* commands = m_commands.get();
+    connect(m_ui.Command1, &QPushButton::clicked, this, [this] { m_extract->run(); });
+    connect(m_ui.Command2, &QPushButton::clicked, this, [commands] { commands->download(); });
+    connect(m_ui.Command3, &QPushButton::clicked, this, [commands] { commands->copyLink(); });
+    connect(m_ui.Command4, &QPushButton::clicked, this, [commands] { commands->exit(); });
+    connect(m_ui.Command5, &QPushButton::clicked, this, [this] {
+        m_ui.menu->popup(mapToGlobal(PlaybackControl::menuPosition(m_ui.Command5->geometry())));
+    });
+    connect(m_ui.Command6, &QPushButton::clicked, this, [commands] { commands->visitForum(); });
+    connect(m_ui.Command7, &QPushButton::clicked, this, [commands] { commands->openPage(); });
+    connect(m_ui.Timer1, &QTimer::timeout, this, [this] { m_startup->versionCheck(); });
+    connect(m_ui.aicAlphaImage1, &AlphaImage::pointerOver, this, [playback] { playback->pointerOverIcon(); });
+    connect(m_ui.aicAlphaImage2, &AlphaImage::pointerLeave, this, [playback] { playback->pointerLeftLitIcon(); });
+    connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, this, [playback] { playback->litIconClicked(); });
+    connect(m_ui.bf2, &QAction::triggered, this, [playback] { playback->menuPlay(); });
+    connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
+    connect(m_ui.tz, &QAction::triggered, this, [playback] { playback->tzstop(); });
+    connect(m_ui.yl, &QAction::triggered, this, [playback] { playback->openVolumeWindow(); });
+    // Nothing else would tell the user why no browser came up.
+    connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
+        setStatus(u"无法打开浏览器: "_s + launchFailureText(why));
+    });
+    MediaPlayer* player = m_services.player;
+    connect(
+        player, &MediaPlayer::playStateChanged, this, [playback](int state) { playback->playerStateChanged(state); });
+    connect(player, &MediaPlayer::failed, this, [playback](const QString& reason) { playback->playerFailed(reason); });
+}
+
+void Form1::Form_Load()
+{
+    m_startup->Form_Load();
+}
+
+// --- Operations the subsystems share
+
+FetchResult Form1::GetBody(const QString& URL)
+{
+    return pellucor::GetBody(*m_services.transport, URL, m_services.pageLimits);
+}
+
+QImage Form1::LoadPicture(const QString& strFileName)
+{
+    return m_pictures.LoadPicture(strFileName, m_posterArea->posterPixels());
+}
+
+void Form1::DownloadAvatar(const QString& address)
+{
+    const QString file = m_pictures.DownloadAvatar(address);
+    if (!file.isEmpty())
+        m_ui.aicAlphaImage8->loadFile(file);
+}
+
+bool Form1::CheckPageAddress()
+{
+    return m_extract->CheckPageAddress();
+}
+
+void Form1::setStatus(const QString& text)
+{
+    setCaption(*m_ui.Label5, text);
+    // What a screen reader says of the status line: what it is, then what it says.
+    m_ui.Label5->setAccessibleName(u"运行提示: "_s + text);
+}
+
+QMessageBox::StandardButton
+Form1::ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+{
+    return m_services.messageBoxes->show(this, text, BoxTitle, icon, buttons);
+}
+
+void Form1::inform(const QString& text)
+{
+    ask(text, QMessageBox::Information, QMessageBox::Ok);
+}
+
+void Form1::launch(const QString& address)
+{
+    m_services.launcher->launch(address);
+}
+
+void Form1::closeWindow()
+{
+    close();
+}
+
+void Form1::endProgram()
+{
+    m_services.programExit->endNow();
+}
+
+QString Form1::videoAddress() const
+{
+    return m_extractor.video();
+}
+
+// --- For the extract command
+
+QString Form1::pageAddressText() const
+{
+    return m_ui.Text1->text();
+}
+
+void Form1::setExtractEnabled(bool enabled)
+{
+    m_ui.Command1->setEnabled(enabled);
+}
+
+void Form1::showPosterForExtraction()
+{
+    m_playback->extractionStarted();
+}
+
+void Form1::showLabels(const LabelTexts& labels)
+{
+    setCaption(*m_ui.Label3, labels.date);
+    setCaption(*m_ui.Label1, labels.author);
+    setCaption(*m_ui.Label2, labels.description);
+}
+
+void Form1::showPoster(const QString& address)
+{
+    m_posterArea->setPoster(LoadPicture(address));
+}
+
+void Form1::showAvatar(const QString& address)
+{
+    DownloadAvatar(address);
+}
+
+void Form1::extractionEnded()
+{
+    m_playback->extractionEnded();
+}
+
+// --- For playback
+
+QImage Form1::posterPicture()
+{
+    return LoadPicture(m_extractor.strData().text(PageRecord::PosterAddress));
+}
+
+// --- For start-up
+
+void Form1::hidePlayer()
+{
+    m_services.player->setVisible(false);
+}
+
+void Form1::clearWindowIcon()
+{
+    setWindowIcon(QIcon());
+}
+
+void Form1::unlockExtraction()
+{
+    m_ui.Command1->setEnabled(true);
+    m_ui.Text1->setEnabled(true);
+    m_ui.Command1->setDefault(true);
+}
+
+void Form1::stopStartTimer()
+{
+    m_ui.Timer1->stop();
+}
+
+// --- For the small commands
+
+void Form1::navigate(const QString& address)
+{
+    if (m_services.downloads)
+        m_services.downloads->navigate(address);
+}
+
+int Form1::runningDownloads() const
+{
+    return m_services.downloads ? m_services.downloads->runningCount() : 0;
+}
+
+void Form1::endDownloads()
+{
+    if (m_services.downloads)
+        m_services.downloads->endAll();
+}
+
+// --- Events
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->setAccepted(m_commands->closeRequested());
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_commands->takesDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    m_commands->dropped(*event->mimeData());
+    event->acceptProposedAction();
+}
+
+void Form1::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(QPoint(0, 0), m_background);
+
+    // The player's media framework takes longer to start than the window
+    // itself: it starts once the window is on the screen, when the event loop
+    // next turns, so that neither the first paint nor the first video waits.
+    if (!m_playerPrepareAsked) {
+        m_playerPrepareAsked = true;
+        QTimer::singleShot(0, this, [this] { m_services.player->prepare(); });
+    }
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Enter presses the focused button, or else the default button.
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isEnabled()) {
+        focused->click();
+    } else if (m_ui.Command1->isDefault() && m_ui.Command1->isEnabled()) {
+        m_ui.Command1->click();
+    }
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!childAt(event->position().toPoint()))
+        m_commands->pointerOverWindow();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui.Text1) {
+        if (event->type() == QEvent::MouseMove) {
+            m_commands->pointerOverAddressBox();
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_commands->addressBoxDoubleClicked();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace pellucor

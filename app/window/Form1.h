@@ -1,0 +1,133 @@
+#pragma once
+
+#include "extract/ExtractCommand.h"
+#include "extract/PageExtractor.h"
+#include "net/GetBody.h"
+#include "net/Pictures.h"
+#include "playback/PlaybackControl.h"
+#include "shell/Addresses.h"
+#include "shell/AuxiliaryCommands.h"
+#include "shell/Form1Ui.h"
+#include "shell/Startup.h"
+
+#include <QImage>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+namespace pellucor {
+
+class Transport;
+
+class DownloadHandler;
+class Launcher;
+class MediaPlayer;
+class MessageBoxes;
+class PosterArea;
+class ProgramExit;
+
+// The main window: its controls as designed, the page record and the
+// subsystems that act on them — extraction, playback, start-up and the small
+// commands — each reaching the window through the few operations it declares.
+class Form1 : public QWidget,
+              private ExtractCommand::Window,
+              private PlaybackControl::Window,
+              private Startup::Window,
+              private AuxiliaryCommands::Window
+{
+    Q_OBJECT
+public:
+    // What the window needs from outside; tests hand in doubles.
+    struct Services
+    {
+        Addresses addresses = Addresses::builtIn();
+        Transport* transport = nullptr;
+        MediaPlayer* player = nullptr;
+        MessageBoxes* messageBoxes = nullptr;
+        Launcher* launcher = nullptr;
+        ProgramExit* programExit = nullptr;
+        DownloadHandler* downloads = nullptr; // Web1
+        QString programFolder; // holds the skin file and the avatar file
+        QString dataFolder; // the avatar file's home when the program folder is read-only
+        FetchLimits pageLimits;
+        FetchLimits pictureLimits{std::chrono::seconds(20), std::chrono::seconds(60), 32 * 1024 * 1024};
+        std::chrono::milliseconds startDelay{1000};
+    };
+
+    explicit Form1(const Services& services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Loading, before the window is first shown: hides the player, attaches
+    // the skin, clears the window icon.
+    void Form_Load();
+
+    // The extractions so far: the page record and what it gives.
+    const PageExtractor& extraction() const { return m_extractor; }
+    // 1 while a video started from the play icon plays.
+    qint16 intPlaying() const { return m_playback->intPlaying(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectHandlers();
+
+    // Operations the subsystems share.
+    FetchResult GetBody(const QString& URL) override;
+    QImage LoadPicture(const QString& strFileName);
+    void DownloadAvatar(const QString& address);
+    bool CheckPageAddress() override;
+    void setStatus(const QString& text) override; // Label5
+    QMessageBox::StandardButton
+    ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
+    void inform(const QString& text) override;
+    void launch(const QString& address) override;
+    void closeWindow() override;
+    void endProgram() override;
+    QString videoAddress() const override;
+
+    // For the extract command.
+    QString pageAddressText() const override;
+    void setExtractEnabled(bool enabled) override;
+    void showPosterForExtraction() override;
+    void showLabels(const LabelTexts& labels) override;
+    void showPoster(const QString& address) override;
+    void showAvatar(const QString& address) override;
+    void extractionEnded() override;
+
+    // For playback.
+    QImage posterPicture() override;
+
+    // For start-up.
+    void hidePlayer() override;
+    void clearWindowIcon() override;
+    void unlockExtraction() override;
+    void stopStartTimer() override;
+
+    // For the small commands.
+    void navigate(const QString& address) override;
+    int runningDownloads() const override;
+    void endDownloads() override;
+
+    Services m_services;
+    Form1Ui m_ui;
+    QImage m_background;
+    PageExtractor m_extractor;
+    Pictures m_pictures;
+    std::unique_ptr<PosterArea> m_posterArea;
+    std::unique_ptr<PlaybackControl> m_playback;
+    std::unique_ptr<ExtractCommand> m_extract;
+    std::unique_ptr<Startup> m_startup;
+    std::unique_ptr<AuxiliaryCommands> m_commands;
+    bool m_playerPrepareAsked = false;
+};
+
+} // namespace pellucor

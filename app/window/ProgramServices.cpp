@@ -1,0 +1,47 @@
+#include "window/ProgramServices.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTranslator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+ProgramServices::ProgramServices()
+    : m_downloads(&m_transport)
+{
+}
+
+Form1::Services ProgramServices::services()
+{
+    Form1::Services services;
+    services.transport = &m_transport;
+    services.player = &m_player;
+    services.messageBoxes = &m_messageBoxes;
+    services.launcher = &m_launcher;
+    services.programExit = &m_programExit;
+    services.downloads = &m_downloads;
+    services.programFolder = QApplication::applicationDirPath();
+    services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return services;
+}
+
+void ProgramServices::attachTo(Form1& form)
+{
+    m_downloads.setParentWindow(&form);
+    m_downloads.setNameHint([&form] { return form.extraction().nameHint(); });
+}
+
+void installQtTranslations(QTranslator& translator)
+{
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China),
+                        u"qtbase"_s,
+                        u"_"_s,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+}
+
+} // namespace pellucor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "window/Form1.h"
+
+#include "downloads/windows/Downloads.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramExit.h"
+#include "platform/QtMediaPlayer.h"
+
+#include "net/Transport.h"
+
+class QTranslator;
+
+namespace pellucor {
+
+// The outside services the program really runs with, and how they are wired
+// to its window: what main() starts, and what the window benchmark measures.
+class ProgramServices
+{
+public:
+    ProgramServices();
+
+    // The window's services; the program folder is the one the program runs from.
+    Form1::Services services();
+    // Downloads open over the window and are named from its page record.
+    void attachTo(Form1& form);
+
+    QtMediaPlayer& player() { return m_player; }
+    Downloads& downloads() { return m_downloads; }
+
+private:
+    Transport m_transport;
+    QtMediaPlayer m_player;
+    QtMessageBoxes m_messageBoxes;
+    DesktopLauncher m_launcher;
+    ProcessExit m_programExit;
+    Downloads m_downloads;
+};
+
+// Qt's own dialog texts (是, 否, 取消, 确定) in Chinese, as the rest of the interface.
+void installQtTranslations(QTranslator& translator);
+
+} // namespace pellucor

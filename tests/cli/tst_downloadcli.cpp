@@ -1,0 +1,321 @@
+#include "site/SiteServer.h"
+#include "support/CannedServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+
+#include "support/TestFiles.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QByteArray err;
+};
+
+} // namespace
+
+// pellucor-extract --download, run as its own process against the in-process site.
+class TestDownloadCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void videoLandsInTheFolderNumberedNotReplaced();
+    void failedDownloadExitsOne_data();
+    void failedDownloadExitsOne();
+    void pageWithoutItsOwnVideoSavesNothing();
+    void concurrentRunsKeepTheirOwnBytes();
+    void folderThatCannotBeMadeSaysWhy_data();
+    void folderThatCannotBeMadeSaysWhy();
+    void terminalGetsNoControlCodes_data();
+    void terminalGetsNoControlCodes();
+    void interruptedRunRemovesItsPartFile_data();
+    void interruptedRunRemovesItsPartFile();
+    void interruptedWhileReadingAddresses();
+
+private:
+    QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
+    Run extract(const QString& page);
+    static Run collect(QProcess& process);
+
+    SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
+    CannedServer m_canned;
+    QTemporaryDir m_dir;
+    QString m_out;
+};
+
+void TestDownloadCli::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_site.start(&error), qPrintable(error));
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestDownloadCli::writePage(const QString& videoAddress, const QString& name)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(u"<div id=\"qqzone_web\">\r\n<span>作者: 描述 </span><img src=\"/a.jpg\">\r\n"
+               "<p style=\"white-space:nowrap;\"> 2013-06-01 </p><video poster=\"/p.jpg\" src=\"%1\"></video>"_s
+                   .arg(videoAddress)
+                   .toUtf8());
+    return file.fileName();
+}
+
+Run TestDownloadCli::extract(const QString& page)
+{
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_out, u"--page"_s, page});
+    // Not waitForFinished(): the canned server answers on this event loop.
+    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 60'000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return collect(process);
+}
+
+Run TestDownloadCli::collect(QProcess& process)
+{
+    Run run{process.exitCode(), {}, process.readAllStandardError()};
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            run.lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return run;
+}
+
+void TestDownloadCli::videoLandsInTheFolderNumberedNotReplaced()
+{
+    m_out = m_dir.filePath(u"out-ok"_s); // made by the program
+    const QString page = writePage(m_site.url(u"/video/1.mp4"_s));
+    const QByteArray served = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
+    QVERIFY(!served.isEmpty());
+
+    for (const QString& name : {u"2013-06-01_作者_描述.mp4"_s, u"2013-06-01_作者_描述 (1).mp4"_s}) {
+        const Run run = extract(page);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.lines.size(), 1);
+        const QJsonObject download = run.lines[0][u"download"_s].toObject();
+        const QString path = QDir(m_out).filePath(name);
+        QCOMPARE(download[u"path"_s].toString(), path);
+        QCOMPARE(download[u"bytes"_s].toInteger(), served.size());
+        QVERIFY(readFile(path) == served);
+        QVERIFY2(run.err.contains("saved " + path.toUtf8()), run.err.constData());
+    }
+    QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+}
+
+void TestDownloadCli::failedDownloadExitsOne_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s;
+}
+
+void TestDownloadCli::failedDownloadExitsOne()
+{
+    QFETCH(QString, video);
+    QFETCH(QString, reason);
+    m_out = m_dir.filePath(u"out-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    const Run run = extract(writePage(video));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines.size(), 1);
+    QVERIFY(run.lines[0][u"fetched"_s].toBool());
+    QVERIFY(!run.lines[0].contains(u"download"_s));
+    const QString error = run.lines[0][u"download_error"_s].toString();
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// The second page names no video; the record's video is still the first
+// page's, which must not be saved again under the second page's names.
+void TestDownloadCli::pageWithoutItsOwnVideoSavesNothing()
+{
+    m_out = m_dir.filePath(u"out-novideo"_s);
+    QFile second(m_dir.filePath(u"second.html"_s));
+    QVERIFY(second.open(QIODevice::WriteOnly));
+    second.write(u"<div id=\"qqzone_web\">\r\n<span>别人: 别的 </span>"_s.toUtf8());
+    second.close();
+
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                  {u"--download"_s,
+                   m_out,
+                   u"--page"_s,
+                   writePage(m_site.url(u"/video/1.mp4"_s), u"first.html"_s),
+                   u"--page"_s,
+                   second.fileName()});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60'000);
+    const Run run = collect(process);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.lines.size(), 2);
+    QVERIFY(run.lines[0].contains(u"download"_s));
+    QVERIFY(!run.lines[1].contains(u"download"_s));
+    QVERIFY(!run.lines[1].contains(u"download_error"_s));
+    QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{u"2013-06-01_作者_描述.mp4"_s});
+}
+
+// Two runs at once whose pages propose the same name: each reserves a name of
+// its own, so neither takes, mixes or reports the other's video.
+void TestDownloadCli::concurrentRunsKeepTheirOwnBytes()
+{
+    constexpr qint64 Size = 20'000;
+    for (const char fill : {'a', 'b'}) {
+        CannedServer::Answer slow{videoHead("200 OK", Size)};
+        slow.fillBytes = Size;
+        slow.fill = fill;
+        slow.trickleBytes = 1000; // two seconds each, so that the runs overlap
+        slow.trickleMs = 100;
+        m_canned.on("/" + QByteArray(1, fill) + ".mp4", slow);
+    }
+    m_out = m_dir.filePath(u"out-concurrent"_s);
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/a.mp4"), u"page-a.html"_s)});
+    second.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                 {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/b.mp4"), u"page-b.html"_s)});
+    // The server runs on this event loop: wait without blocking it.
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning, 60'000);
+
+    QStringList paths;
+    for (auto [process, fill] : {std::pair{&first, 'a'}, std::pair{&second, 'b'}}) {
+        const Run run = collect(*process);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.lines.size(), 1);
+        const QJsonObject download = run.lines[0][u"download"_s].toObject();
+        const QString path = download[u"path"_s].toString();
+        QCOMPARE(download[u"bytes"_s].toInteger(), Size);
+        QVERIFY2(readFile(path) == QByteArray(Size, fill), qPrintable(path));
+        paths.append(QFileInfo(path).fileName());
+    }
+    paths.sort();
+    QCOMPARE(paths, (QStringList{u"2013-06-01_作者_描述 (1).mp4"_s, u"2013-06-01_作者_描述.mp4"_s}));
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name), paths);
+}
+
+void TestDownloadCli::folderThatCannotBeMadeSaysWhy_data()
+{
+    QTest::addColumn<QString>("folder"); // in the test's folder, which holds a plain file "file"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file in its place") << u"file"_s << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("under a file") << u"file/sub"_s << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("name too long") << QString(300, u'n') << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+}
+
+// Not a usage error: the command was right, the file system said no.
+void TestDownloadCli::folderThatCannotBeMadeSaysWhy()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QFile plain(m_dir.filePath(u"file"_s));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    m_out = m_dir.filePath(folder);
+
+    const Run run = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.contains(m_out.toUtf8()), run.err.constData());
+    QVERIFY(run.lines.isEmpty());
+}
+
+void TestDownloadCli::terminalGetsNoControlCodes_data()
+{
+    QTest::addColumn<QString>("video");
+
+    // Retitles the terminal, then clears it.
+    const QString escapes = u"\x1b]0;owned\x07\x1b[2J"_s;
+    m_canned.on("/reason.mp4", {"HTTP/1.1 404 Not Found" + escapes.toUtf8() + "\r\nContent-Length: 0\r\n\r\n"});
+    QTest::newRow("in the video address") << m_canned.url("/v") + escapes + u".mp4"_s;
+    QTest::newRow("in the server's reason") << m_canned.url("/reason.mp4");
+    QTest::newRow("8-bit control and direction override in the address")
+        << m_canned.url("/v") + u"\u009b2J\u202egpj.mp4"_s;
+    QTest::newRow("line break in the address") << m_canned.url("/v") + u"\r\nsaved /etc/passwd.mp4"_s;
+}
+
+// The page and the server choose these texts; what reaches the terminal is
+// text only, and still says what failed.
+void TestDownloadCli::terminalGetsNoControlCodes()
+{
+    QFETCH(QString, video);
+    m_out = m_dir.filePath(u"out-terminal"_s);
+    const Run run = extract(writePage(video));
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(u"download failed: "_s), run.err.constData());
+    for (const QChar c : err) {
+        const bool control = (c.unicode() < 0x20 && c != u'\n') || (c.unicode() >= 0x7f && c.unicode() < 0xa0)
+            || c.category() == QChar::Other_Format;
+        QVERIFY2(!control, qPrintable(u"U+%1 in: "_s.arg(int(c.unicode()), 4, 16, QChar(u'0')) + err.toHtmlEscaped()));
+    }
+    // No line of the page's making: each line is one of the program's.
+    for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(u"downloading "_s) || line.startsWith(u"download failed: "_s), qPrintable(line));
+}
+
+void TestDownloadCli::interruptedRunRemovesItsPartFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// Ctrl+C during a download: the run ends as the signal ends a program, and its
+// part file goes with it, so the next run takes the name it proposes.
+void TestDownloadCli::interruptedRunRemovesItsPartFile()
+{
+    QFETCH(int, signal);
+    m_out = m_dir.filePath(u"out-interrupted-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                  {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/stall.mp4"))});
+    const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == 4096, 30'000);
+
+    ::kill(pid_t(process.processId()), signal);
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30'000);
+    const Run interrupted = collect(process);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(interrupted.exitCode, 128 + signal);
+    QVERIFY2(interrupted.err.contains("stopped"), interrupted.err.constData());
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+    const Run next = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
+    QVERIFY2(next.exitCode == 0, next.err.constData());
+    QCOMPARE(next.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString(),
+             QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4"_s));
+}
+
+// Waiting for the next address is no time to ignore Ctrl+C.
+void TestDownloadCli::interruptedWhileReadingAddresses()
+{
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_dir.filePath(u"out-stdin"_s), u"-"_s});
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(300);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + SIGINT);
+}
+
+QTEST_GUILESS_MAIN(TestDownloadCli)
+#include "tst_downloadcli.moc"

@@ -1,0 +1,248 @@
+#include "support/CannedServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QByteArray err;
+};
+
+Run extract(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), args);
+    process.waitForFinished(60'000);
+    Run run{process.exitCode(), {}, process.readAllStandardError()};
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            run.lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return run;
+}
+
+QString prefix()
+{
+    return u"http://"_s + QStringLiteral(PELLUCOR_TEST_SITE_HOST) + u"/i/photo"_s;
+}
+
+} // namespace
+
+class TestExtractCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void recordCarriesAcrossPages();
+    void refusedAndFailedSources();
+    void addressesFromStandardInput();
+    void inputLinesThatAreNoAddress_data();
+    void inputLinesThatAreNoAddress();
+    void pageWithoutItsOwnVideoExitsThree();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QString writePage(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+QString TestExtractCli::writePage(const QString& name, const QByteArray& bytes)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return file.fileName();
+}
+
+void TestExtractCli::recordCarriesAcrossPages()
+{
+    const QString first
+        = writePage(u"first.html"_s,
+                    "<div id=\"qqzone_web\">\r\n<span>\xe5\xb1\xb1\xe5\x9f\x8e\xe5\xb0\x8f\xe6\x9d\x8e: "
+                    "a long description here </span><img src=\"/a.jpg\">\r\n"
+                    "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>"
+                    "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
+    const QString second = writePage(u"second.html"_s, "white-space:nowrap;\">2020-01-01<");
+    const QString empty = writePage(u"empty.html"_s, "");
+
+    const Run run = extract({u"--record"_s, u"--page"_s, first, u"--page"_s, second, u"--page"_s, empty});
+    QCOMPARE(run.exitCode, 3); // the second and third pages name no video of their own
+    QCOMPARE(run.lines.size(), 3);
+
+    const QJsonObject a = run.lines[0];
+    QCOMPARE(a[u"fetched"_s].toBool(), true);
+    QCOMPARE(a[u"status_line"_s].toString(), u"视频提取完毕.."_s);
+    QVERIFY(!a.contains(u"status"_s)); // no HTTP answer for a file
+    QCOMPARE(a[u"author"_s].toString(), u"山城小李"_s);
+    QCOMPARE(a[u"description"_s].toString(), u"a long description here"_s);
+    QCOMPARE(a[u"video"_s].toString(), u"/v.mp4"_s);
+    QCOMPARE(a[u"labels"_s].toArray(), (QJsonArray{u"山城小李"_s, u"a long des.."_s, u"2013-06-01"_s}));
+    QCOMPARE(a[u"record"_s].toArray().size(), 13);
+
+    const QJsonObject b = run.lines[1];
+    QCOMPARE(b[u"date"_s].toString(), u"2020-01-01"_s);
+    QCOMPARE(b[u"video"_s].toString(), u"/v.mp4"_s);
+    QCOMPARE(b[u"avatar"_s].toString(), u"/a.jpg"_s);
+
+    // An empty page is fetched but not cut: slot 0 empties, the rest stays.
+    const QJsonObject c = run.lines[2];
+    QCOMPARE(c[u"record"_s].toArray().at(0).toString(), QString());
+    QCOMPARE(c[u"labels"_s], b[u"labels"_s]);
+}
+
+void TestExtractCli::refusedAndFailedSources()
+{
+    Run run = extract({u"https://example.com/x"_s});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.lines.value(0)[u"refused"_s].toString(), u"请在网之前加入http://"_s);
+
+    // Accepted by the address rule, but not an address the fetch takes. Before
+    // any page, the labels show their captions.
+    run = extract({u"https://example.com/x"_s, u"x "_s + prefix() + u"/1"_s});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject failed = run.lines.value(1);
+    QCOMPARE(failed[u"fetched"_s].toBool(), false);
+    QVERIFY(!failed[u"error"_s].toString().isEmpty());
+    QCOMPARE(failed[u"status_line"_s].toString(), u"视频提取失败: 地址无效"_s);
+    QCOMPARE(failed[u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
+
+    run = extract({u"--page"_s, m_dir.filePath(u"missing"_s)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines.value(0)[u"fetched"_s].toBool(), false);
+    QCOMPARE(run.lines.value(0)[u"status_line"_s].toString(), u"视频提取失败: 无法读取文件"_s);
+}
+
+void TestExtractCli::addressesFromStandardInput()
+{
+    CannedServer server;
+    server.on("/ok", {CannedServer::response(200, "white-space:nowrap;\">2020-01-01<")});
+    server.on("/gone", {CannedServer::response(404, "<html>这个作品不存在</html>")});
+    auto at = [&](const QByteArray& path) { return server.url(path) + u"?from="_s + prefix() + u"/1"_s; };
+
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"-"_s});
+    // Blank lines are skipped; a line may end in CR LF; the last needs no break.
+    process.write("\n" + at("/ok").toUtf8() + "\r\n   \n" + at("/gone").toUtf8());
+    process.closeWriteChannel();
+    QVERIFY(finished.wait(60'000)); // the server answers on this test's event loop
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0][u"source"_s].toString(), at("/ok"));
+    QCOMPARE(lines[0][u"status"_s].toInt(), 200);
+    QCOMPARE(lines[0][u"date"_s].toString(), u"2020-01-01"_s);
+    // A page sent with an error status is cut like any page, and says so.
+    QCOMPARE(lines[1][u"source"_s].toString(), at("/gone"));
+    QCOMPARE(lines[1][u"status"_s].toInt(), 404);
+    QCOMPARE(lines[1][u"fetched"_s].toBool(), true);
+    QCOMPARE(lines[1][u"status_line"_s].toString(), u"视频提取失败: 服务器返回 404"_s);
+    QCOMPARE(process.exitCode(), 3); // neither page names a video
+}
+
+// The record still carries the earlier video, as the window's does; the run
+// says that this page gave none.
+void TestExtractCli::pageWithoutItsOwnVideoExitsThree()
+{
+    const QString full = writePage(u"full.html"_s, "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
+    const QString none = writePage(u"none.html"_s, "white-space:nowrap;\">2020-01-01<");
+
+    Run run = extract({u"--record"_s, u"--page"_s, full, u"--page"_s, none});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.lines.size(), 2);
+    QCOMPARE(run.lines[0][u"status_line"_s].toString(), u"视频提取完毕.."_s);
+    QCOMPARE(run.lines[1][u"status_line"_s].toString(), u"视频提取失败: 页面中没有视频"_s);
+    QCOMPARE(run.lines[1][u"video"_s].toString(), u"/v.mp4"_s);
+    QCOMPARE(run.lines[1][u"record"_s].toArray().at(12).toString(), u"/v.mp4"_s);
+
+    // A page without a video ranks below a refused address and a failed fetch.
+    run = extract({u"--page"_s, none, u"https://example.com/x"_s});
+    QCOMPARE(run.exitCode, 2);
+    run = extract({u"--page"_s, none, u"--page"_s, m_dir.filePath(u"missing"_s)});
+    QCOMPARE(run.exitCode, 1);
+}
+
+void TestExtractCli::inputLinesThatAreNoAddress_data()
+{
+    QTest::addColumn<QByteArray>("before"); // what comes before the good address's line
+    QTest::addColumn<QByteArray>("after"); // and after it
+    QTest::addColumn<QByteArray>("said"); // on stderr
+
+    QTest::newRow("a NUL byte ending a line") << "ADDR\0\n"_ba << QByteArray() << "line 1 holds a NUL byte"_ba;
+    QTest::newRow("a NUL byte starting a line") << "\0ADDR\n"_ba << QByteArray() << "line 1 holds a NUL byte"_ba;
+    QTest::newRow("a NUL byte after the address") << "\n"_ba
+                                                  << "ADDR\0x"_ba
+                                                  << "line 3 holds a NUL byte"_ba;
+    QTest::newRow("a line of a megabyte") << "http://" + QByteArray(1 << 20, 'a') + "\n"
+                                          << QByteArray() << "line 1 is longer than 65536 bytes"_ba;
+    QTest::newRow("a line without end") << QByteArray() << "\n" + QByteArray(8 << 20, 'a')
+                                        << "line 3 is longer than 65536 bytes"_ba;
+}
+
+// Only the line is lost: it is reported and skipped, the next is read, and the
+// run ends as one with a refused address does.
+void TestExtractCli::inputLinesThatAreNoAddress()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, said);
+    CannedServer server;
+    server.on("/ok", {CannedServer::response(200, "white-space:nowrap;\">2020-01-01<")});
+    const QByteArray address = (server.url("/ok") + u"?from="_s + prefix() + u"/1"_s).toUtf8();
+
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"-"_s});
+    process.write(QByteArray(before).replace("ADDR", address) + address + "\n"
+                  + QByteArray(after).replace("ADDR", address));
+    process.closeWriteChannel();
+    QVERIFY(finished.wait(60'000));
+    const QByteArray err = process.readAllStandardError();
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    QVERIFY2(lines.size() == 1, QJsonDocument(lines.value(1)).toJson().left(300).constData());
+    QCOMPARE(lines[0][u"source"_s].toString(), QString::fromUtf8(address));
+    QCOMPARE(lines[0][u"date"_s].toString(), u"2020-01-01"_s);
+    QVERIFY2(err.contains(said), err.left(1000).constData());
+    QVERIFY2(err.size() < 1000, "the line itself is not echoed");
+    QCOMPARE(process.exitCode(), 2);
+}
+
+void TestExtractCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("page without file") << QStringList{u"--page"_s};
+    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s};
+}
+
+void TestExtractCli::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const Run run = extract(args);
+    QCOMPARE(run.exitCode, 64);
+    QVERIFY(run.err.contains("usage:"));
+    QVERIFY(run.lines.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestExtractCli)
+#include "tst_extractcli.moc"

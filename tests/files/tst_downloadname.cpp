@@ -1,0 +1,234 @@
+#include "downloads/ByteSizes.h"
+#include "files/DownloadName.h"
+#include "files/PartFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace pellucor;
+
+namespace {
+
+QString repeated(const QString& text, int times)
+{
+    QString result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qsizetype utf8Size(const QString& text)
+{
+    return text.toUtf8().size();
+}
+
+} // namespace
+
+class TestDownloadName : public QObject
+{
+    Q_OBJECT
+private slots:
+    void name_data();
+    void name();
+    void longNamesAreCutWhole_data();
+    void longNamesAreCutWhole();
+    void reservationNumbersTakenNames_data();
+    void reservationNumbersTakenNames();
+    void partNamesFitTheFileSystem_data();
+    void partNamesFitTheFileSystem();
+    void sizesAsShown_data();
+    void sizesAsShown();
+};
+
+void TestDownloadName::name_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("expected");
+
+    const QString video = u"http://h.example/video/1.mp4"_s;
+    QTest::newRow("all parts") << u"2013-06-01"_s << u"作者"_s << u"描述"_s << video << u"2013-06-01_作者_描述.mp4"_s;
+    QTest::newRow("empty parts left out") << QString() << u"作者"_s << QString() << video << u"作者.mp4"_s;
+    QTest::newRow("reserved characters") << u"2013/06/01"_s << u"a:b*c?"_s << u"\"x<y>|z\\"_s << video
+                                         << u"20130601_abc_xyz.mp4"_s;
+    QTest::newRow("line breaks and controls")
+        << QString() << u"作者"_s << u"第一行\r\n第二行\t\x01 end\x7f"_s << video << u"作者_第一行 第二行 end.mp4"_s;
+    QTest::newRow("dots and spaces at the ends")
+        << u" ..2013. "_s << u"．作者"_s << u"...隐藏..."_s << video << u"2013_．作者_隐藏.mp4"_s;
+    QTest::newRow("direction override") << QString() << u"abc\u202Egpj.exe"_s << QString() << video
+                                        << u"abcgpj.exe.mp4"_s;
+    QTest::newRow("part of only unsafe characters") << QString() << u"/// ..."_s << QString() << video << u"1.mp4"_s;
+    QTest::newRow("extension of the path, not the query")
+        << u"d"_s << u"a"_s << QString() << u"http://h/v/clip.webm?sign=a/b.mp4&t=1"_s << u"d_a.webm"_s;
+    QTest::newRow("no extension") << u"d"_s << QString() << QString() << u"http://h/play?id=3"_s << u"d.mp4"_s;
+    QTest::newRow("long extension") << u"d"_s << QString() << QString() << u"http://h/v.verylong"_s << u"d.mp4"_s;
+    QTest::newRow("odd extension") << u"d"_s << QString() << QString() << u"http://h/v.m-4"_s << u"d.mp4"_s;
+    QTest::newRow("no hint") << QString() << QString() << QString() << video << u"1.mp4"_s;
+    QTest::newRow("no hint, query") << QString() << QString() << QString() << u"http://h/v/clip.MOV?x=y.mp4"_s
+                                    << u"clip.MOV"_s;
+    QTest::newRow("no hint, no extension")
+        << QString() << QString() << QString() << u"http://h/play?id=3"_s << u"play.mp4"_s;
+    QTest::newRow("no hint, encoded name")
+        << QString() << QString() << QString() << u"http://h/%E8%A7%86%E9%A2%91.mp4"_s << u"视频.mp4"_s;
+    QTest::newRow("no hint, encoded slash")
+        << QString() << QString() << QString() << u"http://h/..%2F..%2Fx.mp4"_s << u"x.mp4"_s;
+    QTest::newRow("no hint, hidden name")
+        << QString() << QString() << QString() << u"http://h/.profile"_s << u"profile.mp4"_s;
+    QTest::newRow("no hint, no name") << QString() << QString() << QString() << u"http://h/"_s << u"video.mp4"_s;
+    QTest::newRow("no hint, no address") << QString() << QString() << QString() << QString() << u"video.mp4"_s;
+}
+
+void TestDownloadName::name()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, author);
+    QFETCH(QString, description);
+    QFETCH(QString, address);
+    QFETCH(QString, expected);
+    QCOMPARE(proposedDownloadName({date, author, description}, address), expected);
+}
+
+void TestDownloadName::longNamesAreCutWhole_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("expected");
+
+    // ".mp4" leaves 246 bytes: 82 three-byte characters.
+    const QString fits = repeated(u"视"_s, 82);
+    QTest::newRow("chinese that fits") << fits << fits + u".mp4"_s;
+    QTest::newRow("chinese one too long") << fits + u"频"_s << fits + u".mp4"_s;
+    QTest::newRow("chinese far too long") << repeated(u"视频"_s, 200) << repeated(u"视频"_s, 41) + u".mp4"_s;
+    QTest::newRow("ascii one too long") << repeated(u"a"_s, 247) << repeated(u"a"_s, 246) + u".mp4"_s;
+    // A four-byte character is two UTF-16 units; neither half may be left alone.
+    QTest::newRow("pairs kept whole") << u"ab"_s + repeated(u"😀"_s, 70) << u"ab"_s + repeated(u"😀"_s, 61) + u".mp4"_s;
+    QTest::newRow("no space before the extension after a cut")
+        << repeated(u"视"_s, 81) + u" 频频"_s << repeated(u"视"_s, 81) + u".mp4"_s;
+}
+
+void TestDownloadName::longNamesAreCutWhole()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, expected);
+    const QString name = proposedDownloadName({{}, {}, description}, u"http://h/v.mp4"_s);
+    QCOMPARE(name, expected);
+    QVERIFY(utf8Size(name) <= MaxDownloadNameBytes);
+    QVERIFY(utf8Size(name + u".part"_s) <= 255);
+}
+
+void TestDownloadName::reservationNumbersTakenNames_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("free") << QStringList{u"other.mp4"_s} << u"a.mp4"_s << u"a.mp4"_s;
+    QTest::newRow("taken") << QStringList{u"a.mp4"_s} << u"a.mp4"_s << u"a (1).mp4"_s;
+    QTest::newRow("taken twice") << QStringList{u"a.mp4"_s, u"a (1).mp4"_s} << u"a.mp4"_s << u"a (2).mp4"_s;
+    QTest::newRow("part name taken") << QStringList{u"a.mp4.part"_s} << u"a.mp4"_s << u"a (1).mp4"_s;
+    QTest::newRow("name and next part name taken")
+        << QStringList{u"a.mp4"_s, u"a (1).mp4.part"_s} << u"a.mp4"_s << u"a (2).mp4"_s;
+    QTest::newRow("no extension") << QStringList{u"a"_s} << u"a"_s << u"a (1)"_s;
+    const QString longest = repeated(u"视"_s, 82) + u".mp4"_s;
+    QTest::newRow("longest name") << QStringList{longest} << longest << repeated(u"视"_s, 80) + u" (1).mp4"_s;
+}
+
+void TestDownloadName::reservationNumbersTakenNames()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString& file : existing) {
+        QFile f(dir.filePath(file));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+    }
+    PartFile part;
+    QVERIFY2(part.reserveNumbered(dir.path(), name), qPrintable(part.errorString()));
+    QCOMPARE(part.targetPath(), dir.filePath(expected));
+    QCOMPARE(part.path(), dir.filePath(expected + u".part"_s));
+    QVERIFY(QFileInfo(part.path()).isFile());
+    QVERIFY(!QFileInfo::exists(part.targetPath()));
+}
+
+void TestDownloadName::partNamesFitTheFileSystem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("chosen"); // the user chose it and agreed to replace it; else numbered names
+    QTest::addColumn<QStringList>("existing");
+
+    const QString a250 = QString(246, u'a') + u".mp4"_s;
+    const QString a255 = QString(251, u'a') + u".mp4"_s;
+    const QString han253 = repeated(u"视"_s, 83) + u".mp4"_s;
+    const QString emoji254 = repeated(u"😀"_s, 62) + u".mp4"_s;
+    QTest::newRow("250 bytes, its part name taken") << a250 << true << QStringList{a250 + u".part"_s};
+    QTest::newRow("255 bytes") << a255 << true << QStringList{a255};
+    QTest::newRow("253 bytes of Chinese") << han253 << true << QStringList();
+    QTest::newRow("254 bytes of emoji") << emoji254 << true << QStringList();
+    QTest::newRow("250 bytes numbered, its part name taken")
+        << a250 << false << QStringList{a250 + u".part"_s, u"a"_s.repeated(242) + u" (1).mp4.part"_s};
+}
+
+// "NAME.part", or another new name when that is taken: each is a name the file
+// system takes, cut at a character, never in one.
+void TestDownloadName::partNamesFitTheFileSystem()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, chosen);
+    QFETCH(QStringList, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString& file : existing) {
+        QFile f(dir.filePath(file));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+    }
+    PartFile part;
+    const bool reserved = chosen ? part.reserveReplacing(dir.filePath(name)) : part.reserveNumbered(dir.path(), name);
+    QVERIFY2(reserved, qPrintable(part.errorString()));
+    const QFileInfo info(part.path());
+    QVERIFY(info.isFile());
+    QCOMPARE(info.absolutePath(), dir.path());
+    QVERIFY2(utf8Size(info.fileName()) <= 255, qPrintable(info.fileName()));
+    QVERIFY(info.fileName().endsWith(u".part"_s));
+    QVERIFY(info.fileName().isValidUtf16());
+    if (chosen)
+        QCOMPARE(part.targetPath(), dir.filePath(name));
+    QVERIFY(part.write("bytes") && part.publish());
+    QCOMPARE(readAll(part.targetPath()), QByteArray("bytes"));
+}
+
+void TestDownloadName::sizesAsShown_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing") << qint64(0) << u"0 B"_s;
+    QTest::newRow("under a kilobyte") << qint64(1023) << u"1023 B"_s;
+    QTest::newRow("a kilobyte") << qint64(1024) << u"1.0 KB"_s;
+    QTest::newRow("sample video") << qint64(55'350) << u"54.1 KB"_s;
+    QTest::newRow("megabytes") << qint64(5 * 1024 * 1024 + 200 * 1024) << u"5.2 MB"_s;
+    QTest::newRow("gigabytes") << qint64(3) * 1024 * 1024 * 1024 << u"3.0 GB"_s;
+}
+
+void TestDownloadName::sizesAsShown()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(formatBytes(bytes), shown);
+    // Restates formatSpeed's own rule (the size, per second); the table pins the units.
+    QCOMPARE(formatSpeed(double(bytes)), shown + u"/s"_s);
+}
+
+QTEST_GUILESS_MAIN(TestDownloadName)
+#include "tst_downloadname.moc"

@@ -1,0 +1,254 @@
+#include "net/GetBody.h"
+#include "net/TextDecoding.h"
+#include "net/Transport.h"
+#include "support/CannedServer.h"
+
+#include <QEventLoop>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using namespace pellucor;
+
+Q_DECLARE_METATYPE(pellucor::FetchFailure)
+
+class TestGetBody : public QObject
+{
+    Q_OBJECT
+private slots:
+    void body_data();
+    void body();
+    void sendsTheHeaderAndMethod();
+    void failures_data();
+    void failures();
+    void qtErrorsAreNoPage_data();
+    void qtErrorsAreNoPage();
+    void silentServerTimesOut();
+    void oversizedPageFails();
+    void eventsRunDuringTheWait();
+    void finishedReplyOutlastsAModalWait();
+    void followsRedirects();
+    void loneSurrogatesAreReplaced_data();
+    void loneSurrogatesAreReplaced();
+
+private:
+    Transport m_transport;
+};
+
+void TestGetBody::body_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("text");
+
+    const QString page = u"<html>页面 ok</html>"_s;
+    QTest::newRow("200 utf-8") << CannedServer::response(200, page.toUtf8()) << page;
+    QTest::newRow("no charset is utf-8") << CannedServer::response(200, page.toUtf8(), "text/html") << page;
+    QTest::newRow("no content type") << CannedServer::response(200, page.toUtf8(), {}) << page;
+    QStringEncoder gbk("GBK");
+    QTest::newRow("gbk") << CannedServer::response(200, QByteArray(gbk.encode(page)), "text/html; charset=GBK") << page;
+    QStringEncoder gb18030("GB18030");
+    QTest::newRow("quoted gb18030") << CannedServer::response(
+        200, QByteArray(gb18030.encode(page)), "text/html; charset=\"gb18030\"")
+                                    << page;
+    QTest::newRow("unknown charset is utf-8")
+        << CannedServer::response(200, page.toUtf8(), "text/html; charset=x-unheard-of") << page;
+    QTest::newRow("404 keeps its page") << CannedServer::response(404, "<h1>Not Found</h1>") << u"<h1>Not Found</h1>"_s;
+    QTest::newRow("500 keeps its page") << CannedServer::response(500, "oops") << u"oops"_s;
+    QTest::newRow("empty body") << CannedServer::response(200, {}) << QString();
+    QTest::newRow("invalid utf-8") << CannedServer::response(200,
+                                                             "a\xff\xfe"
+                                                             "b")
+                                   << u"a\uFFFD\uFFFDb"_s;
+}
+
+void TestGetBody::body()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, text);
+    CannedServer server;
+    server.on("/page", {raw});
+    const FetchResult result = GetBody(m_transport, server.url("/page"));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.text, text);
+}
+
+void TestGetBody::sendsTheHeaderAndMethod()
+{
+    CannedServer server;
+    server.on("/p?x=1", {CannedServer::response(200, "x")});
+    QVERIFY(GetBody(m_transport, server.url("/p?x=1")).ok);
+    QVERIFY(server.lastRequest().startsWith("GET /p?x=1 HTTP/1.1\r\n"));
+    QVERIFY2((server.lastRequest() + "\r\n").contains("\r\nIf-Modified-Since: 0\r\n"),
+             server.lastRequest().constData());
+}
+
+void TestGetBody::failures_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<FetchFailure>("failure");
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s << FetchFailure::NoConnection;
+    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("local file") << u"file:///etc/hostname"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("no scheme") << u"127.0.0.1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s << FetchFailure::InvalidAddress;
+    QTest::newRow("empty") << QString() << FetchFailure::InvalidAddress;
+    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s << FetchFailure::NoConnection;
+}
+
+void TestGetBody::failures()
+{
+    QFETCH(QString, url);
+    QFETCH(FetchFailure, failure);
+    const FetchResult result = GetBody(m_transport, url);
+    QVERIFY(!result.ok);
+    QVERIFY(result.text.isEmpty());
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.failure, failure);
+}
+
+void TestGetBody::qtErrorsAreNoPage_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<FetchFailure>("failure");
+
+    const qint64 cap = FetchLimits().maxBytes;
+    // Inflates a thousandfold, far past the cap: it is stopped at the cap.
+    QTest::newRow("deflate bomb") << CannedServer::deflated(200, QByteArray(64 * 1024 * 1024, '\0')) << cap
+                                  << FetchFailure::TooLarge;
+    QByteArray corrupt = CannedServer::deflated(200, QByteArray(4096, 'x'));
+    corrupt[corrupt.size() - 20] = char(corrupt[corrupt.size() - 20] ^ 0x5a);
+    QTest::newRow("corrupt deflate stream") << corrupt << cap << FetchFailure::BadResponse;
+    QTest::newRow("redirect to a local file")
+        << CannedServer::redirect("file:///etc/hostname") << cap << FetchFailure::BadRedirect;
+    QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap
+                                     << FetchFailure::BadRedirect;
+    QTest::newRow("redirect loop") << CannedServer::redirect("/page") << cap << FetchFailure::BadRedirect;
+    QTest::newRow("redirect to a closed port")
+        << CannedServer::redirect("http://127.0.0.1:1/page") << cap << FetchFailure::NoConnection;
+    // Text that inflates only a few times over, but past the cap.
+    QByteArray text(3 * 1024 * 1024, Qt::Uninitialized);
+    quint32 seed = 1;
+    for (char& c : text) {
+        seed = seed * 1103515245u + 12345u;
+        c = char('a' + (seed >> 16) % 8);
+    }
+    QTest::newRow("deflated past the size cap")
+        << CannedServer::deflated(200, text) << qint64(1024 * 1024) << FetchFailure::TooLarge;
+}
+
+void TestGetBody::qtErrorsAreNoPage()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(qint64, maxBytes);
+    QFETCH(FetchFailure, failure);
+    CannedServer server;
+    server.on("/page", {raw});
+    FetchLimits limits;
+    limits.maxBytes = maxBytes;
+    const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
+    QVERIFY2(!result.ok, qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
+    QVERIFY(result.text.isEmpty());
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.failure, failure);
+}
+
+void TestGetBody::silentServerTimesOut()
+{
+    CannedServer server;
+    server.on("/silent", {{}, 0, true});
+    FetchLimits limits;
+    limits.inactivity = 200ms;
+    const FetchResult result = GetBody(m_transport, server.url("/silent"), limits);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(u"no data"_s), qPrintable(result.error));
+    QCOMPARE(result.failure, FetchFailure::NoResponse);
+}
+
+void TestGetBody::oversizedPageFails()
+{
+    CannedServer server;
+    server.on("/big", {CannedServer::response(200, QByteArray(4096, 'x'))});
+    FetchLimits limits;
+    limits.maxBytes = 1024;
+    const FetchResult result = GetBody(m_transport, server.url("/big"), limits);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(u"larger"_s), qPrintable(result.error));
+    QCOMPARE(result.failure, FetchFailure::TooLarge);
+
+    // A connection cut short mid-body is a failure, not a short page.
+    QByteArray cut = CannedServer::response(200, QByteArray(100, 'x'));
+    cut.chop(50);
+    server.on("/cut", {cut});
+    QCOMPARE(GetBody(m_transport, server.url("/cut")).failure, FetchFailure::Incomplete);
+    // So is one reset before its declared length, however small.
+    CannedServer::Answer reset{CannedServer::response(200, QByteArray(100, 'x'))};
+    reset.resetAfter = 50;
+    server.on("/reset", reset);
+    QCOMPARE(GetBody(m_transport, server.url("/reset")).failure, FetchFailure::Incomplete);
+}
+
+void TestGetBody::eventsRunDuringTheWait()
+{
+    CannedServer server;
+    server.on("/slow", {CannedServer::response(200, "late"), 600});
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start(50);
+    const FetchResult result = GetBody(m_transport, server.url("/slow"));
+    QCOMPARE(result.text, u"late"_s);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+void TestGetBody::finishedReplyOutlastsAModalWait()
+{
+    // A box opened during the wait runs its own loop above it; the reply
+    // finishes inside that loop, and the box stays open past both limits.
+    CannedServer server;
+    server.on("/page", {CannedServer::response(200, "whole"), 50});
+    FetchLimits limits;
+    limits.inactivity = 1000ms;
+    limits.overall = 1500ms;
+    QTimer::singleShot(10, this, [] {
+        QEventLoop modal;
+        QTimer::singleShot(2500, &modal, &QEventLoop::quit);
+        modal.exec();
+    });
+    const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.text, u"whole"_s);
+}
+
+void TestGetBody::followsRedirects()
+{
+    CannedServer server;
+    server.on("/old", {"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    server.on("/new", {CannedServer::response(200, "moved")});
+    QCOMPARE(GetBody(m_transport, server.url("/old")).text, u"moved"_s);
+}
+
+void TestGetBody::loneSurrogatesAreReplaced_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("whole");
+    const QChar high(0xd83d);
+    const QChar low(0xde00);
+    QTest::newRow("pairs stay") << u"a😀b😀"_s << u"a😀b😀"_s;
+    QTest::newRow("high half at the end") << u"ab"_s + high << u"ab\uFFFD"_s;
+    QTest::newRow("low half first") << QString(low) + u"ab"_s << u"\uFFFDab"_s;
+    QTest::newRow("high half before a pair") << QString(high) + u"😀"_s << u"\uFFFD😀"_s;
+    QTest::newRow("halves the wrong way round") << QString(low) + high << u"\uFFFD\uFFFD"_s;
+}
+
+void TestGetBody::loneSurrogatesAreReplaced()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, whole);
+    QCOMPARE(withoutLoneSurrogates(text), whole);
+}
+
+QTEST_GUILESS_MAIN(TestGetBody)
+#include "tst_getbody.moc"
