@@ -1,0 +1,306 @@
+#include "net/Transfer.h"
+
+#include "net/CurlHandles.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+// curl refuses a single header line over 100 KB, but not a flood of short ones.
+constexpr qint64 MaxHeaderBytes = 256 * 1024;
+QString seconds(std::chrono::milliseconds limit)
+{
+    return QString::number(double(limit.count()) / 1000.0);
+}
+
+// A length as HTTP has it: digits only, and no more than a file can hold.
+bool parseLength(QByteArrayView text, qint64* value)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    qint64 result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + (c - '0');
+    }
+    *value = result;
+    return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// A server's reason phrase is its own text of any length and encoding; what
+// is shown of it is short and whole characters.
+QString reasonFrom(QByteArrayView bytes)
+{
+    QString reason = QString::fromUtf8(trimmed(bytes));
+    if (reason.size() > Transfer::MaxReasonLength) {
+        qsizetype keep = Transfer::MaxReasonLength;
+        if (reason.at(keep - 1).isHighSurrogate())
+            --keep;
+        reason.truncate(keep);
+    }
+    return reason;
+}
+
+} // namespace
+
+Transfer::Transfer(Transport* transport)
+    : m_transport(transport)
+    , m_handle(std::make_unique<Handle>())
+{
+}
+
+Transfer::~Transfer()
+{
+    if (m_transport)
+        m_transport->forget(this);
+}
+
+QByteArray Transfer::header(QByteArrayView name) const
+{
+    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0)
+            return it->second;
+    }
+    return {};
+}
+
+QByteArray Transfer::takeBody()
+{
+    return std::exchange(m_body, {});
+}
+
+void Transfer::abort()
+{
+    if (m_transport)
+        m_transport->forget(this);
+    m_finished = true;
+    m_finishReported = true;
+    m_responseReported = true;
+    m_bodyPending = false;
+}
+
+std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, void* transfer)
+{
+    const std::size_t bytes = size * count;
+    return static_cast<Transfer*>(transfer)->onHeaderLine(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
+}
+
+std::size_t Transfer::onWrite(char* data, std::size_t size, std::size_t count, void* transfer)
+{
+    const std::size_t bytes = size * count;
+    return static_cast<Transfer*>(transfer)->onBody(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
+}
+
+bool Transfer::refuse(FetchFailure failure, const QString& why)
+{
+    if (m_handle->refused == FetchFailure::None) {
+        m_handle->refused = failure;
+        m_handle->refusal = why;
+    }
+    return false;
+}
+
+// Every response's head passes here, the interim ones and the redirects
+// included; each status line starts a new response.
+void Transfer::startResponse(QByteArrayView statusLine)
+{
+    m_headers.clear();
+    m_headerBytes = statusLine.size();
+    m_declaredLength = -1;
+    m_inBody = false;
+    m_status = 0;
+    m_reason.clear();
+    // "HTTP/1.1 200 OK", "HTTP/2 200"
+    const qsizetype space = statusLine.indexOf(' ');
+    if (space < 0)
+        return;
+    const QByteArrayView rest = statusLine.sliced(space + 1);
+    const qsizetype codeEnd = rest.indexOf(' ');
+    qint64 code = 0;
+    if (parseLength(trimmed(codeEnd < 0 ? rest : rest.first(codeEnd)), &code) && code < 1000)
+        m_status = int(code);
+    if (codeEnd >= 0)
+        m_reason = reasonFrom(rest.sliced(codeEnd + 1));
+}
+
+bool Transfer::onHeaderLine(QByteArrayView line)
+{
+    if (line.startsWith("HTTP/")) {
+        startResponse(line);
+        return true;
+    }
+    if (m_inBody)
+        return true; // a trailer after a chunked body
+    m_headerBytes += line.size();
+    if (m_headerBytes > MaxHeaderBytes)
+        return refuse(FetchFailure::BadResponse, u"the reply's headers are larger than 256 KiB"_s);
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return true; // the blank line that ends the head
+    const QByteArray name = trimmed(line.first(colon)).toByteArray().toLower();
+    const QByteArray value = trimmed(line.sliced(colon + 1)).toByteArray();
+    if (name == "content-length") {
+        // RFC 9112 6.3: a list of one repeated value is that value; a length
+        // that is no number, or two lengths, leave the body's end unknown.
+        for (const QByteArray& item : value.split(',')) {
+            qint64 length = 0;
+            if (!parseLength(trimmed(item), &length))
+                return refuse(FetchFailure::BadResponse, u"the reply's Content-Length is not a number"_s);
+            if (m_declaredLength >= 0 && length != m_declaredLength) {
+                return refuse(FetchFailure::BadResponse,
+                              u"the reply declares two lengths, %1 and %2 bytes"_s.arg(m_declaredLength).arg(length));
+            }
+            m_declaredLength = length;
+        }
+    }
+    m_headers.append({name, value});
+    return true;
+}
+
+bool Transfer::onBody(QByteArrayView data)
+{
+    m_inBody = true;
+    // curl checks a declared length against the cap; a body without one, or
+    // one inflated from a compressed answer, is counted here.
+    if (m_maxBytes > 0 && m_received + data.size() > m_maxBytes) {
+        return refuse(FetchFailure::TooLarge, u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
+    }
+    m_body.append(data);
+    m_received += data.size();
+    m_bodyPending = true;
+    if (m_transport)
+        m_transport->queueDelivery(this);
+    return true;
+}
+
+void Transfer::onDone(int result)
+{
+    m_finished = true;
+    const CURLcode code = CURLcode(result);
+    if (m_handle->refused != FetchFailure::None) {
+        m_failure = m_handle->refused;
+        m_error = m_handle->refusal;
+        return;
+    }
+    if (code == CURLE_OK)
+        return;
+    CURL* easy = m_handle->easy;
+    long osError = 0;
+    long redirects = 0;
+    curl_off_t connectTime = 0;
+    curl_off_t totalTime = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+    curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalTime);
+    const bool answered = m_status != 0;
+    const bool redirected = redirects > 0 || (m_status >= 300 && m_status < 400);
+    m_error = QString::fromUtf8(m_handle->error[0] ? m_handle->error : curl_easy_strerror(code));
+
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        m_failure = redirected ? FetchFailure::BadRedirect : FetchFailure::InvalidAddress;
+        break;
+    case CURLE_TOO_MANY_REDIRECTS:
+        m_failure = FetchFailure::BadRedirect;
+        break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        m_failure = FetchFailure::NoConnection;
+        break;
+    case CURLE_OPERATION_TIMEDOUT: {
+        const Handle& h = *m_handle;
+        if (connectTime == 0 && !answered) {
+            m_failure = FetchFailure::NoConnection;
+            m_error = u"could not connect within %1 s"_s.arg(seconds(h.connectLimit));
+        } else if (h.overallLimit.count() > 0 && totalTime / 1000 >= h.overallLimit.count()) {
+            m_failure = FetchFailure::NoResponse;
+            m_error = u"the response did not arrive within %1 s"_s.arg(seconds(h.overallLimit));
+        } else {
+            m_failure = FetchFailure::NoResponse;
+            m_tooSlow = true;
+            m_error = h.slowBytes <= 1
+                ? u"no data from the server for %1 s"_s.arg(h.slowPeriod.count())
+                : u"less than %1 bytes a second from the server for %2 s"_s.arg(h.slowBytes).arg(h.slowPeriod.count());
+        }
+        break;
+    }
+    case CURLE_GOT_NOTHING:
+        m_failure = FetchFailure::NoResponse;
+        break;
+    case CURLE_RECV_ERROR:
+        // Without a system error it was the reply's framing curl could not
+        // read (a bad chunk), not the connection.
+        if (osError == 0)
+            m_failure = FetchFailure::BadResponse;
+        else
+            m_failure = answered ? FetchFailure::Incomplete : FetchFailure::NoResponse;
+        break;
+    case CURLE_PARTIAL_FILE:
+        m_failure = FetchFailure::Incomplete;
+        break;
+    case CURLE_FILESIZE_EXCEEDED:
+        m_failure = FetchFailure::TooLarge;
+        m_error = u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024));
+        break;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_OUT_OF_MEMORY: // curl's cap on one header line
+        m_failure = FetchFailure::BadResponse;
+        break;
+    case CURLE_SEND_ERROR:
+        m_failure = answered ? FetchFailure::Incomplete : FetchFailure::NoResponse;
+        break;
+    default:
+        m_failure = answered ? FetchFailure::Incomplete : FetchFailure::NoConnection;
+        break;
+    }
+}
+
+void Transfer::deliver()
+{
+    const QPointer<Transfer> self(this);
+    // The response is told of once, before its first byte; a transfer that
+    // fails before any byte had no response worth telling of.
+    if (!m_responseReported && (m_bodyPending || (m_finished && m_failure == FetchFailure::None))) {
+        m_responseReported = true;
+        emit responseStarted();
+        if (!self || m_finishReported)
+            return;
+    }
+    if (m_bodyPending) {
+        m_bodyPending = false;
+        emit bodyArrived();
+        if (!self || m_finishReported)
+            return;
+    }
+    if (m_finished && !m_finishReported) {
+        m_finishReported = true;
+        emit finished();
+    }
+}
+
+} // namespace pellucor

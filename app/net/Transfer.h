@@ -1,0 +1,93 @@
+#pragma once
+
+#include "net/FetchFailure.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+namespace pellucor {
+
+class Transport;
+
+// A transfer started by Transport::start. Its signals come from the event
+// loop, never from inside curl, so their receivers may do anything: abort or
+// delete the transfer, start others, open a dialog.
+class Transfer : public QObject
+{
+    Q_OBJECT
+public:
+    ~Transfer() override;
+
+    bool isFinished() const { return m_finished; }
+    // Why the transfer failed; None once a whole response has arrived, whatever
+    // its status.
+    FetchFailure failure() const { return m_failure; }
+    QString errorString() const { return m_error; } // in English, for logs and scripts
+    // Whether it failed for being slower than the request allowed.
+    bool wasTooSlow() const { return m_tooSlow; }
+
+    // The final response (an interim 1xx is skipped): its status, 0 before it
+    // came; its reason phrase, decoded as UTF-8 and cut to 80 characters; the
+    // last value of a header, empty when absent.
+    int status() const { return m_status; }
+    QString reasonPhrase() const { return m_reason; }
+    QByteArray header(QByteArrayView name) const;
+    qint64 declaredLength() const { return m_declaredLength; } // -1: none
+
+    qint64 bytesReceived() const { return m_received; } // of the body, as handed out
+    QByteArray takeBody(); // what arrived and was not taken yet
+
+    // Stops the transfer; no signal follows.
+    void abort();
+
+    static constexpr qsizetype MaxReasonLength = 80;
+
+signals:
+    // The final response's status and headers are known; its body follows.
+    void responseStarted();
+    void bodyArrived();
+    void finished();
+
+private:
+    friend class Transport;
+    struct Handle;
+
+    explicit Transfer(Transport* transport);
+    // curl's callbacks: they only check and keep what arrives.
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* transfer);
+    static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* transfer);
+    bool refuse(FetchFailure failure, const QString& why);
+    bool onHeaderLine(QByteArrayView line);
+    bool onBody(QByteArrayView data);
+    void startResponse(QByteArrayView statusLine);
+    void onDone(int code);
+    void deliver();
+
+    QPointer<Transport> m_transport;
+    std::unique_ptr<Handle> m_handle;
+    qint64 m_maxBytes = 0;
+    bool m_finished = false;
+    bool m_finishReported = false;
+    bool m_responseReported = false;
+    bool m_bodyPending = false;
+    FetchFailure m_failure = FetchFailure::None;
+    QString m_error;
+    bool m_tooSlow = false;
+    int m_status = 0;
+    QString m_reason;
+    QList<QPair<QByteArray, QByteArray>> m_headers; // lower-case names
+    qint64 m_headerBytes = 0;
+    qint64 m_declaredLength = -1;
+    bool m_inBody = false;
+    QByteArray m_body;
+    qint64 m_received = 0;
+};
+
+} // namespace pellucor
