@@ -14,12 +14,13 @@
 
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
-#include "net/PictureLoading.h"
+#include "net/Pictures.h"
 #include "net/Transport.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -60,16 +61,16 @@ int extract(const QString& address)
         return 1;
     }
 
-    const QImage poster = loadPictureFrom(transport, outcome.fields.poster, PosterShown);
-    // The avatar goes through a file, as the window's does.
+    // The avatar goes through a file, as the window's does; the window checks it
+    // with its control's decoder, which decodes it whole.
     QTemporaryDir folder;
-    const QString avatarFile = folder.filePath(u"face"_s);
-    // The window checks the avatar with its control's decoder, which decodes it whole.
     const auto decodeAvatar = [](const QByteArray& bytes, QString*) { return QImage::fromData(bytes); };
-    const bool downloaded = downloadPictureToFile(transport, outcome.fields.avatar, avatarFile, decodeAvatar);
+    const Pictures pictures(transport, folder.path(), folder.path(), decodeAvatar, {});
+    const QImage poster = pictures.LoadPicture(outcome.fields.poster, PosterShown);
+    const QString avatarFile = pictures.DownloadAvatar(outcome.fields.avatar);
     QImageReader avatarReader(avatarFile);
     avatarReader.setDecideFormatFromContent(true);
-    const QImage avatar = downloaded ? avatarReader.read() : QImage();
+    const QImage avatar = QFile::exists(avatarFile) ? avatarReader.read() : QImage();
 
     std::printf("author=%s poster=%dx%d avatar=%dx%d\n",
                 qPrintable(outcome.fields.author),
@@ -125,6 +126,13 @@ QImage decodeWhole(const QString& file)
     return reader.read();
 }
 
+// The poster's decode, as LoadPicture does it once the bytes are in.
+QImage decodeAsPoster(const QString& file, QSize shown)
+{
+    QImageReader reader(file);
+    return readPicture(reader, shown);
+}
+
 double millisecondsOf(const auto& work)
 {
     QElapsedTimer timer;
@@ -143,7 +151,6 @@ double median(std::vector<double> values)
 
 int load(const QString& file, const QString& shownText)
 {
-    Transport transport;
     QSize shown;
     if (!shownText.isEmpty()) {
         const QStringList parts = shownText.split(u'x');
@@ -152,7 +159,7 @@ int load(const QString& file, const QString& shownText)
         shown = QSize(parts[0].toInt(), parts[1].toInt());
     }
     const double ms
-        = millisecondsOf([&] { return shown.isValid() ? loadPictureFrom(transport, file, shown) : decodeWhole(file); });
+        = millisecondsOf([&] { return shown.isValid() ? decodeAsPoster(file, shown) : decodeWhole(file); });
     if (ms < 0) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
         return 1;
@@ -163,12 +170,11 @@ int load(const QString& file, const QString& shownText)
 
 int compare(const QString& big, const QString& small, int rounds)
 {
-    Transport transport;
     std::vector<double> bigMs;
     std::vector<double> smallMs;
     // Alternating keeps a burst of load from the machine's other users on both.
     for (int i = 0; i < rounds; ++i) {
-        bigMs.push_back(millisecondsOf([&] { return loadPictureFrom(transport, big, PosterShown); }));
+        bigMs.push_back(millisecondsOf([&] { return decodeAsPoster(big, PosterShown); }));
         smallMs.push_back(millisecondsOf([&] { return decodeWhole(small); }));
         if (bigMs.back() < 0 || smallMs.back() < 0) {
             std::fputs("a picture did not load\n", stderr);

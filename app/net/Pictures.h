@@ -1,15 +1,25 @@
 #pragma once
 
 #include "net/HttpFetch.h"
-#include "net/PictureLoading.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
 namespace pellucor {
 
 class Transport;
+
+// Reads the reader's picture, deciding its format by its bytes; a picture
+// larger than `shownSize` is decoded at that size, so a huge one costs no more
+// than what is drawn.
+QImage readPicture(QImageReader& reader, QSize shownSize);
+
+// Decodes a picture file's bytes as whatever will show the file does, or gives
+// a null image and says why.
+using PictureDecoder = QImage (*)(const QByteArray& bytes, QString* error);
 
 // The window's pictures from a page: the poster, loaded for showing, and the
 // author's avatar, kept in the avatar file "face". Addresses come from a page,
@@ -28,7 +38,8 @@ public:
              FetchLimits limits);
 
     // The picture at `strFileName`, decoded at no more than `shownSize`; a null
-    // image when there is none.
+    // image when there is none: no web address, no answer, an error page, or
+    // bytes that are no picture.
     QImage LoadPicture(const QString& strFileName, QSize shownSize) const;
 
     // Downloads the avatar into the avatar file, which only a complete picture
@@ -41,6 +52,8 @@ public:
     QString avatarFilePath() const;
 
 private:
+    bool saveAvatar(const QString& address, const QString& path) const;
+
     Transport& m_transport;
     QString m_programFolder;
     QString m_dataFolder;

@@ -1,6 +1,6 @@
 #include "shell/Form1Ui.h"
 
-#include "net/PictureLoading.h"
+#include "net/Pictures.h"
 #include "platform/AlphaImage.h"
 #include "platform/HandCursor.h"
 #include "platform/MediaPlayer.h"

@@ -2,7 +2,7 @@
 // the sizes the window draws them are those sizes and those pixels, and the
 // hand cursor agrees with the cursor file it stands in for.
 
-#include "net/PictureLoading.h"
+#include "net/Pictures.h"
 #include "platform/AlphaImage.h"
 #include "support/WindowFixture.h"
 
