@@ -58,7 +58,6 @@ void TestAssets::bundledAssetsDecode_data()
         {u"play-hover.png"_s, {{{385, 405}}, true}},
         {u"emblem.png"_s, {{{380, 400}}, true}},
         {u"hand.png"_s, {{{32, 32}}, true}},
-        {u"hand.cur"_s, {{{32, 32}}, true}},
         {u"background@2x.jpg"_s, {{{1600, 1600}}, false}},
         {u"header-band@2x.png"_s, {{{2834, 240}}, true}},
         {u"button-panel@2x.png"_s, {{{2834, 1632}}, true}},
@@ -173,9 +172,15 @@ void TestAssets::fittedCopiesMatchTheirControls()
     QVERIFY2(worst <= 2, qPrintable(u"%1 differs by %2"_s.arg(fitted).arg(worst)));
 }
 
+// The cursor file is not bundled: it is what the bundled hand stands in for.
 void TestAssets::handCursorMatchesTheCursorFile()
 {
-    QFile file(u":/assets/hand.cur"_s);
+    const QString path = QStringLiteral(PELLUCOR_ASSETS_DIR "/hand.cur");
+    QVERIFY(!QFile::exists(u":/assets/hand.cur"_s));
+    QImageReader reader(path);
+    QCOMPARE(reader.size(), QSize(32, 32));
+    QVERIFY(reader.read().hasAlphaChannel());
+    QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     // ICONDIR (reserved, type, count) then the first entry, whose planes and
     // bit count fields hold a cursor's hot spot.
