@@ -1,5 +1,6 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
+#include "config/Config.h"
 #include "platform/RuntimeFolder.h"
 #include "window/ProgramServices.h"
 

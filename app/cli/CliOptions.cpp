@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "config/Config.h"
+
 #include <QCoreApplication>
 
 #include <cerrno>

@@ -1,5 +1,7 @@
 #include "extract/PageAddress.h"
 
+#include "config/Config.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {

@@ -1,5 +1,7 @@
 #include "shell/Addresses.h"
 
+#include "config/Config.h"
+
 #include "extract/PageAddress.h"
 
 using namespace Qt::Literals::StringLiterals;

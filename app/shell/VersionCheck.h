@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Config.h"
+
 #include <QString>
 
 namespace pellucor {
@@ -11,10 +13,9 @@ enum class VersionOutcome {
     Newer, // anything else: offer the forum page
 };
 
-inline const QString& programVersion()
+inline QString programVersion()
 {
-    static const QString version = QStringLiteral("V1.0");
-    return version;
+    return QStringLiteral(PELLUCOR_VERSION_TEXT);
 }
 
 // Compares the whole answer, exactly: "V1.0\n" or "v1.0" count as newer.

@@ -1,5 +1,7 @@
 #include "window/Form1.h"
 
+#include "config/Config.h"
+
 #include "downloads/windows/DownloadHandler.h"
 #include "platform/AlphaImage.h"
 #include "platform/Launcher.h"
@@ -69,7 +71,7 @@ Form1::Form1(const Services& services, QWidget* parent)
              && services.programExit);
     initAssets();
     setObjectName(u"Form1"_s);
-    setWindowTitle(u"Pellucor V1.0"_s);
+    setWindowTitle(QStringLiteral("Pellucor " PELLUCOR_VERSION_TEXT));
     setWindowIcon(QIcon(u":/assets/pellucor.ico"_s));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

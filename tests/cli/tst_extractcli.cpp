@@ -1,3 +1,4 @@
+#include "config/Config.h"
 #include "support/CannedServer.h"
 
 #include <QJsonArray>
@@ -34,7 +35,7 @@ Run extract(const QStringList& args)
 
 QString prefix()
 {
-    return u"http://"_s + QStringLiteral(PELLUCOR_TEST_SITE_HOST) + u"/i/photo"_s;
+    return u"http://"_s + QStringLiteral(PELLUCOR_SITE_HOST) + u"/i/photo"_s;
 }
 
 } // namespace

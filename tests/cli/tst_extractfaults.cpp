@@ -1,5 +1,6 @@
 // pellucor-extract against pages and servers that misbehave.
 
+#include "config/Config.h"
 #include "support/CannedServer.h"
 #include "support/FaultSupport.h"
 
@@ -47,7 +48,7 @@ void collectTexts(const QJsonValue& value, QStringList& texts)
 // server through.
 QString addressOn(const CannedServer& server, const QByteArray& path)
 {
-    return server.url(path) + u"?from=http://"_s + QStringLiteral(PELLUCOR_TEST_SITE_HOST) + u"/i/photo/1"_s;
+    return server.url(path) + u"?from=http://"_s + QStringLiteral(PELLUCOR_SITE_HOST) + u"/i/photo/1"_s;
 }
 
 } // namespace

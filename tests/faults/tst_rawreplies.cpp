@@ -4,6 +4,7 @@
 // says why or, where HTTP allows the reply, the final answer read; a failure
 // saves nothing and replaces nothing.
 
+#include "config/Config.h"
 #include "downloads/DownloadJob.h"
 #include "downloads/windows/DownloadWindow.h"
 #include "downloads/windows/Downloads.h"
@@ -287,7 +288,7 @@ void TestRawReplies::commandLine()
 {
     QFETCH(Fault, fault);
     QFETCH(Outcome, outcome);
-    const QString from = u"?from=http://"_s + QStringLiteral(PELLUCOR_TEST_SITE_HOST) + u"/i/photo/9"_s;
+    const QString from = u"?from=http://"_s + QStringLiteral(PELLUCOR_SITE_HOST) + u"/i/photo/9"_s;
     m_server.on("/cli/page", {rawReply(fault, page(3), "text/html; charset=utf-8")});
     const Run pageRun = extract({m_server.url("/cli/page") + from});
     QCOMPARE(pageRun.lines.size(), 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Config.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +14,7 @@ QString defaultSiteMediaDir();
 
 struct SiteOptions
 {
-    QString versionText = QStringLiteral("V1.0");
+    QString versionText = QStringLiteral(PELLUCOR_VERSION_TEXT); // the program's own
     QString host = QStringLiteral("127.0.0.1");
     int port = 8790; // 0: any free port
     QString mediaDir = defaultSiteMediaDir(); // holds video1.mp4 to video6.mp4

@@ -27,8 +27,10 @@ int main(int argc, char* argv[])
                                      "  /status/CODE /empty        error pages and an empty answer"_s);
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Port to listen on (0: any free port)."_s, u"N"_s, u"8790"_s);
-    const QCommandLineOption versionOption(
-        u"version-text"_s, u"Body of the version file; may be empty."_s, u"TEXT"_s, u"V1.0"_s);
+    const QCommandLineOption versionOption(u"version-text"_s,
+                                           u"Body of the version file; may be empty."_s,
+                                           u"TEXT"_s,
+                                           QStringLiteral(PELLUCOR_VERSION_TEXT));
     const QCommandLineOption mediaOption(
         u"media"_s, u"Folder holding video1.mp4 to video6.mp4."_s, u"DIR"_s, defaultSiteMediaDir());
     parser.addOptions({portOption, versionOption, mediaOption});
