@@ -100,7 +100,6 @@ int main(int argc, char* argv[])
 
     ProgramServices program;
     Form1 form(program.services());
-    program.attachTo(form);
     form.Form_Load();
     form.show();
     return QApplication::exec();

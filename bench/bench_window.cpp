@@ -153,7 +153,6 @@ int main(int argc, char* argv[])
     FirstPaint firstPaint;
     firstPaint.clock = &clock;
     Form1 form(services);
-    program.attachTo(form);
     stages.reached("window");
     form.installEventFilter(&firstPaint);
     form.Form_Load();

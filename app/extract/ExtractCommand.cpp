@@ -1,44 +1,34 @@
 #include "extract/ExtractCommand.h"
 
-#include "extract/PageExtractor.h"
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-ExtractCommand::ExtractCommand(PageExtractor& extractor, Window& window)
-    : m_extractor(extractor)
-    , m_window(window)
+ExtractCommand::ExtractCommand(PageExtractor& extractor, QObject* parent)
+    : QObject(parent)
+    , m_extractor(extractor)
 {
 }
 
-bool ExtractCommand::CheckPageAddress()
+void ExtractCommand::run(const QString& addressText)
 {
-    const AddressVerdict verdict = m_extractor.checkAddress(m_window.pageAddressText());
-    if (!verdict)
-        m_window.setStatus(verdict.message);
-    return verdict.accepted;
-}
-
-void ExtractCommand::run()
-{
-    if (!CheckPageAddress())
+    const AddressVerdict verdict = m_extractor.checkAddress(addressText);
+    if (!verdict) {
+        emit statusChanged(verdict.message);
         return;
-    m_window.setExtractEnabled(false);
-    m_window.setStatus(u"正在提取视频,请稍等..."_s);
-    m_window.showPosterForExtraction();
+    }
+    emit extractEnabledChanged(false);
+    emit statusChanged(u"正在提取视频,请稍等..."_s);
+    emit started();
 
     // Other handlers run while the page arrives; what they change of the
     // window, the steps below set again.
-    const ExtractionOutcome outcome = m_extractor.fetchAndCut(m_window.pageAddressText());
-    if (outcome.wasCut()) {
-        m_window.showLabels(outcome.labels);
-        m_window.showPoster(outcome.fields.poster);
-        m_window.showAvatar(outcome.fields.avatar);
-    }
-    m_window.setExtractEnabled(true);
-    m_window.extractionEnded();
-    m_window.setStatus(outcome.status);
+    const ExtractionOutcome outcome = m_extractor.fetchAndCut(addressText);
+    if (outcome.wasCut())
+        emit pageCut(outcome);
+    emit extractEnabledChanged(true);
+    emit ended();
+    emit statusChanged(outcome.status);
 }
 
 } // namespace pellucor

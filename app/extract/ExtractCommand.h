@@ -1,46 +1,36 @@
 #pragma once
 
+#include "extract/PageExtractor.h"
+
+#include <QObject>
 #include <QString>
 
 namespace pellucor {
 
-class PageExtractor;
-struct LabelTexts;
-
 // 提取: checks the address in the address box, fetches that page, cuts it and
-// shows what it holds. While the page is fetched the window keeps handling
-// events; the command's button stays disabled until it is done.
-class ExtractCommand
+// has the window show what it holds, through its signals, in the order below.
+// While the page is fetched the window keeps handling events.
+class ExtractCommand : public QObject
 {
+    Q_OBJECT
 public:
-    // What the command needs of the window.
-    class Window
-    {
-    public:
-        virtual QString pageAddressText() const = 0; // the address box's text, as typed
-        virtual void setStatus(const QString& text) = 0;
-        virtual void setExtractEnabled(bool enabled) = 0;
-        // The poster and the normal play icon come to the front and the player
-        // lets its video go, before the page is fetched.
-        virtual void showPosterForExtraction() = 0;
-        virtual void showLabels(const LabelTexts& labels) = 0;
-        virtual void showPoster(const QString& address) = 0;
-        virtual void showAvatar(const QString& address) = 0;
-        virtual void extractionEnded() = 0; // the play icon may start the new video
-    protected:
-        ~Window() = default;
-    };
+    explicit ExtractCommand(PageExtractor& extractor, QObject* parent = nullptr);
 
-    ExtractCommand(PageExtractor& extractor, Window& window);
+    // The click on 提取, or Enter, with the address box's text as typed.
+    void run(const QString& addressText);
 
-    // The address rule on the address box; a refusal is shown in the status line.
-    bool CheckPageAddress();
-    // The click on 提取 (or Enter).
-    void run();
+signals:
+    void statusChanged(const QString& text); // for the status line
+    void extractEnabledChanged(bool enabled); // 提取 itself: off while the page is fetched
+    // The poster and the normal play icon come to the front and the player lets
+    // its video go, before the page is fetched.
+    void started();
+    // The page was cut: its labels, poster and avatar are to be shown.
+    void pageCut(const pellucor::ExtractionOutcome& outcome);
+    void ended(); // the play icon may start the new video
 
 private:
     PageExtractor& m_extractor;
-    Window& m_window;
 };
 
 } // namespace pellucor

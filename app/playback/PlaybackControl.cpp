@@ -1,9 +1,12 @@
 #include "playback/PlaybackControl.h"
 
+#include "extract/PageExtractor.h"
 #include "net/HttpFetch.h"
+#include "net/Pictures.h"
 #include "platform/MediaPlayer.h"
 #include "playback/Form2.h"
 #include "playback/PosterArea.h"
+#include "shell/MainWindow.h"
 
 #include <QImage>
 #include <QScopedValueRollback>
@@ -20,10 +23,16 @@ const QString NoVideo = u"请先获取视频!"_s;
 
 } // namespace
 
-PlaybackControl::PlaybackControl(MediaPlayer& player, PosterArea& area, Window& window)
+PlaybackControl::PlaybackControl(MediaPlayer& player,
+                                 PosterArea& area,
+                                 MainWindow& window,
+                                 const PageExtractor& extraction,
+                                 const Pictures& pictures)
     : m_player(player)
     , m_area(area)
     , m_window(window)
+    , m_extraction(extraction)
+    , m_pictures(pictures)
 {
 }
 
@@ -49,7 +58,7 @@ void PlaybackControl::pointerLeftLitIcon()
 
 void PlaybackControl::litIconClicked()
 {
-    const QString video = m_window.videoAddress();
+    const QString video = m_extraction.video();
     if (video.isEmpty()) {
         m_leftDuringNoVideoBox = false;
         {
@@ -91,7 +100,7 @@ QPoint PlaybackControl::menuPosition(const QRect& button)
 
 void PlaybackControl::menuPlay()
 {
-    const QString video = m_window.videoAddress();
+    const QString video = m_extraction.video();
     if (video.isEmpty()) {
         m_window.inform(NoVideo);
         return;
@@ -139,7 +148,8 @@ void PlaybackControl::endPlayback(const QString& status)
         return;
     const QScopedValueRollback stopping(m_inStopHandling, true);
     m_player.setUrl(QString());
-    m_area.setPoster(m_window.posterPicture());
+    m_area.setPoster(
+        m_pictures.LoadPicture(m_extraction.strData().text(PageRecord::PosterAddress), m_area.posterPixels()));
     m_area.setState(PosterArea::State::Poster);
     m_intPlaying = 0;
     m_window.setStatus(status);

@@ -5,11 +5,12 @@
 #include <QRect>
 #include <QString>
 
-class QImage;
-
 namespace pellucor {
 
+class MainWindow;
 class MediaPlayer;
+class PageExtractor;
+class Pictures;
 class PosterArea;
 
 // Ties the play icon, the popup menu's commands and the player together: the
@@ -18,19 +19,13 @@ class PosterArea;
 class PlaybackControl
 {
 public:
-    // What playback needs of the window.
-    class Window
-    {
-    public:
-        virtual void setStatus(const QString& text) = 0;
-        virtual void inform(const QString& text) = 0; // a message box with an OK button
-        virtual QString videoAddress() const = 0;
-        virtual QImage posterPicture() = 0; // the poster of the page, loaded afresh
-    protected:
-        ~Window() = default;
-    };
-
-    PlaybackControl(MediaPlayer& player, PosterArea& area, Window& window);
+    // The video is the one the last extraction gave, and the poster that
+    // comes back is that page's, loaded afresh.
+    PlaybackControl(MediaPlayer& player,
+                    PosterArea& area,
+                    MainWindow& window,
+                    const PageExtractor& extraction,
+                    const Pictures& pictures);
 
     // 1 while the video started from the icon plays: the icon then ignores the pointer.
     qint16 intPlaying() const { return m_intPlaying; }
@@ -60,7 +55,9 @@ private:
 
     MediaPlayer& m_player; // W1
     PosterArea& m_area;
-    Window& m_window;
+    MainWindow& m_window;
+    const PageExtractor& m_extraction;
+    const Pictures& m_pictures;
     qint16 m_intPlaying = 0;
     bool m_inStopHandling = false;
     bool m_playbackFailed = false; // since the video was last started from the icon

@@ -1,6 +1,8 @@
 #include "shell/AuxiliaryCommands.h"
 
-#include "extract/PageAddress.h"
+#include "downloads/windows/DownloadHandler.h"
+#include "extract/PageExtractor.h"
+#include "shell/MainWindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,10 +14,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-AuxiliaryCommands::AuxiliaryCommands(const Addresses& addresses, QLineEdit& Text1, Window& window)
+AuxiliaryCommands::AuxiliaryCommands(const Addresses& addresses,
+                                     QLineEdit& Text1,
+                                     MainWindow& window,
+                                     const PageExtractor& extraction,
+                                     DownloadHandler& downloads)
     : m_addresses(addresses)
     , m_Text1(Text1)
     , m_window(window)
+    , m_extraction(extraction)
+    , m_downloads(downloads)
 {
 }
 
@@ -26,16 +34,16 @@ QString AuxiliaryCommands::placeholderText()
 
 bool AuxiliaryCommands::haveVideo()
 {
-    if (!m_window.videoAddress().isEmpty())
+    if (!m_extraction.video().isEmpty())
         return true;
-    m_window.ask(u"请先获取视频!"_s, QMessageBox::Information, QMessageBox::Ok);
+    m_window.inform(u"请先获取视频!"_s);
     return false;
 }
 
 void AuxiliaryCommands::download()
 {
     if (haveVideo())
-        m_window.navigate(m_window.videoAddress());
+        m_downloads.download(m_extraction.video(), m_extraction.nameHint());
 }
 
 void AuxiliaryCommands::copyLink()
@@ -44,7 +52,7 @@ void AuxiliaryCommands::copyLink()
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(m_window.videoAddress());
+    clipboard->setText(m_extraction.video());
     m_window.setStatus(u"视频链接地址已复制.."_s);
 }
 
@@ -60,8 +68,11 @@ void AuxiliaryCommands::visitForum()
 
 void AuxiliaryCommands::openPage()
 {
-    if (!m_window.CheckPageAddress())
+    const AddressVerdict verdict = m_extraction.checkAddress(m_Text1.text());
+    if (!verdict) {
+        m_window.setStatus(verdict.message);
         return;
+    }
     // The rule only asks that the site's prefix appear somewhere in the text,
     // so "file:///...#http://..." passes it. What is launched is the address a
     // browser reads, encoded as it was read, so the opener sees what was checked.
@@ -75,7 +86,7 @@ void AuxiliaryCommands::openPage()
 
 bool AuxiliaryCommands::leavingDownloadsAgreed()
 {
-    const int running = m_window.runningDownloads();
+    const int running = m_downloads.runningCount();
     if (running == 0)
         return true;
     const QString text = u"还有 %1 个视频正在下载,退出程序将取消这些下载。\r \r是否退出?"_s.arg(running);
@@ -86,7 +97,7 @@ bool AuxiliaryCommands::leavingDownloadsAgreed()
 // behind could never be carried on.
 void AuxiliaryCommands::endProgram()
 {
-    m_window.endDownloads();
+    m_downloads.endAll();
     m_window.endProgram();
 }
 

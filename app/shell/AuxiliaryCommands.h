@@ -2,7 +2,6 @@
 
 #include "shell/Addresses.h"
 
-#include <QMessageBox>
 #include <QString>
 
 class QLineEdit;
@@ -10,35 +9,23 @@ class QMimeData;
 
 namespace pellucor {
 
+class DownloadHandler;
+class MainWindow;
+class PageExtractor;
+
 // The small commands around extraction (下载视频, 复制链接, 退出程序, 访问官方论坛,
 // 访问), the closing dialog that answers every close request, and the address
 // box's conveniences: its placeholder text and pasting by double-click.
 class AuxiliaryCommands
 {
 public:
-    // What the commands need of the window.
-    class Window
-    {
-    public:
-        virtual QString videoAddress() const = 0;
-        virtual void navigate(const QString& address) = 0; // Web1: the download handling
-        virtual bool CheckPageAddress() = 0; // the address rule on the address box
-        virtual void setStatus(const QString& text) = 0;
-        virtual QMessageBox::StandardButton
-        ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
-            = 0;
-        virtual void launch(const QString& address) = 0;
-        virtual void closeWindow() = 0;
-        virtual void endProgram() = 0;
-        virtual int runningDownloads() const = 0;
-        virtual void endDownloads() = 0; // cancels them, leaving no part file behind
-
-    protected:
-        ~Window() = default;
-    };
-
-    // `Text1` is the address box.
-    AuxiliaryCommands(const Addresses& addresses, QLineEdit& Text1, Window& window);
+    // `Text1` is the address box; the video, its name and the address rule
+    // are the extraction's; `downloads` is Web1's download handling.
+    AuxiliaryCommands(const Addresses& addresses,
+                      QLineEdit& Text1,
+                      MainWindow& window,
+                      const PageExtractor& extraction,
+                      DownloadHandler& downloads);
 
     static QString placeholderText();
 
@@ -67,7 +54,9 @@ private:
 
     Addresses m_addresses;
     QLineEdit& m_Text1;
-    Window& m_window;
+    MainWindow& m_window;
+    const PageExtractor& m_extraction;
+    DownloadHandler& m_downloads;
 };
 
 } // namespace pellucor

@@ -1,49 +1,48 @@
 #pragma once
 
-#include "net/GetBody.h"
+#include "net/HttpFetch.h"
 #include "shell/Addresses.h"
 
-#include <QMessageBox>
+#include <QObject>
 #include <QString>
 
 namespace pellucor {
 
+class MainWindow;
+class Transport;
+
 // What happens between the program's start and the moment 提取 can be used:
-// loading the window (player hidden, skin attached, icon cleared), then, on
-// the start timer's first tick, the check of the vendor's version file.
-class Startup
+// the skin the window is loaded with, then, on the start timer's first tick,
+// the check of the vendor's version file.
+class Startup : public QObject
 {
+    Q_OBJECT
 public:
-    // What start-up needs of the window.
-    class Window
-    {
-    public:
-        virtual void hidePlayer() = 0;
-        virtual void clearWindowIcon() = 0;
-        virtual FetchResult GetBody(const QString& URL) = 0;
-        virtual void setStatus(const QString& text) = 0;
-        virtual QMessageBox::StandardButton
-        ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
-            = 0;
-        virtual void unlockExtraction() = 0; // the address box and 提取, which Enter presses
-        virtual void launch(const QString& address) = 0;
-        virtual void closeWindow() = 0; // a close request, which the closing dialog answers
-        virtual void endProgram() = 0;
-        virtual void stopStartTimer() = 0; // Timer1
-    protected:
-        ~Window() = default;
-    };
+    // The skin file is "skinh.she" in `programFolder`; the version file is
+    // fetched as a page is, within `limits`.
+    Startup(const Addresses& addresses,
+            const QString& programFolder,
+            MainWindow& window,
+            Transport& transport,
+            FetchLimits limits);
 
-    // The skin file is "skinh.she" in `programFolder`.
-    Startup(const Addresses& addresses, const QString& programFolder, Window& window);
+    void attachSkin();
+    // Timer1's tick. True when the check is over and the timer goes off; false
+    // when the program has ended, or for a tick that came while the check
+    // waited for the version file.
+    bool versionCheck();
 
-    void Form_Load();
-    void versionCheck(); // Timer1's tick
+signals:
+    // The version is the current one: the address box and 提取, which Enter
+    // presses, are to be unlocked.
+    void unlocked();
 
 private:
     Addresses m_addresses;
     QString m_skinFile;
-    Window& m_window;
+    MainWindow& m_window;
+    Transport& m_transport;
+    FetchLimits m_limits;
     // The wait for the version file handles events, the timer's ticks
     // included: only the first tick checks.
     bool m_versionCheckStarted = false;

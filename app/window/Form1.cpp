@@ -1,8 +1,8 @@
 #include "window/Form1.h"
 
 #include "config/Config.h"
-
 #include "downloads/windows/DownloadHandler.h"
+#include "downloads/windows/Downloads.h"
 #include "platform/AlphaImage.h"
 #include "platform/Launcher.h"
 #include "platform/MediaPlayer.h"
@@ -90,16 +90,21 @@ Form1::Form1(const Services& services, QWidget* parent)
     setAcceptDrops(true);
     m_ui.Text1->setAcceptDrops(false);
 
-    // Each subsystem sees the window through its own door.
-    PlaybackControl::Window& forPlayback = *this;
-    ExtractCommand::Window& forExtraction = *this;
-    Startup::Window& forStartup = *this;
-    AuxiliaryCommands::Window& forCommands = *this;
+    m_downloads = services.downloads;
+    if (!m_downloads) {
+        Q_ASSERT(services.saveDialog);
+        m_ownDownloads
+            = std::make_unique<Downloads>(*services.transport, *services.messageBoxes, *services.saveDialog, this);
+        m_downloads = m_ownDownloads.get();
+    }
+    MainWindow& window = *this;
     m_posterArea = std::make_unique<PosterArea>(*m_ui.Image1, *m_ui.aicAlphaImage1, *m_ui.aicAlphaImage2, player);
-    m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, forPlayback);
-    m_extract = std::make_unique<ExtractCommand>(m_extractor, forExtraction);
-    m_startup = std::make_unique<Startup>(services.addresses, services.programFolder, forStartup);
-    m_commands = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, forCommands);
+    m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, window, m_extractor, m_pictures);
+    m_extract = std::make_unique<ExtractCommand>(m_extractor);
+    m_startup = std::make_unique<Startup>(
+        services.addresses, services.programFolder, window, *services.transport, services.pageLimits);
+    m_commands
+        = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, window, m_extractor, *m_downloads);
     connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -117,7 +122,7 @@ void Form1::connectHandlers()
 {
     PlaybackControl* playback = m_playback.get();
     AuxiliaryCommands* commands = m_commands.get();
-    connect(m_ui.Command1, &QPushButton::clicked, this, [this] { m_extract->run(); });
+    connect(m_ui.Command1, &QPushButton::clicked, this, [this] { m_extract->run(m_ui.Text1->text()); });
     connect(m_ui.Command2, &QPushButton::clicked, this, [commands] { commands->download(); });
     connect(m_ui.Command3, &QPushButton::clicked, this, [commands] { commands->copyLink(); });
     connect(m_ui.Command4, &QPushButton::clicked, this, [commands] { commands->exit(); });
@@ -126,7 +131,11 @@ void Form1::connectHandlers()
     });
     connect(m_ui.Command6, &QPushButton::clicked, this, [commands] { commands->visitForum(); });
     connect(m_ui.Command7, &QPushButton::clicked, this, [commands] { commands->openPage(); });
-    connect(m_ui.Timer1, &QTimer::timeout, this, [this] { m_startup->versionCheck(); });
+    connect(m_ui.Timer1, &QTimer::timeout, this, [this] {
+        if (m_startup->versionCheck())
+            m_ui.Timer1->stop();
+    });
+    connect(m_startup.get(), &Startup::unlocked, this, &Form1::unlockExtraction);
     connect(m_ui.aicAlphaImage1, &AlphaImage::pointerOver, this, [playback] { playback->pointerOverIcon(); });
     connect(m_ui.aicAlphaImage2, &AlphaImage::pointerLeave, this, [playback] { playback->pointerLeftLitIcon(); });
     connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, this, [playback] { playback->litIconClicked(); });
@@ -134,6 +143,13 @@ void Form1::connectHandlers()
     connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
     connect(m_ui.tz, &QAction::triggered, this, [playback] { playback->tzstop(); });
     connect(m_ui.yl, &QAction::triggered, this, [playback] { playback->openVolumeWindow(); });
+    // An extraction, step by step.
+    ExtractCommand* extract = m_extract.get();
+    connect(extract, &ExtractCommand::statusChanged, this, &Form1::setStatus);
+    connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.Command1, &QPushButton::setEnabled);
+    connect(extract, &ExtractCommand::started, this, [playback] { playback->extractionStarted(); });
+    connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
+    connect(extract, &ExtractCommand::ended, this, [playback] { playback->extractionEnded(); });
     // Nothing else would tell the user why no browser came up.
     connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
         setStatus(u"无法打开浏览器: "_s + launchFailureText(why));
@@ -146,32 +162,12 @@ void Form1::connectHandlers()
 
 void Form1::Form_Load()
 {
-    m_startup->Form_Load();
+    m_services.player->setVisible(false);
+    m_startup->attachSkin();
+    setWindowIcon(QIcon());
 }
 
-// --- Operations the subsystems share
-
-FetchResult Form1::GetBody(const QString& URL)
-{
-    return pellucor::GetBody(*m_services.transport, URL, m_services.pageLimits);
-}
-
-QImage Form1::LoadPicture(const QString& strFileName)
-{
-    return m_pictures.LoadPicture(strFileName, m_posterArea->posterPixels());
-}
-
-void Form1::DownloadAvatar(const QString& address)
-{
-    const QString file = m_pictures.DownloadAvatar(address);
-    if (!file.isEmpty())
-        m_ui.aicAlphaImage8->loadFile(file);
-}
-
-bool Form1::CheckPageAddress()
-{
-    return m_extract->CheckPageAddress();
-}
+// --- What the subsystems ask of the window
 
 void Form1::setStatus(const QString& text)
 {
@@ -184,11 +180,6 @@ QMessageBox::StandardButton
 Form1::ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
     return m_services.messageBoxes->show(this, text, BoxTitle, icon, buttons);
-}
-
-void Form1::inform(const QString& text)
-{
-    ask(text, QMessageBox::Information, QMessageBox::Ok);
 }
 
 void Form1::launch(const QString& address)
@@ -206,67 +197,28 @@ void Form1::endProgram()
     m_services.programExit->endNow();
 }
 
-QString Form1::videoAddress() const
+// --- The steps of an extraction that the window takes
+
+QImage Form1::LoadPicture(const QString& strFileName)
 {
-    return m_extractor.video();
+    return m_pictures.LoadPicture(strFileName, m_posterArea->posterPixels());
 }
 
-// --- For the extract command
-
-QString Form1::pageAddressText() const
+void Form1::DownloadAvatar(const QString& address)
 {
-    return m_ui.Text1->text();
+    const QString file = m_pictures.DownloadAvatar(address);
+    if (!file.isEmpty())
+        m_ui.aicAlphaImage8->loadFile(file);
 }
 
-void Form1::setExtractEnabled(bool enabled)
+// The labels, the poster and the avatar of a page that was cut.
+void Form1::showPage(const ExtractionOutcome& outcome)
 {
-    m_ui.Command1->setEnabled(enabled);
-}
-
-void Form1::showPosterForExtraction()
-{
-    m_playback->extractionStarted();
-}
-
-void Form1::showLabels(const LabelTexts& labels)
-{
-    setCaption(*m_ui.Label3, labels.date);
-    setCaption(*m_ui.Label1, labels.author);
-    setCaption(*m_ui.Label2, labels.description);
-}
-
-void Form1::showPoster(const QString& address)
-{
-    m_posterArea->setPoster(LoadPicture(address));
-}
-
-void Form1::showAvatar(const QString& address)
-{
-    DownloadAvatar(address);
-}
-
-void Form1::extractionEnded()
-{
-    m_playback->extractionEnded();
-}
-
-// --- For playback
-
-QImage Form1::posterPicture()
-{
-    return LoadPicture(m_extractor.strData().text(PageRecord::PosterAddress));
-}
-
-// --- For start-up
-
-void Form1::hidePlayer()
-{
-    m_services.player->setVisible(false);
-}
-
-void Form1::clearWindowIcon()
-{
-    setWindowIcon(QIcon());
+    setCaption(*m_ui.Label3, outcome.labels.date);
+    setCaption(*m_ui.Label1, outcome.labels.author);
+    setCaption(*m_ui.Label2, outcome.labels.description);
+    m_posterArea->setPoster(LoadPicture(outcome.fields.poster));
+    DownloadAvatar(outcome.fields.avatar);
 }
 
 void Form1::unlockExtraction()
@@ -274,30 +226,6 @@ void Form1::unlockExtraction()
     m_ui.Command1->setEnabled(true);
     m_ui.Text1->setEnabled(true);
     m_ui.Command1->setDefault(true);
-}
-
-void Form1::stopStartTimer()
-{
-    m_ui.Timer1->stop();
-}
-
-// --- For the small commands
-
-void Form1::navigate(const QString& address)
-{
-    if (m_services.downloads)
-        m_services.downloads->navigate(address);
-}
-
-int Form1::runningDownloads() const
-{
-    return m_services.downloads ? m_services.downloads->runningCount() : 0;
-}
-
-void Form1::endDownloads()
-{
-    if (m_services.downloads)
-        m_services.downloads->endAll();
 }
 
 // --- Events

@@ -2,12 +2,12 @@
 
 #include "extract/ExtractCommand.h"
 #include "extract/PageExtractor.h"
-#include "net/GetBody.h"
 #include "net/Pictures.h"
 #include "playback/PlaybackControl.h"
 #include "shell/Addresses.h"
 #include "shell/AuxiliaryCommands.h"
 #include "shell/Form1Ui.h"
+#include "shell/MainWindow.h"
 #include "shell/Startup.h"
 
 #include <QImage>
@@ -19,23 +19,21 @@
 
 namespace pellucor {
 
-class Transport;
-
 class DownloadHandler;
+class Downloads;
 class Launcher;
 class MediaPlayer;
 class MessageBoxes;
 class PosterArea;
 class ProgramExit;
+class SaveDialog;
+class Transport;
 
 // The main window: its controls as designed, the page record and the
 // subsystems that act on them — extraction, playback, start-up and the small
-// commands — each reaching the window through the few operations it declares.
-class Form1 : public QWidget,
-              private ExtractCommand::Window,
-              private PlaybackControl::Window,
-              private Startup::Window,
-              private AuxiliaryCommands::Window
+// commands. It does what they ask of the window (MainWindow), and wires what
+// one of them says to the others that need to hear it.
+class Form1 : public QWidget, private MainWindow
 {
     Q_OBJECT
 public:
@@ -48,7 +46,10 @@ public:
         MessageBoxes* messageBoxes = nullptr;
         Launcher* launcher = nullptr;
         ProgramExit* programExit = nullptr;
-        DownloadHandler* downloads = nullptr; // Web1
+        SaveDialog* saveDialog = nullptr; // where a download is saved
+        // Web1: the download handling; none, and the window has its own, with
+        // the save dialog above.
+        DownloadHandler* downloads = nullptr;
         QString programFolder; // holds the skin file and the avatar file
         QString dataFolder; // the avatar file's home when the program folder is read-only
         FetchLimits pageLimits;
@@ -80,48 +81,27 @@ protected:
 private:
     void connectHandlers();
 
-    // Operations the subsystems share.
-    FetchResult GetBody(const QString& URL) override;
-    QImage LoadPicture(const QString& strFileName);
-    void DownloadAvatar(const QString& address);
-    bool CheckPageAddress() override;
-    void setStatus(const QString& text) override; // Label5
+    // What the subsystems ask of the window.
+    void setStatus(const QString& text) override;
     QMessageBox::StandardButton
     ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
-    void inform(const QString& text) override;
     void launch(const QString& address) override;
     void closeWindow() override;
     void endProgram() override;
-    QString videoAddress() const override;
 
-    // For the extract command.
-    QString pageAddressText() const override;
-    void setExtractEnabled(bool enabled) override;
-    void showPosterForExtraction() override;
-    void showLabels(const LabelTexts& labels) override;
-    void showPoster(const QString& address) override;
-    void showAvatar(const QString& address) override;
-    void extractionEnded() override;
-
-    // For playback.
-    QImage posterPicture() override;
-
-    // For start-up.
-    void hidePlayer() override;
-    void clearWindowIcon() override;
-    void unlockExtraction() override;
-    void stopStartTimer() override;
-
-    // For the small commands.
-    void navigate(const QString& address) override;
-    int runningDownloads() const override;
-    void endDownloads() override;
+    // The steps of an extraction that the window takes.
+    QImage LoadPicture(const QString& strFileName);
+    void DownloadAvatar(const QString& address);
+    void showPage(const ExtractionOutcome& outcome);
+    void unlockExtraction();
 
     Services m_services;
     Form1Ui m_ui;
     QImage m_background;
     PageExtractor m_extractor;
     Pictures m_pictures;
+    std::unique_ptr<Downloads> m_ownDownloads;
+    DownloadHandler* m_downloads = nullptr;
     std::unique_ptr<PosterArea> m_posterArea;
     std::unique_ptr<PlaybackControl> m_playback;
     std::unique_ptr<ExtractCommand> m_extract;

@@ -10,11 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-ProgramServices::ProgramServices()
-    : m_downloads(&m_transport)
-{
-}
-
 Form1::Services ProgramServices::services()
 {
     Form1::Services services;
@@ -23,16 +18,10 @@ Form1::Services ProgramServices::services()
     services.messageBoxes = &m_messageBoxes;
     services.launcher = &m_launcher;
     services.programExit = &m_programExit;
-    services.downloads = &m_downloads;
+    services.saveDialog = &m_saveDialog;
     services.programFolder = QApplication::applicationDirPath();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return services;
-}
-
-void ProgramServices::attachTo(Form1& form)
-{
-    m_downloads.setParentWindow(&form);
-    m_downloads.setNameHint([&form] { return form.extraction().nameHint(); });
 }
 
 void installQtTranslations(QTranslator& translator)

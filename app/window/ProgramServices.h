@@ -2,11 +2,11 @@
 
 #include "window/Form1.h"
 
-#include "downloads/windows/Downloads.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramExit.h"
 #include "platform/QtMediaPlayer.h"
+#include "platform/SaveDialog.h"
 
 #include "net/Transport.h"
 
@@ -19,15 +19,10 @@ namespace pellucor {
 class ProgramServices
 {
 public:
-    ProgramServices();
-
     // The window's services; the program folder is the one the program runs from.
     Form1::Services services();
-    // Downloads open over the window and are named from its page record.
-    void attachTo(Form1& form);
 
     QtMediaPlayer& player() { return m_player; }
-    Downloads& downloads() { return m_downloads; }
 
 private:
     Transport m_transport;
@@ -35,7 +30,7 @@ private:
     QtMessageBoxes m_messageBoxes;
     DesktopLauncher m_launcher;
     ProcessExit m_programExit;
-    Downloads m_downloads;
+    QtSaveDialog m_saveDialog;
 };
 
 // Qt's own dialog texts (是, 否, 取消, 确定) in Chinese, as the rest of the interface.

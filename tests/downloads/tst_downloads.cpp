@@ -78,10 +78,9 @@ private:
     // The user's home, with the one setting the program keeps.
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<HomeIn> m_homeIn;
-    QStringList m_asked; // the proposed paths the save dialog was opened with
-    QList<QWidget*> m_askedOver; // and the windows it was opened over
-    QString m_answer; // what the user picks in the save dialog
-    QStringList m_told;
+    MessageBoxesDouble m_boxes;
+    SaveDialogDouble m_dialog; // the proposed paths it opens with, what the user picks
+    QString& m_answer = m_dialog.answer;
 };
 
 void TestDownloads::initTestCase()
@@ -100,25 +99,17 @@ void TestDownloads::init()
     QVERIFY(m_dir->isValid());
     m_home = std::make_unique<QTemporaryDir>();
     m_homeIn = std::make_unique<HomeIn>(m_home->path());
-    m_asked.clear();
-    m_askedOver.clear();
-    m_told.clear();
+    m_boxes.shown.clear();
+    m_dialog.asked.clear();
     m_answer = m_dir->filePath(u"saved.mp4"_s);
-    m_downloads = std::make_unique<Downloads>(&m_transport);
-    m_downloads->setParentWindow(&m_mainWindow);
-    m_downloads->askSavePath = [this](QWidget* parent, const QString& proposed) {
-        m_askedOver.append(parent);
-        m_asked.append(proposed);
-        return m_answer;
-    };
-    m_downloads->tell = [this](QWidget*, const QString& text) { m_told.append(text); };
+    m_downloads = std::make_unique<Downloads>(m_transport, m_boxes, m_dialog, &m_mainWindow);
 }
 
 DownloadWindow* TestDownloads::startDownload(const QString& address, const QString& path)
 {
     m_answer = path;
     const qsizetype before = m_downloads->windows().size();
-    m_downloads->navigate(address);
+    m_downloads->download(address, {});
     return m_downloads->windows().size() > before ? m_downloads->windows().last() : nullptr;
 }
 
@@ -135,28 +126,27 @@ void TestDownloads::refusesAddressesOtherThanWeb_data()
 void TestDownloads::refusesAddressesOtherThanWeb()
 {
     QFETCH(QString, address);
-    m_downloads->navigate(address);
-    QCOMPARE(m_told.size(), 1);
-    QVERIFY2(m_told.first().contains(u"无法下载"_s), qPrintable(m_told.first()));
-    QVERIFY(m_asked.isEmpty());
+    m_downloads->download(address, {});
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QVERIFY2(m_boxes.shown.first().text.contains(u"无法下载"_s), qPrintable(m_boxes.shown.first().text));
+    QVERIFY(m_dialog.asked.isEmpty());
     QVERIFY(m_downloads->windows().isEmpty());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TestDownloads::proposesTheVideoNameInTheDownloadFolder()
 {
-    m_downloads->setNameHint([] { return NameHint{u"2013-06-01"_s, u"作者"_s, u"描述: a/b"_s}; });
     m_answer.clear(); // the user cancels the dialog
-    m_downloads->navigate(m_site.url(u"/video/1.mp4?sign=1"_s));
+    m_downloads->download(m_site.url(u"/video/1.mp4?sign=1"_s), {u"2013-06-01"_s, u"作者"_s, u"描述: a/b"_s});
 
-    QCOMPARE(m_asked.size(), 1);
-    QCOMPARE(m_askedOver, QList<QWidget*>{&m_mainWindow});
-    const QFileInfo proposed(m_asked.first());
+    QCOMPARE(m_dialog.asked.size(), 1);
+    QCOMPARE(m_dialog.asked.first().parent, &m_mainWindow);
+    const QFileInfo proposed(m_dialog.asked.first().proposedPath);
     QCOMPARE(proposed.fileName(), u"2013-06-01_作者_描述 ab.mp4"_s);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QCOMPARE(proposed.absolutePath(), QFileInfo(folder.isEmpty() ? QDir::homePath() : folder).absoluteFilePath());
     QVERIFY(m_downloads->windows().isEmpty());
-    QVERIFY(m_told.isEmpty());
+    QVERIFY(m_boxes.shown.isEmpty());
 }
 
 void TestDownloads::startsInTheDownloadFolder_data()
@@ -179,7 +169,7 @@ void TestDownloads::startsInTheDownloadFolder()
         QFile file(downloadFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    const QString proposed = m_downloads->proposedPath(m_site.url(u"/video/1.mp4"_s));
+    const QString proposed = m_downloads->proposedPath(m_site.url(u"/video/1.mp4"_s), {});
     qputenv("HOME", savedHome);
     qputenv("XDG_CONFIG_HOME", savedConfig);
 
@@ -209,30 +199,29 @@ void TestDownloads::remembersTheFolderLastSavedInto()
 
     WindowFixture f;
     f.site.on("/v.mp4", {videoHead("200 OK", 1000) + QByteArray(1000, 'v')});
-    Downloads downloads(&f.transport);
-    QString proposed;
+    f.services.downloads = nullptr; // the window's own
+    f.saveDialog.answer = saveInto.isEmpty() ? QString() : home.filePath(saveInto + u"/v.mp4"_s);
     bool proposedFolderExists = false;
-    downloads.askSavePath = [&](QWidget*, const QString& path) {
-        proposed = path;
+    f.saveDialog.whileAsked = [&](const QString& path) {
         proposedFolderExists = QFileInfo(path).dir().exists(); // a dialog opens in a folder that exists
-        return saveInto.isEmpty() ? QString() : home.filePath(saveInto + u"/v.mp4"_s);
     };
-    f.services.downloads = &downloads;
-    downloads.setParentWindow(&f.window());
     f.extractVideo(f.site.url("/v.mp4"));
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
-    QCOMPARE(QFileInfo(proposed).absolutePath(), downloadFolder);
+    QCOMPARE(f.saveDialog.asked.size(), 1);
+    QCOMPARE(QFileInfo(f.saveDialog.asked.first().proposedPath).absolutePath(), downloadFolder);
     QVERIFY(proposedFolderExists);
     QCOMPARE(QFileInfo(downloadFolder).isDir(), downloadFolderKept);
     if (!saveInto.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(saveInto + u"/v.mp4"_s)), Patience);
 
     // The next run proposes the folder last saved into, while it is there.
-    const QString next = Downloads(&m_transport).proposedPath(f.site.url("/v.mp4"));
+    const QString next = Downloads(m_transport, m_boxes, m_dialog, nullptr).proposedPath(f.site.url("/v.mp4"), {});
     QCOMPARE(QFileInfo(next).absolutePath(), saveInto.isEmpty() ? downloadFolder : home.filePath(saveInto));
     if (saveInto == u"videos"_s) {
         QVERIFY(QDir(home.filePath(u"videos"_s)).removeRecursively());
-        QCOMPARE(QFileInfo(Downloads(&m_transport).proposedPath(f.site.url("/v.mp4"))).absolutePath(), downloadFolder);
+        QCOMPARE(QFileInfo(Downloads(m_transport, m_boxes, m_dialog, nullptr).proposedPath(f.site.url("/v.mp4"), {}))
+                     .absolutePath(),
+                 downloadFolder);
     }
 }
 
@@ -354,8 +343,8 @@ void TestDownloads::downloadsRunSideBySide()
     QCOMPARE(m_downloads->windows().size(), 2);
 
     QVERIFY(!startDownload(m_site.url(u"/video/2.mp4"_s), stalled));
-    QCOMPARE(m_told.size(), 1);
-    QVERIFY(m_told.first().contains(u"正在下载"_s));
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QVERIFY(m_boxes.shown.first().text.contains(u"正在下载"_s));
 
     QTest::mouseClick(slow->cancelButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_downloads->windows().size(), 1, Patience);
@@ -378,19 +367,17 @@ void TestDownloads::endingTheProgramRemovesThePartFiles()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     WindowFixture f;
-    Downloads downloads(&f.transport);
-    downloads.askSavePath = [this](QWidget*, const QString&) { return m_answer; };
-    f.services.downloads = &downloads;
+    f.services.downloads = nullptr; // the window's own
     f.site.on("/stall.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
     f.site.on("/cut.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
 
     f.extractVideo(f.site.url("/stall.mp4"));
-    m_answer = m_dir->filePath(u"running.mp4"_s);
+    f.saveDialog.answer = m_dir->filePath(u"running.mp4"_s);
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
     f.extractVideo(f.site.url("/cut.mp4"));
-    m_answer = m_dir->filePath(u"failed.mp4"_s);
+    f.saveDialog.answer = m_dir->filePath(u"failed.mp4"_s);
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
-    const QList<DownloadWindow*> windows = downloads.windows();
+    const QList<DownloadWindow*> windows = f.window().findChildren<DownloadWindow*>();
     QCOMPARE(windows.size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(windows[0]->job()->bytesReceived(), 4096, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(windows[1]->job()->state(), State::Failed, Patience);
@@ -448,9 +435,9 @@ void TestDownloads::outsideTextIsNeverMarkup()
 void TestDownloads::longAddressIsCutBeforeItIsShown()
 {
     const QString tail = u"/v.mp4?q="_s + QString(10 << 20, u'a') + u"&end=1"_s;
-    m_downloads->navigate(u"ftp://127.0.0.1"_s + tail);
-    QCOMPARE(m_told.size(), 1);
-    QVERIFY2(m_told.first().size() < 1100, qPrintable(m_told.first().left(200)));
+    m_downloads->download(u"ftp://127.0.0.1"_s + tail, {});
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QVERIFY2(m_boxes.shown.first().text.size() < 1100, qPrintable(m_boxes.shown.first().text.left(200)));
 
     // Nothing listens on port 1: the transfer fails at once.
     DownloadWindow* window = startDownload(u"http://127.0.0.1:1"_s + tail, m_dir->filePath(u"long.mp4"_s));
@@ -494,7 +481,8 @@ void TestDownloads::serverTextKeepsTheWindowItsSize()
 // every box of the program, they carry its title.
 void TestDownloads::boxesShowPlainText()
 {
-    Downloads downloads(&m_transport);
+    QtMessageBoxes boxes;
+    Downloads downloads(m_transport, boxes, m_dialog, nullptr);
     Qt::TextFormat format = Qt::RichText;
     QString text;
     QString title;
@@ -506,7 +494,7 @@ void TestDownloads::boxesShowPlainText()
         title = box->windowTitle();
         box->accept();
     });
-    downloads.navigate(u"javascript:<img src=x>"_s);
+    downloads.download(u"javascript:<img src=x>"_s, {});
     QVERIFY2(text.contains(u"javascript:<img src=x>"_s), qPrintable(text));
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(title, u"Velmora系列软件"_s);
@@ -526,16 +514,14 @@ void TestDownloads::progressWindowStaysAboveTheMainWindow()
     QFETCH(bool, stalls);
     WindowFixture f;
     f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(stalls ? 4096 : 100'000, 'v'), 0, false, stalls});
-    Downloads downloads(&f.transport);
-    downloads.askSavePath = [this](QWidget*, const QString&) { return m_dir->filePath(u"v.mp4"_s); };
-    f.services.downloads = &downloads;
+    f.services.downloads = nullptr; // the window's own
+    f.saveDialog.answer = m_dir->filePath(u"v.mp4"_s);
     Form1& w = f.window();
-    downloads.setParentWindow(&w);
     w.show();
     f.extractVideo(f.site.url("/v.mp4"));
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
-    QCOMPARE(downloads.windows().size(), 1);
-    QPointer<DownloadWindow> window = downloads.windows().first();
+    QCOMPARE(w.findChildren<DownloadWindow*>().size(), 1);
+    QPointer<DownloadWindow> window = w.findChildren<DownloadWindow*>().first();
     QCOMPARE(window->windowType(), Qt::Tool);
     QCOMPARE(window->parentWidget(), &w);
     QVERIFY(window->isVisible());

@@ -239,10 +239,11 @@ void TestRawReplies::windowDownload()
 
     Transport transport;
     QWidget mainWindow;
-    Downloads downloads(&transport);
-    downloads.setParentWindow(&mainWindow);
-    downloads.askSavePath = [&](QWidget*, const QString&) { return target; };
-    downloads.navigate(m_server.url("/video/d.mp4"));
+    MessageBoxesDouble boxes;
+    SaveDialogDouble saveDialog;
+    saveDialog.answer = target;
+    Downloads downloads(transport, boxes, saveDialog, &mainWindow);
+    downloads.download(m_server.url("/video/d.mp4"), {});
     QCOMPARE(downloads.windows().size(), 1);
     DownloadWindow* window = downloads.windows().constFirst();
     QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != DownloadJob::State::Running, 30'000);

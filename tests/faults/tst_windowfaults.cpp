@@ -496,7 +496,7 @@ void TestWindowFaults::hostileFieldAddresses()
     QCOMPARE(f.player.url(), address.startsWith(u"http://"_s) ? address : QString());
     f.action(u"tz"_s)->trigger();
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
-    QCOMPARE(f.downloads.navigated, QStringList{address});
+    QCOMPARE(f.downloads.downloaded, QStringList{address});
     // The address box is the one way to the opener.
     QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
     QCOMPARE(launcher.launched, QStringList{f.pageAddress(u"3"_s)});

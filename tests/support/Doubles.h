@@ -7,6 +7,7 @@
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramExit.h"
+#include "platform/SaveDialog.h"
 
 #include <QList>
 #include <QString>
@@ -61,10 +62,36 @@ struct ProgramExitDouble : pellucor::ProgramExit
 
 struct DownloadHandlerDouble : pellucor::DownloadHandler
 {
-    QStringList navigated;
+    QStringList downloaded; // the addresses
+    QList<pellucor::NameHint> hints; // and the names they came with
     int running = 0;
     int endedAll = 0;
-    void navigate(const QString& address) override { navigated.append(address); }
+    void download(const QString& address, const pellucor::NameHint& hint) override
+    {
+        downloaded.append(address);
+        hints.append(hint);
+    }
     int runningCount() const override { return running; }
     void endAll() override { ++endedAll; }
+};
+
+// The save dialog: notes where it was asked to open, and answers as scripted.
+struct SaveDialogDouble : pellucor::SaveDialog
+{
+    struct Asked
+    {
+        QWidget* parent;
+        QString proposedPath;
+    };
+    QList<Asked> asked;
+    QStringList answers; // the paths chosen, taken in order; then `answer`
+    QString answer; // empty: cancelled
+    std::function<void(const QString& proposedPath)> whileAsked; // runs while the dialog is open
+    QString askSavePath(QWidget* parent, const QString&, const QString& proposedPath, const QString&) override
+    {
+        asked.append({parent, proposedPath});
+        if (whileAsked)
+            whileAsked(proposedPath);
+        return answers.isEmpty() ? answer : answers.takeFirst();
+    }
 };

@@ -40,6 +40,7 @@ struct WindowFixture
         services.launcher = &launcher;
         services.programExit = &programExit;
         services.downloads = &downloads;
+        services.saveDialog = &saveDialog;
         services.programFolder = folder.path();
         services.dataFolder = folder.filePath(u"data"_s);
         services.pictureLimits.inactivity = std::chrono::seconds(5);
@@ -129,7 +130,8 @@ struct WindowFixture
     MessageBoxesDouble boxes;
     LauncherDouble launcher;
     ProgramExitDouble programExit;
-    DownloadHandlerDouble downloads;
+    DownloadHandlerDouble downloads; // none: the window's own, saving where saveDialog says
+    SaveDialogDouble saveDialog;
     pellucor::Form1::Services services;
     std::unique_ptr<pellucor::Form1> form;
 

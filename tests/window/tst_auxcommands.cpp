@@ -72,7 +72,7 @@ void TestAuxCommands::withoutVideo()
     QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Ok);
     QCOMPARE(f.status(), u"正在检测最新版本.."_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
-    QVERIFY(f.downloads.navigated.isEmpty());
+    QVERIFY(f.downloads.downloaded.isEmpty());
 }
 
 void TestAuxCommands::downloadHandsTheAddressOn()
@@ -80,7 +80,7 @@ void TestAuxCommands::downloadHandsTheAddressOn()
     WindowFixture f;
     f.extractVideo(Video);
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
-    QCOMPARE(f.downloads.navigated, QStringList{Video});
+    QCOMPARE(f.downloads.downloaded, QStringList{Video});
     QCOMPARE(f.status(), u"视频提取完毕.."_s);
     QVERIFY(f.boxes.shown.isEmpty());
 }
@@ -312,18 +312,15 @@ void TestAuxCommands::leavingAsksWhileDownloadsRun()
     const HomeIn at(home.path());
     WindowFixture f;
     f.site.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
-    Downloads downloads(&f.transport);
-    int asked = 0;
-    downloads.askSavePath = [&](QWidget*, const QString&) { return saved.filePath(u"v%1.mp4"_s.arg(++asked)); };
-    f.services.downloads = &downloads;
+    f.services.downloads = nullptr; // the window's own
+    f.saveDialog.answers = {saved.filePath(u"v1.mp4"_s), saved.filePath(u"v2.mp4"_s)};
     Form1& w = f.window();
-    downloads.setParentWindow(&w);
     w.show();
     f.extractVideo(f.site.url("/stall.mp4"));
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
-    QCOMPARE(downloads.windows().size(), 2);
-    for (DownloadWindow* window : downloads.windows())
+    QCOMPARE(w.findChildren<DownloadWindow*>().size(), 2);
+    for (DownloadWindow* window : w.findChildren<DownloadWindow*>())
         QTRY_COMPARE_WITH_TIMEOUT(window->job()->bytesReceived(), 4096, 10'000);
 
     f.boxes.answers = answers;
@@ -346,7 +343,7 @@ void TestAuxCommands::leavingAsksWhileDownloadsRun()
         QCOMPARE(left, QStringList()); // no part file outlives the program
     } else {
         QCOMPARE(left.size(), 2);
-        for (DownloadWindow* window : downloads.windows())
+        for (DownloadWindow* window : w.findChildren<DownloadWindow*>())
             QCOMPARE(window->job()->state(), DownloadJob::State::Running);
     }
 }

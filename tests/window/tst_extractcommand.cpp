@@ -476,7 +476,7 @@ void TestExtractCommand::pageWithoutItsOwnVideoGivesNone()
     QCOMPARE(f.boxes.shown.size(), 4);
     for (const MessageBoxesDouble::Shown& box : std::as_const(f.boxes.shown))
         QCOMPARE(box.text, u"请先获取视频!"_s);
-    QVERIFY(f.downloads.navigated.isEmpty());
+    QVERIFY(f.downloads.downloaded.isEmpty());
     QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
     QCOMPARE(f.player.url(), QString());
     QCOMPARE(f.status(), status);
@@ -485,7 +485,7 @@ void TestExtractCommand::pageWithoutItsOwnVideoGivesNone()
     f.extract(f.pageAddress(u"1"_s));
     QCOMPARE(f.status(), u"视频提取完毕.."_s);
     QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
-    QCOMPARE(f.downloads.navigated, QStringList{m_site->url(u"/video/1.mp4"_s)});
+    QCOMPARE(f.downloads.downloaded, QStringList{m_site->url(u"/video/1.mp4"_s)});
 }
 
 QTEST_MAIN(TestExtractCommand)

@@ -2,8 +2,9 @@
 // extraction from the stand-in site: the wiring that main() does and the
 // window tests replace with doubles.
 
+#include "downloads/windows/DownloadWindow.h"
 #include "site/SiteServer.h"
-
+#include "support/Doubles.h"
 #include "window/ProgramServices.h"
 
 #include <QDir>
@@ -56,8 +57,9 @@ void TestProgramServices::downloadIsNamedFromThePageRecord()
     services.programFolder = folder.path();
     services.dataFolder = folder.filePath(u"data"_s);
     services.startDelay = std::chrono::hours(1);
+    SaveDialogDouble saveDialog; // the user cancels it
+    services.saveDialog = &saveDialog;
     Form1 form(services);
-    program.attachTo(form);
     form.Form_Load();
     QMetaObject::invokeMethod(form.findChild<QTimer*>(u"Timer1"_s), "timeout"); // the start timer's tick, now
 
@@ -67,21 +69,16 @@ void TestProgramServices::downloadIsNamedFromThePageRecord()
     QTest::mouseClick(form.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
     QCOMPARE(form.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取完毕.."_s);
 
-    QString proposed;
-    QWidget* over = nullptr;
-    program.downloads().askSavePath = [&](QWidget* parent, const QString& path) {
-        over = parent;
-        proposed = path;
-        return QString(); // as if the user cancelled the save dialog
-    };
     QTest::mouseClick(form.findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(saveDialog.asked.size(), 1);
+    const QString proposed = saveDialog.asked.constFirst().proposedPath;
     QCOMPARE(QFileInfo(proposed).fileName(), name);
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty())
         downloads = QDir::homePath();
     QCOMPARE(QFileInfo(proposed).absolutePath(), QDir(downloads).absolutePath());
-    QCOMPARE(over, &form);
-    QVERIFY(program.downloads().windows().isEmpty());
+    QCOMPARE(saveDialog.asked.constFirst().parent, &form);
+    QVERIFY(form.findChildren<DownloadWindow*>().isEmpty());
 }
 
 QTEST_MAIN(TestProgramServices)

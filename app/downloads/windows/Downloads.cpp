@@ -4,9 +4,9 @@
 #include "downloads/windows/DownloadWindow.h"
 #include "extract/Labels.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SaveDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
@@ -26,30 +26,15 @@ constexpr int CascadeLength = 6;
 // The one setting the program keeps: the folder the user last saved a video into.
 const QString FolderSetting = u"downloads/folder"_s;
 
-QString saveWithDialog(QWidget* parent, const QString& proposedPath)
-{
-    const QString suffix = QFileInfo(proposedPath).suffix();
-    const QString filter = u"视频文件 (*.%1);;所有文件 (*)"_s.arg(suffix);
-    return QFileDialog::getSaveFileName(parent, u"保存视频"_s, proposedPath, filter);
-}
-
-// QMessageBox::information() guesses whether a text is markup; addresses and
-// paths are shown as they are. The title is every box's of the program.
-void tellInBox(QWidget* parent, const QString& text)
-{
-    QMessageBox box(QMessageBox::Information, u"Velmora系列软件"_s, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    fitToTitle(box);
-    box.exec();
-}
-
 } // namespace
 
-Downloads::Downloads(Transport* transport, QObject* parent)
+Downloads::Downloads(
+    Transport& transport, MessageBoxes& messageBoxes, SaveDialog& saveDialog, QWidget* parentWindow, QObject* parent)
     : QObject(parent)
-    , askSavePath(saveWithDialog)
-    , tell(tellInBox)
     , m_transport(transport)
+    , m_messageBoxes(messageBoxes)
+    , m_saveDialog(saveDialog)
+    , m_parentWindow(parentWindow)
 {
 }
 
@@ -62,9 +47,11 @@ Downloads::~Downloads()
     }
 }
 
-void Downloads::setParentWindow(QWidget* window)
+// Addresses and paths are shown as they are, in a box titled as every box of
+// the program.
+void Downloads::tell(const QString& text)
 {
-    m_parentWindow = window;
+    m_messageBoxes.show(m_parentWindow, text, u"Velmora系列软件"_s, QMessageBox::Information, QMessageBox::Ok);
 }
 
 QString Downloads::proposedFolder() const
@@ -82,15 +69,14 @@ QString Downloads::proposedFolder() const
     return QDir::homePath();
 }
 
-QString Downloads::proposedPath(const QString& address) const
+QString Downloads::proposedPath(const QString& address, const NameHint& hint) const
 {
-    const NameHint hint = m_nameHint ? m_nameHint() : NameHint{};
     return QDir(proposedFolder()).filePath(proposedDownloadName(hint, address));
 }
 
-QString Downloads::askForPath(const QString& address)
+QString Downloads::askForPath(const QString& address, const NameHint& hint)
 {
-    QString proposed = proposedPath(address);
+    QString proposed = proposedPath(address, hint);
     // The dialog opens in the proposed folder only if it is there. A download
     // folder that a new account lacks is made for the dialog and taken away
     // again unless the video is saved into it.
@@ -98,7 +84,8 @@ QString Downloads::askForPath(const QString& address)
     const bool made = !QFileInfo::exists(folder) && QDir().mkdir(folder);
     if (!QFileInfo(folder).isDir())
         proposed = QDir(QDir::homePath()).filePath(QFileInfo(proposed).fileName());
-    const QString path = askSavePath(m_parentWindow, proposed);
+    const QString filter = u"视频文件 (*.%1);;所有文件 (*)"_s.arg(QFileInfo(proposed).suffix());
+    const QString path = m_saveDialog.askSavePath(m_parentWindow, u"保存视频"_s, proposed, filter);
     const QString chosenFolder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
     if (made && chosenFolder != folder)
         QDir().rmdir(folder);
@@ -145,14 +132,14 @@ void Downloads::placeOverParent(QWidget* window) const
     window->move(centre - QPoint(window->width() / 2, window->height() / 2) + QPoint(step, step));
 }
 
-void Downloads::navigate(const QString& address)
+void Downloads::download(const QString& address, const NameHint& hint)
 {
     if (!DownloadJob::isDownloadable(address)) {
         // A box lays out its whole text, and a page's address can be megabytes.
-        tell(m_parentWindow, u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(shortened(address, 1000)));
+        tell(u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(shortened(address, 1000)));
         return;
     }
-    const QString path = askForPath(address);
+    const QString path = askForPath(address, hint);
     if (path.isEmpty())
         return;
     const QString target = QFileInfo(path).absoluteFilePath();
@@ -160,14 +147,14 @@ void Downloads::navigate(const QString& address)
         // Two transfers into one part file would mix their bytes.
         if (QFileInfo(window->job()->targetPath()).absoluteFilePath() == target
             && window->job()->state() != DownloadJob::State::Finished) {
-            tell(m_parentWindow, u"这个文件正在下载:\n%1"_s.arg(QDir::toNativeSeparators(target)));
+            tell(u"这个文件正在下载:\n%1"_s.arg(QDir::toNativeSeparators(target)));
             window->raise();
             window->activateWindow();
             return;
         }
     }
 
-    auto* job = new DownloadJob(m_transport, address, target);
+    auto* job = new DownloadJob(&m_transport, address, target);
     job->setReplaceExisting(true);
     job->setStallLimit(m_stallBytes, m_stallPeriod);
     auto* window = new DownloadWindow(job, m_parentWindow);

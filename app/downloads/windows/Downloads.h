@@ -9,13 +9,13 @@
 #include <QWidget>
 
 #include <chrono>
-#include <functional>
 
 namespace pellucor {
 
-class Transport;
-
 class DownloadWindow;
+class MessageBoxes;
+class SaveDialog;
+class Transport;
 
 // Downloads the way a browser does when sent to a file: asks where to save it,
 // then carries the transfer on in its own small window while the main window
@@ -25,12 +25,15 @@ class Downloads : public QObject, public DownloadHandler
 {
     Q_OBJECT
 public:
-    explicit Downloads(Transport* transport, QObject* parent = nullptr);
+    // The save dialog, the boxes and the progress windows open over
+    // `parentWindow` (none: on their own).
+    Downloads(Transport& transport,
+              MessageBoxes& messageBoxes,
+              SaveDialog& saveDialog,
+              QWidget* parentWindow,
+              QObject* parent = nullptr);
     ~Downloads() override;
 
-    void setParentWindow(QWidget* window);
-    // Where the current video's date, author and description come from, for the file name.
-    void setNameHint(std::function<NameHint()> hint) { m_nameHint = std::move(hint); }
     // See DownloadJob::setStallLimit.
     void setStallLimit(qint64 bytes, std::chrono::seconds period)
     {
@@ -38,30 +41,27 @@ public:
         m_stallPeriod = period;
     }
 
-    void navigate(const QString& address) override;
+    void download(const QString& address, const NameHint& hint) override;
     int runningCount() const override;
     void endAll() override;
 
-    // The path offered in the save dialog for `address`: in the folder last
-    // saved into, else in the user's download folder (which may not be made yet).
-    QString proposedPath(const QString& address) const;
+    // The path offered in the save dialog: the name the hint gives the video at
+    // `address`, in the folder last saved into, else in the user's download
+    // folder (which may not be made yet).
+    QString proposedPath(const QString& address, const NameHint& hint) const;
     QList<DownloadWindow*> windows() const; // the open progress windows
-
-    // Asks for the path to save to, starting at `proposedPath`; empty when the
-    // user cancelled. The user has agreed to replace the file at the path.
-    std::function<QString(QWidget* parent, const QString& proposedPath)> askSavePath;
-    // Tells the user something, with the window's buttons.
-    std::function<void(QWidget* parent, const QString& text)> tell;
 
 private:
     QString proposedFolder() const;
     // The save dialog; remembers the folder of the path chosen.
-    QString askForPath(const QString& address);
+    QString askForPath(const QString& address, const NameHint& hint);
+    void tell(const QString& text);
     void placeOverParent(QWidget* window) const;
 
-    Transport* m_transport;
+    Transport& m_transport;
+    MessageBoxes& m_messageBoxes;
+    SaveDialog& m_saveDialog;
     QPointer<QWidget> m_parentWindow;
-    std::function<NameHint()> m_nameHint;
     qint64 m_stallBytes = 1024;
     std::chrono::seconds m_stallPeriod{60};
     QList<QPointer<DownloadWindow>> m_windows;
