@@ -56,15 +56,15 @@ int extract(const QString& address)
         std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.status));
         return 2;
     }
-    if (!outcome.fetch.ok) {
-        std::fprintf(stderr, "fetch failed: %s\n", qPrintable(outcome.fetch.error));
+    if (!outcome.pageCame()) {
+        std::fprintf(stderr, "fetch failed: %s\n", qPrintable(outcome.error));
         return 1;
     }
 
     // The avatar goes through a file, as the window's does; the window checks it
     // with its control's decoder, which decodes it whole.
     QTemporaryDir folder;
-    const auto decodeAvatar = [](const QByteArray& bytes, QString*) { return QImage::fromData(bytes); };
+    const auto decodeAvatar = [](const QByteArray& bytes) -> Result<QImage> { return QImage::fromData(bytes); };
     const Pictures pictures(transport, folder.path(), folder.path(), decodeAvatar, {});
     const QImage poster = pictures.LoadPicture(outcome.fields.poster, PosterShown);
     const QString avatarFile = pictures.DownloadAvatar(outcome.fields.avatar);
@@ -158,8 +158,7 @@ int load(const QString& file, const QString& shownText)
             return usage();
         shown = QSize(parts[0].toInt(), parts[1].toInt());
     }
-    const double ms
-        = millisecondsOf([&] { return shown.isValid() ? decodeAsPoster(file, shown) : decodeWhole(file); });
+    const double ms = millisecondsOf([&] { return shown.isValid() ? decodeAsPoster(file, shown) : decodeWhole(file); });
     if (ms < 0) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
         return 1;

@@ -107,15 +107,10 @@ bool isComplete(const QByteArray& bytes)
 
 } // namespace
 
-QImage AlphaImage::decode(const QByteArray& bytes, QString* error)
+Result<QImage> AlphaImage::decode(const QByteArray& bytes)
 {
-    auto failed = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return QImage();
-    };
     if (!isComplete(bytes))
-        return failed(u"the picture is cut short"_s);
+        return Failure{u"the picture is cut short"_s};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -123,34 +118,23 @@ QImage AlphaImage::decode(const QByteArray& bytes, QString* error)
     // Files are named by the site or the user and may lack or misstate their
     // extension; the bytes decide.
     reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
-        return failed(reader.errorString());
-    if (error)
-        error->clear();
+        return Failure{reader.errorString()};
     return image;
 }
 
-bool AlphaImage::loadFile(const QString& path, QString* error)
+Result<> AlphaImage::loadFile(const QString& path)
 {
     QFile file(path);
-    QString why;
-    QImage loaded;
     // Only an ordinary file: reading a pipe or a device could block for good.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        why = file.exists() ? u"not a readable file"_s : u"no such file"_s;
-    else
-        loaded = decode(file.readAll(), &why);
-    if (loaded.isNull()) {
-        if (error)
-            *error = u"cannot read a picture from "_s + path + u": "_s + why;
-        return false;
-    }
-
-    setPicture(loaded);
-    if (error)
-        error->clear();
-    return true;
+    const Result<QImage> loaded = !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
+        ? Failure{file.exists() ? u"not a readable file"_s : u"no such file"_s}
+        : decode(file.readAll());
+    if (!loaded)
+        return Failure{u"cannot read a picture from "_s + path + u": "_s + loaded.why()};
+    setPicture(loaded.value());
+    return {};
 }
 
 void AlphaImage::setOpacity(int percent)

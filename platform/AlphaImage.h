@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result/Result.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -18,14 +20,14 @@ public:
     QImage picture() const { return m_picture; }
 
     // Loads a picture file; on failure keeps the current picture and says why.
-    bool loadFile(const QString& path, QString* error = nullptr);
+    Result<> loadFile(const QString& path);
 
     // Decodes a picture file's bytes exactly as loadFile does, so that a check
     // made before a file is written agrees with what the control will show: the
     // format by content, the whole picture within Qt's allocation limit, and
     // only a complete file (a JPEG ends with its end marker, a PNG with its end
-    // chunk). A null image when it will not be shown, and why in `error`.
-    static QImage decode(const QByteArray& bytes, QString* error = nullptr);
+    // chunk). Why not, when it will not be shown.
+    static Result<QImage> decode(const QByteArray& bytes);
 
     // 0 to 100; 100 draws the picture as it is.
     void setOpacity(int percent);

@@ -81,14 +81,14 @@ public:
         printErr(u"\r"_s + line + u"\x1b[K"_s);
     }
 
-    void end(const CliDownloadResult& result)
+    void end(const Result<SavedVideo>& result)
     {
         if (m_terminal)
             printErr(u"\r\x1b[K"_s);
-        if (result.ok)
-            printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.path)).arg(result.bytes));
+        if (result)
+            printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.value().path)).arg(result.value().bytes));
         else
-            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.error)));
+            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.why())));
     }
 
 private:
@@ -100,17 +100,14 @@ private:
 
 } // namespace
 
-CliDownloadResult
+Result<SavedVideo>
 downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint)
 {
-    CliDownloadResult result;
-    auto refuse = [&](const QString& why) {
-        result.error = why;
+    if (!DownloadJob::isDownloadable(address)) {
+        const QString why = u"不是 http 或 https 地址，无法下载"_s;
         printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(address), forTerminal(why)));
-        return result;
-    };
-    if (!DownloadJob::isDownloadable(address))
-        return refuse(u"不是 http 或 https 地址，无法下载"_s);
+        return Failure{why};
+    }
 
     // The job takes the first name that is free, with its part name, as it
     // starts; another run into the same folder takes another.
@@ -124,14 +121,11 @@ downloadVideo(Transport& transport, const QString& folder, const QString& addres
     if (job.state() == DownloadJob::State::Running)
         loop.exec();
 
-    result.ok = job.state() == DownloadJob::State::Finished;
-    if (result.ok) {
-        result.path = job.targetPath();
-        result.bytes = job.bytesReceived();
-    } else {
-        result.error = job.errorString();
+    Result<SavedVideo> result = Failure{job.errorString()};
+    if (job.state() == DownloadJob::State::Finished)
+        result = SavedVideo{job.targetPath(), job.bytesReceived()};
+    else
         job.discardPartial(); // no one is left to carry it on
-    }
     report.end(result);
     return result;
 }
@@ -165,15 +159,16 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, QJsonObject& line)
     const QString video = outcome.fields.video;
     if (m_folder.isEmpty() || !outcome.gaveVideo)
         return true;
-    CliDownloadResult download = m_saved.value(video);
-    if (!download.ok)
-        download = downloadVideo(m_transport, m_folder, video, outcome.nameHint);
-    if (!download.ok) {
-        line.insert(u"download_error"_s, download.error);
-        return false;
+    if (!m_saved.contains(video)) {
+        const Result<SavedVideo> download = downloadVideo(m_transport, m_folder, video, outcome.nameHint);
+        if (!download) {
+            line.insert(u"download_error"_s, download.why());
+            return false;
+        }
+        m_saved.insert(video, download.value());
     }
-    m_saved.insert(video, download);
-    line.insert(u"download"_s, QJsonObject{{u"path"_s, download.path}, {u"bytes"_s, download.bytes}});
+    const SavedVideo saved = m_saved.value(video);
+    line.insert(u"download"_s, QJsonObject{{u"path"_s, saved.path}, {u"bytes"_s, saved.bytes}});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/DownloadName.h"
+#include "result/Result.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -10,18 +11,17 @@ namespace pellucor {
 
 class Transport;
 
-struct CliDownloadResult
+// A video saved: where, and how many bytes.
+struct SavedVideo
 {
-    bool ok = false;
-    QString path; // where the file was saved
+    QString path;
     qint64 bytes = 0;
-    QString error; // why it was not
 };
 
 // Downloads the video at `address` into `folder` under the name the window would
 // propose, numbered rather than replacing a file already there. Runs the event
 // loop until the transfer ends; reports progress on stderr.
-CliDownloadResult
+Result<SavedVideo>
 downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint);
 
 struct ExtractionOutcome;
@@ -44,7 +44,7 @@ public:
 private:
     Transport& m_transport;
     QString m_folder;
-    QHash<QString, CliDownloadResult> m_saved; // by video address
+    QHash<QString, SavedVideo> m_saved; // by video address
 };
 
 } // namespace pellucor

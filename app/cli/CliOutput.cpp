@@ -45,11 +45,11 @@ QJsonObject outcomeLine(const QString& source, const ExtractionOutcome& outcome)
         line.insert(u"refused"_s, outcome.status);
         return line;
     }
-    line.insert(u"fetched"_s, outcome.fetch.ok);
-    if (!outcome.fetch.ok)
-        line.insert(u"error"_s, outcome.fetch.error);
-    if (outcome.fetch.httpStatus > 0)
-        line.insert(u"status"_s, outcome.fetch.httpStatus);
+    line.insert(u"fetched"_s, outcome.pageCame());
+    if (!outcome.pageCame())
+        line.insert(u"error"_s, outcome.error);
+    if (outcome.httpStatus > 0)
+        line.insert(u"status"_s, outcome.httpStatus);
     line.insert(u"status_line"_s, outcome.status);
     const PageFields& f = outcome.fields;
     line.insert(u"author"_s, f.author);

@@ -1,13 +1,21 @@
 #pragma once
 
-#include "net/GetBody.h"
+#include "result/Result.h"
 
 #include <QString>
 
 namespace pellucor {
 
+// Why a page file could not be read: the status line's words and the file
+// system's, in English.
+struct UnreadPage
+{
+    QString reason;
+    QString error;
+};
+
 // A page read from a local file, as if it had been fetched: an ordinary file
 // of UTF-8 text no larger than a fetch takes.
-FetchResult readPageFile(const QString& path);
+Result<QString, UnreadPage> readPageFile(const QString& path);
 
 } // namespace pellucor

@@ -33,15 +33,20 @@ int main(int argc, char* argv[])
     bool anyRefused = false;
     bool anyWithoutVideo = false;
     auto handle = [&](const CliOptions::Source& source) {
-        const ExtractionOutcome outcome = source.kind == CliOptions::Source::PageFile
-            ? extractor.cut(readPageFile(source.text))
-            : extractor.extract(source.text);
+        ExtractionOutcome outcome;
+        if (source.kind == CliOptions::Source::PageFile) {
+            const Result<QString, UnreadPage> page = readPageFile(source.text);
+            outcome
+                = page ? extractor.cutText(page.value()) : extractor.pageNotHad(page.why().reason, page.why().error);
+        } else {
+            outcome = extractor.extract(source.text);
+        }
         QJsonObject line = outcomeLine(source.text, outcome);
         if (outcome.ending == ExtractionOutcome::Ending::Refused) {
             anyRefused = true;
         } else {
-            anyFailed |= !outcome.fetch.ok;
-            anyWithoutVideo |= outcome.fetch.ok && !outcome.gaveVideo;
+            anyFailed |= !outcome.pageCame();
+            anyWithoutVideo |= outcome.pageCame() && !outcome.gaveVideo;
             anyFailed |= !downloads.save(outcome, line);
             if (options.withRecord)
                 addRecord(line, extractor.strData());

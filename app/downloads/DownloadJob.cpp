@@ -79,10 +79,10 @@ bool DownloadJob::reservePart()
 {
     m_part.close();
     const QFileInfo target(m_requestedPath);
-    const bool reserved = m_replaceExisting ? m_part.reserveReplacing(m_requestedPath)
-                                            : m_part.reserveNumbered(target.path(), target.fileName());
+    const Result<> reserved = m_replaceExisting ? m_part.reserveReplacing(m_requestedPath)
+                                                : m_part.reserveNumbered(target.path(), target.fileName());
     if (!reserved) {
-        fail(m_part.errorString());
+        fail(reserved.why());
         return false;
     }
     m_targetPath = m_part.targetPath();
@@ -200,8 +200,8 @@ QByteArray DownloadJob::validator() const
 
 bool DownloadJob::openPart(qint64 from)
 {
-    if (!(from > 0 ? m_part.seekToEnd() : m_part.truncate())) {
-        fail(m_part.errorString());
+    if (const Result<> opened = from > 0 ? m_part.seekToEnd() : m_part.truncate(); !opened) {
+        fail(opened.why());
         return false;
     }
     m_received = from;
@@ -219,8 +219,8 @@ bool DownloadJob::store(const QByteArray& data)
 {
     if (data.isEmpty())
         return true;
-    if (!m_part.write(data)) {
-        fail(m_part.errorString());
+    if (const Result<> written = m_part.write(data); !written) {
+        fail(written.why());
         return false;
     }
     m_received += data.size();
@@ -280,8 +280,8 @@ void DownloadJob::onFinished()
 void DownloadJob::complete()
 {
     dropTransfer();
-    if (!m_part.publish())
-        return fail(m_part.errorString());
+    if (const Result<> published = m_part.publish(); !published)
+        return fail(published.why());
     m_targetPath = m_part.targetPath();
     setState(State::Finished);
     emit finished();

@@ -14,7 +14,7 @@ void ExtractCommand::run(const QString& addressText)
 {
     const AddressVerdict verdict = m_extractor.checkAddress(addressText);
     if (!verdict) {
-        emit statusChanged(verdict.message);
+        emit statusChanged(verdict.why());
         return;
     }
     emit extractEnabledChanged(false);

@@ -52,9 +52,9 @@ QString extractionDoneStatus()
     return u"视频提取完毕.."_s;
 }
 
-QString extractionFailedStatus(FetchFailure why)
+QString extractionFailedStatus(const QString& why)
 {
-    return u"视频提取失败: "_s + fetchFailureText(why);
+    return u"视频提取失败: "_s + why;
 }
 
 QString extractionNoVideoStatus(int httpStatus)

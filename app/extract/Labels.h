@@ -24,7 +24,7 @@ QString dateLabelCaption();
 // The status line at the end of an extraction: done, the fetch failed and why,
 // or the page named no video (given with the answer's HTTP status, 0 for none).
 QString extractionDoneStatus();
-QString extractionFailedStatus(FetchFailure why);
+QString extractionFailedStatus(const QString& why);
 QString extractionNoVideoStatus(int httpStatus);
 
 } // namespace pellucor

@@ -9,15 +9,15 @@ namespace pellucor {
 AddressVerdict checkPageAddressText(const QString& text, const QString& photoPagePrefix)
 {
     if (text.isEmpty())
-        return {false, u"请您输入快手网页版地址.."_s};
+        return Failure{u"请您输入快手网页版地址.."_s};
     // Checked before the prefix so that a missing scheme gets its own message.
     if (!text.contains(u"http://"_s))
-        return {false, u"请在网之前加入http://"_s};
+        return Failure{u"请在网之前加入http://"_s};
     if (!text.contains(photoPagePrefix))
-        return {false, u"您输入的地址有误,请检查!"_s};
+        return Failure{u"您输入的地址有误,请检查!"_s};
     if (QString(text).remove(photoPagePrefix).isEmpty())
-        return {false, u"请输入正确的快手地址.."_s};
-    return {true, {}};
+        return Failure{u"请输入正确的快手地址.."_s};
+    return {};
 }
 
 QString browserAddressText(const QString& typed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result/Result.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -7,13 +9,7 @@ namespace pellucor {
 
 // The outcome of the page address rule: accepted, or refused with the status
 // line message of the first check that failed.
-struct AddressVerdict
-{
-    bool accepted = false;
-    QString message; // empty when accepted
-
-    explicit operator bool() const { return accepted; }
-};
+using AddressVerdict = Result<>;
 
 // The address rule applied to the text of the address box, exactly as typed.
 AddressVerdict checkPageAddressText(const QString& text, const QString& photoPagePrefix);

@@ -18,8 +18,8 @@ ExtractionOutcome PageExtractor::extract(const QString& address)
 {
     const AddressVerdict verdict = checkAddress(address);
     if (!verdict) {
-        ExtractionOutcome refused = outcome(ExtractionOutcome::Ending::Refused, {});
-        refused.status = verdict.message;
+        ExtractionOutcome refused = outcome(ExtractionOutcome::Ending::Refused, 0);
+        refused.status = verdict.why();
         return refused;
     }
     return fetchAndCut(address);
@@ -32,20 +32,39 @@ ExtractionOutcome PageExtractor::fetchAndCut(const QString& address)
 
 ExtractionOutcome PageExtractor::cut(const FetchResult& page)
 {
-    // Whatever this page gives, no earlier page's video stands for it.
-    m_video.clear();
     // A failed fetch cuts nothing: cutting the previous page again would
     // present it as this one.
-    if (!page.ok)
-        return outcome(ExtractionOutcome::Ending::FetchFailed, page);
+    if (!page.ok()) {
+        ExtractionOutcome failed = pageNotHad(fetchFailureText(page.failure), page.error);
+        failed.httpStatus = page.httpStatus;
+        return failed;
+    }
+    // Whatever this page gives, no earlier page's video stands for it.
+    m_video.clear();
     m_strData.setText(PageRecord::PageText, page.text);
     if (m_strData.isEmpty(PageRecord::PageText))
-        return outcome(ExtractionOutcome::Ending::EmptyPage, page);
+        return outcome(ExtractionOutcome::Ending::EmptyPage, page.httpStatus);
     ParseBody(m_strData);
     m_labels = labelTextsFor(m_strData);
     if (pageHasOwnVideo(m_strData))
         m_video = m_strData.text(PageRecord::VideoAddress);
-    return outcome(ExtractionOutcome::Ending::Cut, page);
+    return outcome(ExtractionOutcome::Ending::Cut, page.httpStatus);
+}
+
+ExtractionOutcome PageExtractor::cutText(const QString& pageText)
+{
+    FetchResult page;
+    page.text = pageText;
+    return cut(page);
+}
+
+ExtractionOutcome PageExtractor::pageNotHad(const QString& reason, const QString& error)
+{
+    m_video.clear();
+    ExtractionOutcome result = outcome(ExtractionOutcome::Ending::FetchFailed, 0);
+    result.error = error;
+    result.status = extractionFailedStatus(reason);
+    return result;
 }
 
 PageFields PageExtractor::fields() const
@@ -65,22 +84,16 @@ NameHint PageExtractor::nameHint() const
             m_strData.text(PageRecord::Description)};
 }
 
-ExtractionOutcome PageExtractor::outcome(ExtractionOutcome::Ending ending, const FetchResult& fetch) const
+ExtractionOutcome PageExtractor::outcome(ExtractionOutcome::Ending ending, int httpStatus) const
 {
     ExtractionOutcome result;
     result.ending = ending;
-    result.fetch = fetch;
-    result.fetch.text.clear();
+    result.httpStatus = httpStatus;
     result.fields = fields();
     result.labels = m_labels;
     result.nameHint = nameHint();
     result.gaveVideo = ending == ExtractionOutcome::Ending::Cut && !m_video.isEmpty();
-    if (ending == ExtractionOutcome::Ending::FetchFailed)
-        result.status = extractionFailedStatus(fetch.failure);
-    else if (result.gaveVideo)
-        result.status = extractionDoneStatus();
-    else
-        result.status = extractionNoVideoStatus(fetch.httpStatus);
+    result.status = result.gaveVideo ? extractionDoneStatus() : extractionNoVideoStatus(httpStatus);
     return result;
 }
 

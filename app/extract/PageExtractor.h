@@ -29,13 +29,14 @@ struct ExtractionOutcome
 {
     enum class Ending {
         Refused, // the address rule refused the address; nothing else happened
-        FetchFailed, // nothing was cut: the record is as the previous page left it
+        FetchFailed, // no page came: nothing was cut, the record is as the previous page left it
         EmptyPage, // the page was empty: nothing was cut
         Cut, // the page was cut into the record
     };
 
     Ending ending = Ending::Refused;
-    FetchResult fetch; // how the fetch went (its text is in the record, not here)
+    int httpStatus = 0; // the answer's; 0 when none came
+    QString error; // why no page came, in English
     PageFields fields;
     LabelTexts labels; // what the author, description and date labels show
     NameHint nameHint; // what names the video's file when it is downloaded
@@ -47,6 +48,8 @@ struct ExtractionOutcome
     bool gaveVideo = false;
 
     bool wasCut() const { return ending == Ending::Cut; }
+    // A page came (fetched, or read some other way), whatever it held.
+    bool pageCame() const { return ending == Ending::EmptyPage || ending == Ending::Cut; }
 };
 
 // One extraction after another over one page record, as the window and the
@@ -65,8 +68,14 @@ public:
     // Fetches an accepted address, read as a browser reads it, into the record
     // and cuts it. A failed fetch leaves the record and the labels as they were.
     ExtractionOutcome fetchAndCut(const QString& address);
-    // As fetchAndCut, for a page that was read some other way.
+    // As fetchAndCut, for the result of a fetch made elsewhere.
     ExtractionOutcome cut(const FetchResult& page);
+    // Cuts a page text read some other way, as a fetched page is cut.
+    ExtractionOutcome cutText(const QString& pageText);
+    // A page that could not be had, for a reason of the caller's: `reason` in
+    // the status line's words, `error` in English. Nothing is cut, and no
+    // earlier video stands for this page.
+    ExtractionOutcome pageNotHad(const QString& reason, const QString& error);
 
     // The page record (slots 0 to 50, as in the design).
     const PageRecord& strData() const { return m_strData; }
@@ -78,7 +87,7 @@ public:
     QString video() const { return m_video; }
 
 private:
-    ExtractionOutcome outcome(ExtractionOutcome::Ending ending, const FetchResult& fetch) const;
+    ExtractionOutcome outcome(ExtractionOutcome::Ending ending, int httpStatus) const;
 
     Transport& m_transport;
     QString m_photoPagePrefix;

@@ -38,9 +38,10 @@ bool isTaken(const QString& path)
     return ::lstat(encoded(path).constData(), &info) == 0 || errno != ENOENT;
 }
 
-QString systemReason(int error)
+// What failed, and the reason the system gave.
+Failure<> failed(const QString& what, int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return Failure{what + u": "_s + QString::fromLocal8Bit(std::strerror(error))};
 }
 
 // The longest file name, in bytes, that the file system of `folder` takes.
@@ -66,15 +67,9 @@ PartFile::~PartFile()
     close();
 }
 
-bool PartFile::failed(const QString& what, int error)
-{
-    m_error = what + u": "_s + systemReason(error);
-    return false;
-}
-
 // O_EXCL makes the creation fail on any existing name, a link included,
 // instead of opening what is there.
-PartFile::Created PartFile::create(const QString& path)
+Result<PartFile::Created> PartFile::create(const QString& path)
 {
     close();
     m_path = path;
@@ -83,8 +78,7 @@ PartFile::Created PartFile::create(const QString& path)
         const int error = errno;
         if (error == EEXIST)
             return Created::Taken;
-        failed(u"无法创建临时文件 "_s + path, error);
-        return Created::Failed;
+        return failed(u"无法创建临时文件 "_s + path, error);
     }
     struct stat info
     {
@@ -92,18 +86,16 @@ PartFile::Created PartFile::create(const QString& path)
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        failed(u"无法创建临时文件 "_s + path, error);
-        return Created::Failed;
+        return failed(u"无法创建临时文件 "_s + path, error);
     }
     m_fd = fd;
     m_device = info.st_dev;
     m_inode = info.st_ino;
-    m_error.clear();
     openParts().append(this);
     return Created::Yes;
 }
 
-bool PartFile::reserveNumbered(const QString& folder, const QString& name)
+Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
 {
     const QDir dir(folder);
     m_replacing = false;
@@ -114,22 +106,19 @@ bool PartFile::reserveNumbered(const QString& folder, const QString& name)
         const QString target = dir.filePath(numberedFileName(name, n, m_nameBytes));
         if (isTaken(target))
             continue;
-        switch (create(target + PartSuffix)) {
-        case Created::Yes:
-            m_target = target;
-            m_number = n;
-            return true;
-        case Created::Taken:
+        const Result<Created> created = create(target + PartSuffix);
+        if (!created)
+            return Failure{created.why()};
+        if (created.value() == Created::Taken)
             continue; // another download's part: that name is on its way
-        case Created::Failed:
-            return false;
-        }
+        m_target = target;
+        m_number = n;
+        return {};
     }
-    m_error = u"%1 中没有可用的文件名: %2"_s.arg(folder, name);
-    return false;
+    return Failure{u"%1 中没有可用的文件名: %2"_s.arg(folder, name)};
 }
 
-bool PartFile::reserveReplacing(const QString& target)
+Result<> PartFile::reserveReplacing(const QString& target)
 {
     m_replacing = true;
     m_target = target;
@@ -138,14 +127,16 @@ bool PartFile::reserveReplacing(const QString& target)
     const qsizetype longest = longestName(info.path());
     auto partName
         = [&](const QString& tail) { return folder.filePath(fittedFileName(info.fileName(), tail, longest)); };
-    Created created = create(partName(PartSuffix));
-    for (int i = 0; created == Created::Taken && i < OtherPartNames; ++i) {
+    Result<Created> created = create(partName(PartSuffix));
+    for (int i = 0; created && created.value() == Created::Taken && i < OtherPartNames; ++i) {
         const QString unique = QString::number(QRandomGenerator::global()->generate(), 36);
         created = create(partName(u'.' + unique + PartSuffix));
     }
-    if (created == Created::Taken)
-        m_error = u"无法创建临时文件 %1: 名称都已被占用"_s.arg(partName(PartSuffix));
-    return created == Created::Yes;
+    if (!created)
+        return Failure{created.why()};
+    if (created.value() == Created::Taken)
+        return Failure{u"无法创建临时文件 %1: 名称都已被占用"_s.arg(partName(PartSuffix))};
+    return {};
 }
 
 bool PartFile::isIntact() const
@@ -171,25 +162,25 @@ qint64 PartFile::size() const
     return m_fd >= 0 && ::fstat(m_fd, &info) == 0 ? qint64(info.st_size) : 0;
 }
 
-bool PartFile::truncate()
+Result<> PartFile::truncate()
 {
     if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
         const int error = errno;
         return failed(u"无法清空临时文件 "_s + m_path, error);
     }
-    return true;
+    return {};
 }
 
-bool PartFile::seekToEnd()
+Result<> PartFile::seekToEnd()
 {
     if (::lseek(m_fd, 0, SEEK_END) < 0) {
         const int error = errno;
         return failed(u"无法续写临时文件 "_s + m_path, error);
     }
-    return true;
+    return {};
 }
 
-bool PartFile::write(const QByteArray& data)
+Result<> PartFile::write(const QByteArray& data)
 {
     const char* from = data.constData();
     qsizetype left = data.size();
@@ -204,15 +195,13 @@ bool PartFile::write(const QByteArray& data)
         from += written;
         left -= written;
     }
-    return true;
+    return {};
 }
 
-bool PartFile::publish()
+Result<> PartFile::publish()
 {
-    if (!isIntact()) {
-        m_error = u"临时文件 %1 已被删除或替换"_s.arg(m_path);
-        return false;
-    }
+    if (!isIntact())
+        return Failure{u"临时文件 %1 已被删除或替换"_s.arg(m_path)};
     if (m_replacing) {
         // rename() puts the file in the place of whatever is at the target, a
         // link included, in one step; it never writes through a link.
@@ -221,16 +210,16 @@ bool PartFile::publish()
             return failed(u"无法保存为 "_s + m_target, error);
         }
         close();
-        return true;
+        return {};
     }
-    if (!publishNumbered())
-        return false;
-    close();
-    return true;
+    Result<> published = publishNumbered();
+    if (published)
+        close();
+    return published;
 }
 
 // The reserved name first; when something took it meanwhile, the next free one.
-bool PartFile::publishNumbered()
+Result<> PartFile::publishNumbered()
 {
     const QByteArray from = encoded(m_path);
     const QDir dir(m_folder);
@@ -250,13 +239,12 @@ bool PartFile::publishNumbered()
         }
         if (result == 0) {
             m_target = target;
-            return true;
+            return {};
         }
         if (error != EEXIST)
             return failed(u"无法保存为 "_s + target, error);
     }
-    m_error = u"%1 中没有可用的文件名: %2"_s.arg(m_folder, m_name);
-    return false;
+    return Failure{u"%1 中没有可用的文件名: %2"_s.arg(m_folder, m_name)};
 }
 
 void PartFile::remove()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,26 +28,25 @@ public:
     // target is never replaced: if its name is taken by the end, the next free
     // numbered name is used. Each name, its part name too, is cut short where the
     // folder's file system would find it too long.
-    bool reserveNumbered(const QString& folder, const QString& name);
+    Result<> reserveNumbered(const QString& folder, const QString& name);
     // Creates the part file for `target`, which the user agreed to replace:
     // "target.part", or another new name beside it when that one is taken, each
     // cut short where the file system would find it too long.
-    bool reserveReplacing(const QString& target);
+    Result<> reserveReplacing(const QString& target);
 
     bool isOpen() const { return m_fd >= 0; }
     QString path() const { return m_path; }
     QString targetPath() const { return m_target; }
-    QString errorString() const { return m_error; }
 
     // Whether the part file's name still leads to the file held open.
     bool isIntact() const;
     qint64 size() const;
-    bool truncate(); // empties the file, to start over
-    bool seekToEnd(); // to carry on after what is there
-    bool write(const QByteArray& data);
+    Result<> truncate(); // empties the file, to start over
+    Result<> seekToEnd(); // to carry on after what is there
+    Result<> write(const QByteArray& data);
 
     // Gives the complete file its target's name and closes it.
-    bool publish();
+    Result<> publish();
     // Removes the part file, if its name still leads to it, and closes it.
     void remove();
     void close();
@@ -56,17 +57,15 @@ public:
     static int removeAllOpen();
 
 private:
-    enum class Created { Yes, Taken, Failed };
-    Created create(const QString& path);
-    bool publishNumbered();
-    bool failed(const QString& what, int error);
+    enum class Created { Yes, Taken }; // taken: something is at the name
+    Result<Created> create(const QString& path);
+    Result<> publishNumbered();
 
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
     QString m_path;
     QString m_target;
-    QString m_error;
     bool m_replacing = false;
     // For numbered names: the folder, the proposed name, the number used and
     // how long a target's name may be there.

@@ -23,8 +23,6 @@ QString fetchFailureText(FetchFailure failure)
         return u"页面跳转无效"_s;
     case FetchFailure::BadResponse:
         return u"服务器应答无效"_s;
-    case FetchFailure::Unreadable:
-        return u"无法读取文件"_s;
     }
     return {};
 }

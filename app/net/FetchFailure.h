@@ -14,7 +14,6 @@ enum class FetchFailure {
     Incomplete, // the answer was cut short
     BadRedirect, // a redirect loop, or a redirect Qt refuses to follow
     BadResponse, // Qt's own error on an answer, e.g. a body that would not inflate
-    Unreadable, // a local page file that cannot be read
 };
 
 // The short reason the status line gives, in the interface's language; empty

@@ -8,13 +8,15 @@ namespace pellucor {
 
 class Transport;
 
+// A page's text, whatever its HTTP status; or why no page came.
 struct FetchResult
 {
-    bool ok = false;
-    QString text; // the body, whatever the HTTP status; empty on failure
-    QString error; // why the fetch failed; empty on success
+    QString text; // empty on failure
     int httpStatus = 0;
     FetchFailure failure = FetchFailure::None;
+    QString error; // why the fetch failed, in English
+
+    bool ok() const { return failure == FetchFailure::None; }
 };
 
 // Fetches the text at `url` and returns it, whatever the HTTP status, decoded by

@@ -61,7 +61,6 @@ FetchedBytes fetchBytes(Transport& transport,
     if (transfer->failure() != FetchFailure::None)
         return failed(transfer->failure(), transfer->errorString(), transfer->status());
     FetchedBytes result;
-    result.ok = true;
     result.httpStatus = transfer->status();
     result.contentType = transfer->header("content-type");
     result.body = transfer->takeBody();

@@ -25,14 +25,16 @@ struct FetchLimits
     qint64 maxBytes = 32 * 1024 * 1024;
 };
 
+// A response that arrived whole, whatever its status; or why none did.
 struct FetchedBytes
 {
-    bool ok = false; // a response arrived whole, whatever its status
     QByteArray body;
     QByteArray contentType;
     int httpStatus = 0;
-    QString error; // why no response arrived
     FetchFailure failure = FetchFailure::None;
+    QString error; // why no response arrived, in English
+
+    bool ok() const { return failure == FetchFailure::None; }
 };
 
 // Whether `url` is an http or https address, the only kind the program fetches:

@@ -13,17 +13,18 @@ namespace pellucor {
 
 namespace {
 
-// A picture is fetched only from the web, and taken only from the answer that
-// is the picture itself: an error page, or any answer but a success, is none.
-FetchedBytes fetchPicture(Transport& transport, const QString& address, const FetchLimits& limits)
+// A picture's bytes, fetched only from the web and taken only from the answer
+// that is the picture itself: an error page, or any answer but a success, is none.
+Result<QByteArray> fetchPicture(Transport& transport, const QString& address, const FetchLimits& limits)
 {
-    FetchedBytes fetched;
     if (!isWebAddress(QUrl(address)))
-        return fetched;
-    fetched = fetchBytes(transport, address, {}, limits, QEventLoop::ExcludeUserInputEvents);
+        return Failure{u"not an http or https address"_s};
+    FetchedBytes fetched = fetchBytes(transport, address, {}, limits, QEventLoop::ExcludeUserInputEvents);
+    if (!fetched.ok())
+        return Failure{fetched.error};
     if (!isSuccessStatus(fetched.httpStatus))
-        fetched.ok = false;
-    return fetched;
+        return Failure{u"the server answered %1"_s.arg(fetched.httpStatus)};
+    return std::move(fetched.body);
 }
 
 } // namespace
@@ -51,10 +52,11 @@ Pictures::Pictures(
 
 QImage Pictures::LoadPicture(const QString& strFileName, QSize shownSize) const
 {
-    FetchedBytes fetched = fetchPicture(m_transport, strFileName, m_limits);
-    if (!fetched.ok)
+    Result<QByteArray> fetched = fetchPicture(m_transport, strFileName, m_limits);
+    if (!fetched)
         return {};
-    QBuffer buffer(&fetched.body);
+    QByteArray bytes = fetched.value();
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     return readPicture(reader, shownSize);
@@ -75,32 +77,32 @@ QString Pictures::DownloadAvatar(const QString& address) const
         return {};
     const QString path = avatarFilePath();
     // A failed download keeps the avatar there was, which is then shown again.
-    saveAvatar(address, path);
+    [[maybe_unused]] const Result<> saved = saveAvatar(address, path);
     return path;
 }
 
 // Only a complete, successful download that the avatar's control takes for a
 // picture replaces the file: an error page sent as a success, or bytes that
 // the control would refuse, leave the file as it was.
-bool Pictures::saveAvatar(const QString& address, const QString& path) const
+Result<> Pictures::saveAvatar(const QString& address, const QString& path) const
 {
-    const FetchedBytes fetched = fetchPicture(m_transport, address, m_limits);
-    if (!fetched.ok)
-        return false;
-    QString why;
-    if (m_decodeAvatar(fetched.body, &why).isNull())
-        return false;
+    const Result<QByteArray> fetched = fetchPicture(m_transport, address, m_limits);
+    if (!fetched)
+        return Failure{fetched.why()};
+    if (const Result<QImage> picture = m_decodeAvatar(fetched.value()); !picture)
+        return Failure{u"not a picture that can be shown: "_s + picture.why()};
     // Written beside the file as a new file, then put in its place in one
     // step: a link planted at the name is replaced, never written through, and
     // a full disk or a second copy of the program never leaves half a picture.
     PartFile file;
-    if (!file.reserveReplacing(path))
-        return false;
-    if (!file.write(fetched.body) || !file.publish()) {
+    if (const Result<> reserved = file.reserveReplacing(path); !reserved)
+        return reserved;
+    Result<> saved = file.write(fetched.value());
+    if (saved)
+        saved = file.publish();
+    if (!saved)
         file.remove();
-        return false;
-    }
-    return true;
+    return saved;
 }
 
 } // namespace pellucor

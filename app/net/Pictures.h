@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/HttpFetch.h"
+#include "result/Result.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,9 +18,9 @@ class Transport;
 // than what is drawn.
 QImage readPicture(QImageReader& reader, QSize shownSize);
 
-// Decodes a picture file's bytes as whatever will show the file does, or gives
-// a null image and says why.
-using PictureDecoder = QImage (*)(const QByteArray& bytes, QString* error);
+// Decodes a picture file's bytes as whatever will show the file does, or says
+// why it will not show them.
+using PictureDecoder = Result<QImage> (*)(const QByteArray& bytes);
 
 // The window's pictures from a page: the poster, loaded for showing, and the
 // author's avatar, kept in the avatar file "face". Addresses come from a page,
@@ -52,7 +53,7 @@ public:
     QString avatarFilePath() const;
 
 private:
-    bool saveAvatar(const QString& address, const QString& path) const;
+    Result<> saveAvatar(const QString& address, const QString& path) const;
 
     Transport& m_transport;
     QString m_programFolder;

@@ -35,7 +35,7 @@ bool Startup::versionCheck()
     m_versionCheckStarted = true;
 
     const FetchResult fetched = GetBody(m_transport, m_addresses.versionFileUrl(), m_limits);
-    const QString answer = fetched.ok ? fetched.text : QString();
+    const QString answer = fetched.ok() ? fetched.text : QString();
 
     switch (classifyVersionAnswer(answer)) {
     case VersionOutcome::Unavailable:
@@ -46,7 +46,7 @@ bool Startup::versionCheck()
         m_window.setStatus(u"欢迎使用Velmora系列软件 .."_s);
         emit unlocked();
         break;
-    case VersionOutcome::Newer:
+    case VersionOutcome::Different:
         m_window.setStatus(u"欢迎使用Velmora系列软件 .."_s);
         if (m_window.ask(newerVersionMessage(answer), QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes) {

@@ -12,7 +12,7 @@ VersionOutcome classifyVersionAnswer(const QString& answer)
         return VersionOutcome::Unavailable;
     if (answer == programVersion())
         return VersionOutcome::Current;
-    return VersionOutcome::Newer;
+    return VersionOutcome::Different;
 }
 
 QString newerVersionMessage(const QString& answer)

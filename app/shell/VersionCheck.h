@@ -10,7 +10,7 @@ namespace pellucor {
 enum class VersionOutcome {
     Unavailable, // empty answer or failed fetch: warn, then end
     Current, // the program's own version: unlock extraction
-    Newer, // anything else: offer the forum page
+    Different, // anything else, an older text or an error page too: a newer version is announced
 };
 
 inline QString programVersion()

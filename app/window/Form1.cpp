@@ -207,8 +207,9 @@ QImage Form1::LoadPicture(const QString& strFileName)
 void Form1::DownloadAvatar(const QString& address)
 {
     const QString file = m_pictures.DownloadAvatar(address);
-    if (!file.isEmpty())
-        m_ui.aicAlphaImage8->loadFile(file);
+    // A file the control cannot show leaves the avatar it showed.
+    if (!file.isEmpty()) [[maybe_unused]]
+        const Result<> shown = m_ui.aicAlphaImage8->loadFile(file);
 }
 
 // The labels, the poster and the avatar of a page that was cut.

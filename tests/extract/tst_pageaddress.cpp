@@ -48,8 +48,8 @@ void TestPageAddress::rule()
     QFETCH(QString, text);
     QFETCH(QString, message);
     const AddressVerdict verdict = checkPageAddressText(text, Prefix);
-    QCOMPARE(verdict.accepted, message.isEmpty());
-    QCOMPARE(verdict.message, message);
+    QCOMPARE(verdict.ok(), message.isEmpty());
+    QCOMPARE(verdict.why(), message);
 }
 
 void TestPageAddress::readAsABrowserDoes_data()

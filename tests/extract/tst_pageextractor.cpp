@@ -35,7 +35,7 @@ QJsonObject asLine(const ExtractionOutcome& outcome)
     if (outcome.ending == ExtractionOutcome::Ending::Refused)
         return {{u"refused"_s, outcome.status}};
     const PageFields& f = outcome.fields;
-    QJsonObject line{{u"fetched"_s, outcome.fetch.ok},
+    QJsonObject line{{u"fetched"_s, outcome.pageCame()},
                      {u"status_line"_s, outcome.status},
                      {u"author"_s, f.author},
                      {u"description"_s, f.description},
@@ -44,8 +44,8 @@ QJsonObject asLine(const ExtractionOutcome& outcome)
                      {u"poster"_s, f.poster},
                      {u"video"_s, f.video},
                      {u"labels"_s, QJsonArray{outcome.labels.author, outcome.labels.description, outcome.labels.date}}};
-    if (outcome.fetch.httpStatus > 0)
-        line.insert(u"status"_s, outcome.fetch.httpStatus);
+    if (outcome.httpStatus > 0)
+        line.insert(u"status"_s, outcome.httpStatus);
     return line;
 }
 
@@ -163,7 +163,7 @@ void TestPageExtractor::fetchesTheAddressAsABrowserReadsIt()
     int fetched = 0;
     for (const QString& typed : {u" "_s + address, address + u"\n"_s, u"\t"_s + middle + u"  "_s}) {
         const ExtractionOutcome outcome = extractor.extract(typed);
-        QVERIFY2(outcome.fetch.ok, qPrintable(typed + u": "_s + outcome.status));
+        QVERIFY2(outcome.pageCame(), qPrintable(typed + u": "_s + outcome.status));
         QCOMPARE(server.requestCount("/full?from=" + prefix.toUtf8() + "/1"), ++fetched);
     }
     QCOMPARE(extractor.fields().author, u"山城小李"_s);
@@ -202,7 +202,10 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         QString video; // what play, download and copy link get; empty: none
     };
     auto page = [](const QByteArray& text, int httpStatus = 200) {
-        return FetchResult{true, QString::fromUtf8(text), {}, httpStatus};
+        FetchResult page;
+        page.text = QString::fromUtf8(text);
+        page.httpStatus = httpStatus;
+        return page;
     };
     const QString video = u"http://127.0.0.1:1/v.mp4"_s;
     const QString done = u"视频提取完毕.."_s;
@@ -217,10 +220,7 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         {"an empty 503 answer", page({}, 503), u"视频提取失败: 服务器返回 503"_s, {}},
         {"an empty page", page({}), noVideo, {}},
         {"a 206 page with its video", page(FullPage, 206), done, video},
-        {"a failed fetch",
-         FetchResult{false, {}, u"cut"_s, 200, FetchFailure::Incomplete},
-         u"视频提取失败: 页面不完整"_s,
-         {}},
+        {"a failed fetch", FetchResult{{}, 200, FetchFailure::Incomplete, u"cut"_s}, u"视频提取失败: 页面不完整"_s, {}},
     };
 
     Transport transport;

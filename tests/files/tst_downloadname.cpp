@@ -156,7 +156,8 @@ void TestDownloadName::reservationNumbersTakenNames()
         QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
     }
     PartFile part;
-    QVERIFY2(part.reserveNumbered(dir.path(), name), qPrintable(part.errorString()));
+    const Result<> reserved = part.reserveNumbered(dir.path(), name);
+    QVERIFY2(reserved, qPrintable(reserved.why()));
     QCOMPARE(part.targetPath(), dir.filePath(expected));
     QCOMPARE(part.path(), dir.filePath(expected + u".part"_s));
     QVERIFY(QFileInfo(part.path()).isFile());
@@ -195,8 +196,9 @@ void TestDownloadName::partNamesFitTheFileSystem()
         QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
     }
     PartFile part;
-    const bool reserved = chosen ? part.reserveReplacing(dir.filePath(name)) : part.reserveNumbered(dir.path(), name);
-    QVERIFY2(reserved, qPrintable(part.errorString()));
+    const Result<> reserved
+        = chosen ? part.reserveReplacing(dir.filePath(name)) : part.reserveNumbered(dir.path(), name);
+    QVERIFY2(reserved, qPrintable(reserved.why()));
     const QFileInfo info(part.path());
     QVERIFY(info.isFile());
     QCOMPARE(info.absolutePath(), dir.path());

@@ -70,7 +70,7 @@ void TestGetBody::body()
     CannedServer server;
     server.on("/page", {raw});
     const FetchResult result = GetBody(m_transport, server.url("/page"));
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.text, text);
 }
 
@@ -78,7 +78,7 @@ void TestGetBody::sendsTheHeaderAndMethod()
 {
     CannedServer server;
     server.on("/p?x=1", {CannedServer::response(200, "x")});
-    QVERIFY(GetBody(m_transport, server.url("/p?x=1")).ok);
+    QVERIFY(GetBody(m_transport, server.url("/p?x=1")).ok());
     QVERIFY(server.lastRequest().startsWith("GET /p?x=1 HTTP/1.1\r\n"));
     QVERIFY2((server.lastRequest() + "\r\n").contains("\r\nIf-Modified-Since: 0\r\n"),
              server.lastRequest().constData());
@@ -102,7 +102,7 @@ void TestGetBody::failures()
     QFETCH(QString, url);
     QFETCH(FetchFailure, failure);
     const FetchResult result = GetBody(m_transport, url);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(result.failure, failure);
@@ -149,7 +149,7 @@ void TestGetBody::qtErrorsAreNoPage()
     FetchLimits limits;
     limits.maxBytes = maxBytes;
     const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
-    QVERIFY2(!result.ok, qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
+    QVERIFY2(!result.ok(), qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
     QVERIFY(result.text.isEmpty());
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(result.failure, failure);
@@ -162,7 +162,7 @@ void TestGetBody::silentServerTimesOut()
     FetchLimits limits;
     limits.inactivity = 200ms;
     const FetchResult result = GetBody(m_transport, server.url("/silent"), limits);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY2(result.error.contains(u"no data"_s), qPrintable(result.error));
     QCOMPARE(result.failure, FetchFailure::NoResponse);
 }
@@ -174,7 +174,7 @@ void TestGetBody::oversizedPageFails()
     FetchLimits limits;
     limits.maxBytes = 1024;
     const FetchResult result = GetBody(m_transport, server.url("/big"), limits);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY2(result.error.contains(u"larger"_s), qPrintable(result.error));
     QCOMPARE(result.failure, FetchFailure::TooLarge);
 
@@ -218,7 +218,7 @@ void TestGetBody::finishedReplyOutlastsAModalWait()
         modal.exec();
     });
     const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.text, u"whole"_s);
 }
 

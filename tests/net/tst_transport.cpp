@@ -19,7 +19,7 @@ using namespace pellucor;
 
 namespace {
 
-QImage anyPicture(const QByteArray& bytes, QString*)
+Result<QImage> anyPicture(const QByteArray& bytes)
 {
     return QImage::fromData(bytes);
 }
@@ -104,7 +104,7 @@ void TestTransport::proxyFromTheEnvironment()
     limits.inactivity = std::chrono::seconds(5);
 
     const FetchResult result = GetBody(transport, u"http://pellucor.invalid/page"_s, limits);
-    QCOMPARE(result.ok, viaProxy);
+    QCOMPARE(result.ok(), viaProxy);
     QCOMPARE(result.text, viaProxy ? u"from the proxy"_s : QString());
     QCOMPARE(proxy.requestCount("http://pellucor.invalid/page"), viaProxy ? 1 : 0);
 }

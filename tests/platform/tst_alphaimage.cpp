@@ -283,16 +283,14 @@ void TestAlphaImage::loadsFiles()
     AlphaImage widget;
     const QImage previous = filled(QSize(3, 3), Qt::red);
     widget.setPicture(previous);
-    QString error = u"stale"_s;
-    const bool loaded = widget.loadFile(path, &error);
+    const Result<> loaded = widget.loadFile(path);
 
-    QCOMPARE(loaded, loadedSize.isValid());
+    QCOMPARE(loaded.ok(), loadedSize.isValid());
     if (loaded) {
-        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(widget.picture().size(), loadedSize);
     } else {
-        QVERIFY(!error.isEmpty() && error != u"stale"_s);
-        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!loaded.why().isEmpty());
+        QVERIFY2(loaded.why().contains(path), qPrintable(loaded.why()));
         QCOMPARE(widget.picture(), previous);
     }
 }

@@ -112,8 +112,8 @@ void TestAssets::bundledAssetsDecode()
 
     // The window loads its pictures through the widget, so it must agree.
     AlphaImage widget;
-    QString error;
-    QVERIFY2(widget.loadFile(path, &error), qPrintable(error));
+    const Result<> loaded = widget.loadFile(path);
+    QVERIFY2(loaded, qPrintable(loaded.why()));
     QCOMPARE(widget.picture().size(), frames.first());
 }
 

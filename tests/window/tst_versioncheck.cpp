@@ -20,10 +20,10 @@ void TestVersionCheck::version_data()
     QTest::addColumn<int>("outcome");
     QTest::newRow("empty") << QString() << int(VersionOutcome::Unavailable);
     QTest::newRow("current") << u"V1.0"_s << int(VersionOutcome::Current);
-    QTest::newRow("trailing line break") << u"V1.0\r\n"_s << int(VersionOutcome::Newer);
-    QTest::newRow("lower-case v") << u"v1.0"_s << int(VersionOutcome::Newer);
-    QTest::newRow("a space") << u" "_s << int(VersionOutcome::Newer);
-    QTest::newRow("newer") << u"V1.1"_s << int(VersionOutcome::Newer);
+    QTest::newRow("trailing line break") << u"V1.0\r\n"_s << int(VersionOutcome::Different);
+    QTest::newRow("lower-case v") << u"v1.0"_s << int(VersionOutcome::Different);
+    QTest::newRow("a space") << u" "_s << int(VersionOutcome::Different);
+    QTest::newRow("newer") << u"V1.1"_s << int(VersionOutcome::Different);
 }
 
 void TestVersionCheck::version()
