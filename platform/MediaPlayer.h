@@ -13,13 +13,13 @@ namespace pellucor {
 // Notifications, in the order a receiver sees them:
 // - playStateChanged(state) whenever the state differs from the last one
 //   reported; a new player is Stopped without saying so.
-// - failed(reason) when the media cannot be played (the address cannot be
+// - failed(why) when the media cannot be played (the address cannot be
 //   opened, read or decoded), at once or later during playback. By then the
 //   player has stopped, and failed takes the place of the Stopped report: no
 //   playStateChanged(Stopped) follows for that failure, while a Playing reported
 //   before it stands. It comes at most once per address set or play() asked
-//   for; the address is kept, as after a stop. The reason is a short phrase in
-//   Chinese for the status line.
+//   for; the address is kept, as after a stop. Why is one of Failure: the
+//   program has its own words for each.
 // Both may come from inside setUrl(), play() or pause(), and receivers may call
 // back into the player.
 class MediaPlayer : public QObject
@@ -28,6 +28,9 @@ class MediaPlayer : public QObject
 public:
     // The play states the player reports; the window acts on Stopped only.
     enum PlayState { Undefined = 0, Stopped = 1, Paused = 2, Playing = 3 };
+    // Why the media cannot be played.
+    enum Failure { UnsupportedFormat, NetworkFailure, AccessDenied, Unreadable, CannotPlay };
+    Q_ENUM(Failure)
 
     using QObject::QObject;
 
@@ -51,7 +54,7 @@ public:
 
 signals:
     void playStateChanged(int state);
-    void failed(const QString& reason);
+    void failed(pellucor::MediaPlayer::Failure why);
 };
 
 } // namespace pellucor

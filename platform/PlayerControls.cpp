@@ -44,7 +44,6 @@ PlayerControls::PlayerControls(QWidget* parent)
     , m_timeLabel(new QLabel(this))
 {
     m_stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    m_stopButton->setToolTip(u"停止"_s);
 
     m_positionSlider->setObjectName(u"positionSlider"_s);
     m_positionSlider->setFocusPolicy(Qt::NoFocus);
@@ -79,8 +78,16 @@ void PlayerControls::setState(MediaPlayer::PlayState state)
     m_state = state;
     const bool playing = state == MediaPlayer::Playing;
     m_playButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    m_playButton->setToolTip(playing ? u"暂停"_s : u"播放"_s);
+    m_playButton->setToolTip(playing ? m_pauseTip : m_playTip);
     m_stopButton->setEnabled(state == MediaPlayer::Playing || state == MediaPlayer::Paused);
+}
+
+void PlayerControls::setToolTips(const QString& play, const QString& pause, const QString& stop)
+{
+    m_playTip = play;
+    m_pauseTip = pause;
+    m_stopButton->setToolTip(stop);
+    setState(m_state);
 }
 
 void PlayerControls::setDuration(qint64 milliseconds)

@@ -24,6 +24,9 @@ public:
     void setPosition(qint64 milliseconds);
     void setSeekable(bool seekable);
 
+    // What the play, pause and stop buttons say when pointed at.
+    void setToolTips(const QString& play, const QString& pause, const QString& stop);
+
     // "m:ss / m:ss", with hours only when the clip has them.
     static QString timeText(qint64 position, qint64 duration);
 
@@ -38,6 +41,8 @@ private:
     void updateTime();
 
     MediaPlayer::PlayState m_state = MediaPlayer::Stopped;
+    QString m_playTip;
+    QString m_pauseTip;
     qint64 m_duration = 0;
     qint64 m_position = 0;
     QAbstractButton* m_playButton;

@@ -41,22 +41,21 @@ MediaPlayer::PlayState toPlayState(QMediaPlayer::PlaybackState state)
     return MediaPlayer::Undefined;
 }
 
-// Short enough for the window's status line.
-QString failureReason(QMediaPlayer::Error error)
+MediaPlayer::Failure failureOf(QMediaPlayer::Error error)
 {
     switch (error) {
     case QMediaPlayer::FormatError:
-        return u"不支持的视频格式"_s;
+        return MediaPlayer::UnsupportedFormat;
     case QMediaPlayer::NetworkError:
-        return u"网络错误"_s;
+        return MediaPlayer::NetworkFailure;
     case QMediaPlayer::AccessDeniedError:
-        return u"无权访问视频"_s;
+        return MediaPlayer::AccessDenied;
     case QMediaPlayer::ResourceError:
-        return u"无法读取视频"_s;
+        return MediaPlayer::Unreadable;
     case QMediaPlayer::NoError:
         break;
     }
-    return u"视频无法播放"_s;
+    return MediaPlayer::CannotPlay;
 }
 
 // Addresses come from web pages and from users; a bare path means a local file.
@@ -176,17 +175,17 @@ void QtMediaPlayer::setUrl(const QString& url)
         const QScopedValueRollback loading(m_loading, true);
         do {
             m_urlPending = false;
-            m_failure.clear();
+            m_failure.reset();
             m_failureReported = false;
             loadUrl();
         } while (m_urlPending);
         // Qt takes some addresses without starting anything and without an error.
-        if (!m_url.isEmpty() && m_failure.isEmpty() && m_player->playbackState() == QMediaPlayer::StoppedState)
-            m_failure = failureReason(QMediaPlayer::ResourceError);
-        if (!m_failure.isEmpty() && m_player)
+        if (!m_url.isEmpty() && !m_failure && m_player->playbackState() == QMediaPlayer::StoppedState)
+            m_failure = failureOf(QMediaPlayer::ResourceError);
+        if (m_failure && m_player)
             m_player->stop();
     }
-    if (!m_failure.isEmpty())
+    if (m_failure)
         reportFailure();
     else
         reportState();
@@ -245,9 +244,9 @@ void QtMediaPlayer::onError(int error, const QString& text)
     qCInfo(lcPlayer).noquote() << "error" << error << "playing" << m_url << ":" << text;
     // One failure brings a train of errors; the first says it, and the address
     // is done for until it is set or played again.
-    if (m_url.isEmpty() || m_failureReported || !m_failure.isEmpty())
+    if (m_url.isEmpty() || m_failureReported || m_failure)
         return;
-    m_failure = failureReason(QMediaPlayer::Error(error));
+    m_failure = failureOf(QMediaPlayer::Error(error));
     if (m_loading)
         return; // stopping inside Qt's own call could undo the load; setUrl stops after it
     {
@@ -259,14 +258,21 @@ void QtMediaPlayer::onError(int error, const QString& text)
     reportFailure();
 }
 
+void QtMediaPlayer::setControlToolTips(const QString& play, const QString& pause, const QString& stop)
+{
+    if (m_controls)
+        m_controls->setToolTips(play, pause, stop);
+}
+
 void QtMediaPlayer::reportFailure()
 {
-    const QString reason = std::exchange(m_failure, {});
+    const Failure why = m_failure.value_or(CannotPlay);
+    m_failure.reset();
     m_failureReported = true;
     m_reported = Stopped;
     if (m_controls)
         m_controls->setState(Stopped);
-    emit failed(reason);
+    emit failed(why);
 }
 
 void QtMediaPlayer::reportState()

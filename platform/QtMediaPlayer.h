@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 class QAudioOutput;
 class QMediaPlayer;
 class QVideoWidget;
@@ -29,6 +31,8 @@ public:
     // Created with the player and deleted with it, unless a window that took
     // it as a child deletes it first.
     QWidget* view() override { return m_view; }
+    // What its own play, pause and stop buttons say when pointed at.
+    void setControlToolTips(const QString& play, const QString& pause, const QString& stop);
 
     // Starts the media framework now, and makes the sound output and the video
     // widget when the event loop next turns, so that input between the two is
@@ -65,7 +69,7 @@ private:
     PlayState m_reported = Stopped;
     bool m_loading = false;
     bool m_urlPending = false;
-    QString m_failure; // why the current address failed, until that is reported
+    std::optional<Failure> m_failure; // why the current address failed, until that is reported
     bool m_failureReported = false;
 };
 

@@ -3,6 +3,7 @@
 #include "downloads/ByteSizes.h"
 #include "downloads/DownloadJob.h"
 #include "extract/PageExtractor.h"
+#include "words/Words.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -104,7 +105,7 @@ Result<SavedVideo>
 downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint)
 {
     if (!DownloadJob::isDownloadable(address)) {
-        const QString why = u"不是 http 或 https 地址，无法下载"_s;
+        const QString why = words::NotDownloadable;
         printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(address), forTerminal(why)));
         return Failure{why};
     }

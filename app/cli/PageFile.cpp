@@ -2,6 +2,7 @@
 
 #include "net/FetchFailure.h"
 #include "net/HttpFetch.h"
+#include "words/Words.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,7 @@ namespace pellucor {
 
 Result<QString, UnreadPage> readPageFile(const QString& path)
 {
-    auto unreadable = [](const QString& error) { return Failure{UnreadPage{u"无法读取文件"_s, error}}; };
+    auto unreadable = [](const QString& error) { return Failure{UnreadPage{words::PageFileUnreadable, error}}; };
     // Only an ordinary file, and no more of it than a fetch takes: a pipe can
     // block for good and a device can be endless.
     const QFileInfo info(path);

@@ -3,6 +3,7 @@
 #include "downloads/ByteSizes.h"
 #include "net/HttpFetch.h"
 #include "net/Transport.h"
+#include "words/Words.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -68,7 +69,7 @@ void DownloadJob::start()
     m_error.clear();
     setState(State::Running);
     if (!isDownloadable(m_address))
-        return fail(u"不是 http 或 https 地址，无法下载"_s);
+        return fail(words::NotDownloadable);
     // A part file whose name now leads elsewhere is not ours any more: take a new one.
     if (!m_part.isIntact() && !reservePart())
         return;
@@ -133,7 +134,7 @@ bool DownloadJob::acceptResponse()
             request(0); // another part, or of another file, than asked for: fetch the whole file instead
             return false;
         }
-        fail(u"服务器只返回了文件的一部分"_s);
+        fail(words::OnlyPartOfTheFile);
         return false;
     }
     if (status == 416 && m_requestedFrom > 0) {
@@ -143,19 +144,20 @@ bool DownloadJob::acceptResponse()
     }
     if (!isSuccessStatus(status)) {
         const QString reason = m_transfer->reasonPhrase();
-        fail(reason.isEmpty() ? u"服务器返回 %1"_s.arg(status) : u"服务器返回 %1 (%2)"_s.arg(status).arg(reason));
+        fail(reason.isEmpty() ? words::ServerAnswered.arg(status)
+                              : words::ServerAnsweredWithReason.arg(status).arg(reason));
         return false;
     }
     // No content by its very status.
     if (status == 204 || status == 205) {
-        fail(u"服务器返回 %1，没有发送文件"_s.arg(status));
+        fail(words::NoFileSent.arg(status));
         return false;
     }
     // Nothing asked for an encoded file; saving one would save other bytes
     // than the file's.
     const QByteArray encoding = m_transfer->header("content-encoding").trimmed().toLower();
     if (!encoding.isEmpty() && encoding != "identity") {
-        fail(u"服务器发送了编码过的内容 (%1)，无法保存"_s.arg(QString::fromLatin1(encoding.left(40))));
+        fail(words::EncodedFile.arg(QString::fromLatin1(encoding.left(40))));
         return false;
     }
     // A whole file, also when a part was asked for and the server ignored it.
@@ -235,29 +237,28 @@ QString DownloadJob::transferFailure() const
     const Transfer& transfer = *m_transfer;
     if (transfer.wasTooSlow()) {
         const QString period = QString::number(m_stallPeriod.count());
-        return m_received == m_requestedFrom
-            ? u"传输停滞: 连续 %1 秒没有收到数据"_s.arg(period)
-            : u"传输停滞: %1 秒内收到的数据不到 %2"_s.arg(period, formatBytes(m_stallBytes));
+        return m_received == m_requestedFrom ? words::StalledSilent.arg(period)
+                                             : words::StalledSlow.arg(period, formatBytes(m_stallBytes));
     }
     QString kind;
     switch (transfer.failure()) {
     case FetchFailure::NoConnection:
-        kind = u"无法连接服务器"_s;
+        kind = words::NoConnection;
         break;
     case FetchFailure::NoResponse:
-        kind = u"服务器无响应"_s;
+        kind = words::NoResponse;
         break;
     case FetchFailure::Incomplete:
-        kind = u"连接提前断开"_s;
+        kind = words::ConnectionCut;
         break;
     case FetchFailure::BadRedirect:
-        kind = u"服务器转向了无法下载的地址"_s;
+        kind = words::RedirectedAway;
         break;
     default:
-        kind = u"服务器应答无效"_s;
+        kind = words::BadResponse;
         break;
     }
-    return kind + u" ("_s + transfer.errorString() + u")"_s;
+    return words::WithDetail.arg(kind, transfer.errorString());
 }
 
 void DownloadJob::onFinished()
@@ -271,9 +272,9 @@ void DownloadJob::onFinished()
     if (failed)
         return fail(transferFailure());
     if (m_received == 0)
-        return fail(u"服务器没有发送任何数据"_s);
+        return fail(words::NothingSent);
     if (m_total >= 0 && m_received != m_total)
-        return fail(u"连接提前断开: 收到 %1 / %2 字节"_s.arg(m_received).arg(m_total));
+        return fail(words::ConnectionCutAt.arg(m_received).arg(m_total));
     complete();
 }
 

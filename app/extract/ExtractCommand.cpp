@@ -1,5 +1,7 @@
 #include "extract/ExtractCommand.h"
 
+#include "words/Words.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
@@ -18,7 +20,7 @@ void ExtractCommand::run(const QString& addressText)
         return;
     }
     emit extractEnabledChanged(false);
-    emit statusChanged(u"正在提取视频,请稍等..."_s);
+    emit statusChanged(words::Extracting);
     emit started();
 
     // Other handlers run while the page arrives; what they change of the

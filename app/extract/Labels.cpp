@@ -1,19 +1,9 @@
 #include "extract/Labels.h"
 
-using namespace Qt::Literals::StringLiterals;
+#include "extract/PageRecord.h"
+#include "text/TextCut.h"
 
 namespace pellucor {
-
-QString shortened(const QString& text, qsizetype keep)
-{
-    if (text.size() <= keep)
-        return text;
-    // Half a surrogate pair is no character and not valid text anywhere it goes:
-    // the label ends before the pair instead.
-    if (text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.first(keep) + u".."_s;
-}
 
 QString authorLabelText(const QString& authorName)
 {
@@ -22,7 +12,7 @@ QString authorLabelText(const QString& authorName)
 
 QString descriptionLabelText(const QString& description)
 {
-    return description.isEmpty() ? u"该视频暂无描述"_s : shortened(description, 10);
+    return description.isEmpty() ? words::NoDescription : shortened(description, 10);
 }
 
 QString dateLabelText(const QString& date)
@@ -31,44 +21,6 @@ QString dateLabelText(const QString& date)
     // window on every repaint.
     return shortened(date, 32);
 }
-
-QString authorLabelCaption()
-{
-    return u"用户名"_s;
-}
-
-QString descriptionLabelCaption()
-{
-    return u"描述"_s;
-}
-
-QString dateLabelCaption()
-{
-    return u"日期"_s;
-}
-
-QString extractionDoneStatus()
-{
-    return u"视频提取完毕.."_s;
-}
-
-QString extractionFailedStatus(const QString& why)
-{
-    return u"视频提取失败: "_s + why;
-}
-
-QString extractionNoVideoStatus(int httpStatus)
-{
-    // An error page names no video; the status says more than that it has none.
-    const bool errorAnswer = httpStatus > 0 && (httpStatus < 200 || httpStatus > 299);
-    return u"视频提取失败: "_s + (errorAnswer ? u"服务器返回 %1"_s.arg(httpStatus) : u"页面中没有视频"_s);
-}
-
-} // namespace pellucor
-
-#include "extract/PageRecord.h"
-
-namespace pellucor {
 
 LabelTexts labelTextsFor(const PageRecord& strData)
 {

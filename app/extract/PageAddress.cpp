@@ -1,6 +1,7 @@
 #include "extract/PageAddress.h"
 
 #include "config/Config.h"
+#include "words/Words.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,14 +10,14 @@ namespace pellucor {
 AddressVerdict checkPageAddressText(const QString& text, const QString& photoPagePrefix)
 {
     if (text.isEmpty())
-        return Failure{u"请您输入快手网页版地址.."_s};
+        return Failure{words::NoAddress};
     // Checked before the prefix so that a missing scheme gets its own message.
     if (!text.contains(u"http://"_s))
-        return Failure{u"请在网之前加入http://"_s};
+        return Failure{words::NoHttp};
     if (!text.contains(photoPagePrefix))
-        return Failure{u"您输入的地址有误,请检查!"_s};
+        return Failure{words::NotTheSite};
     if (QString(text).remove(photoPagePrefix).isEmpty())
-        return Failure{u"请输入正确的快手地址.."_s};
+        return Failure{words::OnlyThePrefix};
     return {};
 }
 

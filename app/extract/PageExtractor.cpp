@@ -1,6 +1,20 @@
 #include "extract/PageExtractor.h"
 
+#include "words/Words.h"
+
 namespace pellucor {
+
+namespace {
+
+// Why a page that came gave no video: an error page names none, and its status
+// says more than that it has none.
+QString noVideoReason(int httpStatus)
+{
+    const bool errorAnswer = httpStatus > 0 && !isSuccessStatus(httpStatus);
+    return errorAnswer ? words::ServerAnswered.arg(httpStatus) : words::PageWithoutVideo;
+}
+
+} // namespace
 
 PageExtractor::PageExtractor(Transport& transport, QString photoPagePrefix, FetchLimits limits)
     : m_transport(transport)
@@ -63,7 +77,7 @@ ExtractionOutcome PageExtractor::pageNotHad(const QString& reason, const QString
     m_video.clear();
     ExtractionOutcome result = outcome(ExtractionOutcome::Ending::FetchFailed, 0);
     result.error = error;
-    result.status = extractionFailedStatus(reason);
+    result.status = words::ExtractionFailed.arg(reason);
     return result;
 }
 
@@ -93,7 +107,7 @@ ExtractionOutcome PageExtractor::outcome(ExtractionOutcome::Ending ending, int h
     result.labels = m_labels;
     result.nameHint = nameHint();
     result.gaveVideo = ending == ExtractionOutcome::Ending::Cut && !m_video.isEmpty();
-    result.status = result.gaveVideo ? extractionDoneStatus() : extractionNoVideoStatus(httpStatus);
+    result.status = result.gaveVideo ? words::ExtractionDone : words::ExtractionFailed.arg(noVideoReason(httpStatus));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "files/PartFile.h"
 
 #include "files/DownloadName.h"
+#include "words/Words.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ Result<PartFile::Created> PartFile::create(const QString& path)
         const int error = errno;
         if (error == EEXIST)
             return Created::Taken;
-        return failed(u"无法创建临时文件 "_s + path, error);
+        return failed(words::CannotCreatePart.arg(path), error);
     }
     struct stat info
     {
@@ -86,7 +87,7 @@ Result<PartFile::Created> PartFile::create(const QString& path)
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return failed(u"无法创建临时文件 "_s + path, error);
+        return failed(words::CannotCreatePart.arg(path), error);
     }
     m_fd = fd;
     m_device = info.st_dev;
@@ -115,7 +116,7 @@ Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
         m_number = n;
         return {};
     }
-    return Failure{u"%1 中没有可用的文件名: %2"_s.arg(folder, name)};
+    return Failure{words::NoFreeName.arg(folder, name)};
 }
 
 Result<> PartFile::reserveReplacing(const QString& target)
@@ -135,7 +136,7 @@ Result<> PartFile::reserveReplacing(const QString& target)
     if (!created)
         return Failure{created.why()};
     if (created.value() == Created::Taken)
-        return Failure{u"无法创建临时文件 %1: 名称都已被占用"_s.arg(partName(PartSuffix))};
+        return Failure{words::PartNamesTaken.arg(partName(PartSuffix))};
     return {};
 }
 
@@ -166,7 +167,7 @@ Result<> PartFile::truncate()
 {
     if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
         const int error = errno;
-        return failed(u"无法清空临时文件 "_s + m_path, error);
+        return failed(words::CannotEmptyPart.arg(m_path), error);
     }
     return {};
 }
@@ -175,7 +176,7 @@ Result<> PartFile::seekToEnd()
 {
     if (::lseek(m_fd, 0, SEEK_END) < 0) {
         const int error = errno;
-        return failed(u"无法续写临时文件 "_s + m_path, error);
+        return failed(words::CannotAppendPart.arg(m_path), error);
     }
     return {};
 }
@@ -190,7 +191,7 @@ Result<> PartFile::write(const QByteArray& data)
             const int error = errno;
             if (error == EINTR)
                 continue;
-            return failed(u"写入文件失败"_s, error);
+            return failed(words::CannotWrite, error);
         }
         from += written;
         left -= written;
@@ -201,13 +202,13 @@ Result<> PartFile::write(const QByteArray& data)
 Result<> PartFile::publish()
 {
     if (!isIntact())
-        return Failure{u"临时文件 %1 已被删除或替换"_s.arg(m_path)};
+        return Failure{words::PartReplaced.arg(m_path)};
     if (m_replacing) {
         // rename() puts the file in the place of whatever is at the target, a
         // link included, in one step; it never writes through a link.
         if (std::rename(encoded(m_path).constData(), encoded(m_target).constData()) != 0) {
             const int error = errno;
-            return failed(u"无法保存为 "_s + m_target, error);
+            return failed(words::CannotSaveAs.arg(m_target), error);
         }
         close();
         return {};
@@ -242,9 +243,9 @@ Result<> PartFile::publishNumbered()
             return {};
         }
         if (error != EEXIST)
-            return failed(u"无法保存为 "_s + target, error);
+            return failed(words::CannotSaveAs.arg(target), error);
     }
-    return Failure{u"%1 中没有可用的文件名: %2"_s.arg(m_folder, m_name)};
+    return Failure{words::NoFreeName.arg(m_folder, m_name)};
 }
 
 void PartFile::remove()

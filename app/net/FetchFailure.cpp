@@ -1,5 +1,7 @@
 #include "net/FetchFailure.h"
 
+#include "words/Words.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
@@ -10,19 +12,19 @@ QString fetchFailureText(FetchFailure failure)
     case FetchFailure::None:
         return {};
     case FetchFailure::InvalidAddress:
-        return u"地址无效"_s;
+        return words::InvalidAddress;
     case FetchFailure::NoConnection:
-        return u"无法连接服务器"_s;
+        return words::NoConnection;
     case FetchFailure::NoResponse:
-        return u"服务器无响应"_s;
+        return words::NoResponse;
     case FetchFailure::TooLarge:
-        return u"页面过大"_s;
+        return words::PageTooLarge;
     case FetchFailure::Incomplete:
-        return u"页面不完整"_s;
+        return words::PageIncomplete;
     case FetchFailure::BadRedirect:
-        return u"页面跳转无效"_s;
+        return words::BadRedirect;
     case FetchFailure::BadResponse:
-        return u"服务器应答无效"_s;
+        return words::BadResponse;
     }
     return {};
 }

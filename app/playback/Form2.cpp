@@ -1,6 +1,7 @@
 #include "playback/Form2.h"
 
 #include "platform/MediaPlayer.h"
+#include "words/Words.h"
 
 #include <QKeyEvent>
 #include <QSlider>
@@ -15,7 +16,7 @@ Form2::Form2(MediaPlayer* player, StatusWriter writeStatus, QWidget* parent)
     , m_writeStatus(std::move(writeStatus))
 {
     setObjectName(u"Form2"_s);
-    setWindowTitle(u"音量调节"_s);
+    setWindowTitle(words::Form2Caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(261, 66);
@@ -27,7 +28,7 @@ Form2::Form2(MediaPlayer* player, StatusWriter writeStatus, QWidget* parent)
     Slider1->setSingleStep(1);
     Slider1->setPageStep(5);
     Slider1->setTracking(true);
-    Slider1->setAccessibleName(u"音量"_s);
+    Slider1->setAccessibleName(words::VolumeSliderName);
     Slider1->setFocus();
 
     Form_Load();
@@ -45,7 +46,7 @@ void Form2::Slider1_Scroll()
 {
     const qint32 position = Slider1->value();
     m_player->setVolume(position);
-    m_writeStatus(u"当前音量为:"_s + QString::number(m_player->volume()));
+    m_writeStatus(words::VolumeStatus.arg(m_player->volume()));
 }
 
 void Form2::keyPressEvent(QKeyEvent* event)

@@ -7,6 +7,7 @@
 #include "playback/Form2.h"
 #include "playback/PosterArea.h"
 #include "shell/MainWindow.h"
+#include "words/Words.h"
 
 #include <QImage>
 #include <QScopedValueRollback>
@@ -19,7 +20,24 @@ namespace pellucor {
 namespace {
 
 constexpr int TwipsPerPixel = 15;
-const QString NoVideo = u"请先获取视频!"_s;
+
+// Why the player cannot play the video, in the status line's words.
+QString failureText(MediaPlayer::Failure why)
+{
+    switch (why) {
+    case MediaPlayer::UnsupportedFormat:
+        return words::UnsupportedFormat;
+    case MediaPlayer::NetworkFailure:
+        return words::NetworkFailure;
+    case MediaPlayer::AccessDenied:
+        return words::VideoAccessDenied;
+    case MediaPlayer::Unreadable:
+        return words::VideoUnreadable;
+    case MediaPlayer::CannotPlay:
+        break;
+    }
+    return words::VideoCannotPlay;
+}
 
 } // namespace
 
@@ -63,7 +81,7 @@ void PlaybackControl::litIconClicked()
         m_leftDuringNoVideoBox = false;
         {
             const QScopedValueRollback boxOpen(m_noVideoBoxOpen, true);
-            m_window.inform(NoVideo);
+            m_window.inform(words::NoVideo);
         }
         if (m_leftDuringNoVideoBox && !m_area.isPointerOnLitIcon())
             pointerLeftLitIcon();
@@ -77,7 +95,7 @@ void PlaybackControl::startVideo(const QString& video)
     // The address comes from a web page, and the player opens whatever it is
     // given: local files, streams, other handlers. Only a web address goes on.
     if (!isWebAddress(QUrl(video))) {
-        m_window.setStatus(u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
+        m_window.setStatus(words::PlaybackFailed.arg(words::VideoNotWeb));
         return;
     }
     // The player covers the poster area while the video runs.
@@ -87,7 +105,7 @@ void PlaybackControl::startVideo(const QString& video)
     if (m_playbackFailed)
         return; // refused at once: the poster view and the reason are back already
     m_intPlaying = 1;
-    m_window.setStatus(u"视频正在播放.."_s);
+    m_window.setStatus(words::Playing);
 }
 
 QPoint PlaybackControl::menuPosition(const QRect& button)
@@ -102,7 +120,7 @@ void PlaybackControl::menuPlay()
 {
     const QString video = m_extraction.video();
     if (video.isEmpty()) {
-        m_window.inform(NoVideo);
+        m_window.inform(words::NoVideo);
         return;
     }
     // With no address, asking the player to play would play nothing; the play
@@ -112,13 +130,13 @@ void PlaybackControl::menuPlay()
         return;
     }
     m_player.play();
-    m_window.setStatus(u"视频正在播放.."_s);
+    m_window.setStatus(words::Playing);
 }
 
 void PlaybackControl::menuPause()
 {
     m_player.pause();
-    m_window.setStatus(u"视频已暂停.."_s);
+    m_window.setStatus(words::Paused);
 }
 
 void PlaybackControl::playerStateChanged(int state)
@@ -129,15 +147,15 @@ void PlaybackControl::playerStateChanged(int state)
         tzstop();
 }
 
-void PlaybackControl::playerFailed(const QString& reason)
+void PlaybackControl::playerFailed(MediaPlayer::Failure why)
 {
     m_playbackFailed = true;
-    endPlayback(u"视频播放失败: "_s + reason);
+    endPlayback(words::PlaybackFailed.arg(failureText(why)));
 }
 
 void PlaybackControl::tzstop()
 {
-    endPlayback(u"视频已停止.."_s);
+    endPlayback(words::Stopped);
 }
 
 void PlaybackControl::endPlayback(const QString& status)

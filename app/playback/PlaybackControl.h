@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MediaPlayer.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -8,7 +10,6 @@
 namespace pellucor {
 
 class MainWindow;
-class MediaPlayer;
 class PageExtractor;
 class Pictures;
 class PosterArea;
@@ -38,7 +39,7 @@ public:
     void tzstop(); // stop handling: 停止, or the player stopped by itself
     void openVolumeWindow(); // 音量
     void playerStateChanged(int state);
-    void playerFailed(const QString& reason);
+    void playerFailed(MediaPlayer::Failure why);
 
     // An extraction shows the poster with the play icon and lets the player's
     // video go before it fetches; when it ends, the icon may start the new video.

@@ -3,6 +3,7 @@
 #include "downloads/windows/DownloadHandler.h"
 #include "extract/PageExtractor.h"
 #include "shell/MainWindow.h"
+#include "words/Words.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,16 +28,11 @@ AuxiliaryCommands::AuxiliaryCommands(const Addresses& addresses,
 {
 }
 
-QString AuxiliaryCommands::placeholderText()
-{
-    return u"请在此粘贴您要获取的快手视频页面地址"_s;
-}
-
 bool AuxiliaryCommands::haveVideo()
 {
     if (!m_extraction.video().isEmpty())
         return true;
-    m_window.inform(u"请先获取视频!"_s);
+    m_window.inform(words::NoVideo);
     return false;
 }
 
@@ -53,7 +49,7 @@ void AuxiliaryCommands::copyLink()
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(m_extraction.video());
-    m_window.setStatus(u"视频链接地址已复制.."_s);
+    m_window.setStatus(words::LinkCopied);
 }
 
 void AuxiliaryCommands::exit()
@@ -78,7 +74,7 @@ void AuxiliaryCommands::openPage()
     // browser reads, encoded as it was read, so the opener sees what was checked.
     const QUrl page = webPageUrl(m_Text1.text());
     if (page.isEmpty()) {
-        m_window.setStatus(u"只能访问http或https网页地址!"_s);
+        m_window.setStatus(words::OnlyWebPages);
         return;
     }
     m_window.launch(page.toString(QUrl::FullyEncoded));
@@ -89,7 +85,7 @@ bool AuxiliaryCommands::leavingDownloadsAgreed()
     const int running = m_downloads.runningCount();
     if (running == 0)
         return true;
-    const QString text = u"还有 %1 个视频正在下载,退出程序将取消这些下载。\r \r是否退出?"_s.arg(running);
+    const QString text = words::DownloadsRunning.arg(running);
     return m_window.ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
 }
 
@@ -105,9 +101,8 @@ bool AuxiliaryCommands::closeRequested()
 {
     if (!leavingDownloadsAgreed())
         return false;
-    const QString text
-        = u"感谢您对Velmora、Velmora系列的软件的支持!\r \r是否退出并到论坛可以下载更多Velmora系列原创免费软件?"_s;
-    switch (m_window.ask(text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (m_window.ask(
+        words::ClosingQuestion, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         m_window.launch(m_addresses.forumUrl + u"/"_s);
         endProgram();
@@ -123,14 +118,14 @@ bool AuxiliaryCommands::closeRequested()
 void AuxiliaryCommands::pointerOverWindow()
 {
     if (m_Text1.text().isEmpty())
-        m_Text1.setText(placeholderText());
+        m_Text1.setText(words::Text1Placeholder);
 }
 
 // A disabled box still passes pointer events on; while it is locked it must
 // neither lose its placeholder nor take a pasted address.
 void AuxiliaryCommands::pointerOverAddressBox()
 {
-    if (m_Text1.isEnabled() && m_Text1.text() == placeholderText())
+    if (m_Text1.isEnabled() && m_Text1.text() == words::Text1Placeholder)
         m_Text1.setText(QString());
 }
 

@@ -27,8 +27,6 @@ public:
                       const PageExtractor& extraction,
                       DownloadHandler& downloads);
 
-    static QString placeholderText();
-
     void download(); // Command2
     void copyLink(); // Command3
     void exit(); // Command4

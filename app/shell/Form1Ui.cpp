@@ -4,7 +4,7 @@
 #include "platform/AlphaImage.h"
 #include "platform/HandCursor.h"
 #include "platform/MediaPlayer.h"
-#include "shell/AuxiliaryCommands.h"
+#include "words/Words.h"
 
 #include <QAction>
 #include <QFile>
@@ -138,36 +138,36 @@ QImage Form1Ui::background(qreal devicePixelRatio)
 void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::milliseconds startDelay)
 {
     aicAlphaImage5
-        = alphaImage(Form1, u"aicAlphaImage5"_s, {8, 88, 380, 400}, u":/assets/emblem.png"_s, 100, u"徽标"_s);
+        = alphaImage(Form1, u"aicAlphaImage5"_s, {8, 88, 380, 400}, u":/assets/emblem.png"_s, 100, words::EmblemName);
 
     Image1 = new QLabel(Form1);
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(8, 88, 377, 397);
     Image1->setScaledContents(true);
     Image1->setAttribute(Qt::WA_TranslucentBackground);
-    Image1->setAccessibleName(u"视频封面"_s);
+    Image1->setAccessibleName(words::PosterName);
 
-    aicAlphaImage1
-        = alphaImage(Form1, u"aicAlphaImage1"_s, {8, 88, 377, 397}, u":/assets/play-normal.png"_s, 100, u"播放"_s);
-    Label1 = label(Form1, u"Label1"_s, {504, 216, 63, 28}, u"用户名"_s, true);
+    aicAlphaImage1 = alphaImage(
+        Form1, u"aicAlphaImage1"_s, {8, 88, 377, 397}, u":/assets/play-normal.png"_s, 100, words::PlayIconName);
+    Label1 = label(Form1, u"Label1"_s, {504, 216, 63, 28}, words::Label1Caption, true);
     QFont nameFont = Label1->font();
     nameFont.setFamilies({u"微软雅黑"_s, u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
     nameFont.setPointSizeF(15.75);
     nameFont.setBold(true);
     Label1->setFont(nameFont);
     setCaption(*Label1, Label1->text());
-    Label2 = label(Form1, u"Label2"_s, {504, 264, 24, 12}, u"描述"_s, true);
-    aicAlphaImage2
-        = alphaImage(Form1, u"aicAlphaImage2"_s, {8, 88, 377, 397}, u":/assets/play-hover.png"_s, 100, u"播放"_s);
+    Label2 = label(Form1, u"Label2"_s, {504, 264, 24, 12}, words::Label2Caption, true);
+    aicAlphaImage2 = alphaImage(
+        Form1, u"aicAlphaImage2"_s, {8, 88, 377, 397}, u":/assets/play-hover.png"_s, 100, words::PlayIconName);
     aicAlphaImage2->hide();
     const QCursor hand = handPointer(Form1->devicePixelRatioF());
     aicAlphaImage1->setCursor(hand);
     aicAlphaImage2->setCursor(hand);
     Line1 = line(Form1, u"Line1"_s, {416, 200}, {640, 200});
     Line2 = line(Form1, u"Line2"_s, {416, 296}, {640, 296});
-    Label3 = label(Form1, u"Label3"_s, {504, 248, 24, 12}, u"日期"_s, true);
-    aicAlphaImage3
-        = alphaImage(Form1, u"aicAlphaImage3"_s, {408, 88, 240, 92}, u":/assets/site-logo.png"_s, 100, u"快手"_s);
+    Label3 = label(Form1, u"Label3"_s, {504, 248, 24, 12}, words::Label3Caption, true);
+    aicAlphaImage3 = alphaImage(
+        Form1, u"aicAlphaImage3"_s, {408, 88, 240, 92}, u":/assets/site-logo.png"_s, 100, words::SiteLogoName);
     aicAlphaImage4
         = alphaImage(Form1, u"aicAlphaImage4"_s, {408, 328, 238, 137}, u":/assets/button-panel.png"_s, 50, {});
     aicAlphaImage6
@@ -176,10 +176,10 @@ void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::millisec
     Line3 = line(Form1, u"Line3"_s, {0, 504}, {672, 504});
     Line4 = line(Form1, u"Line4"_s, {96, 504}, {96, 544});
     Line5 = line(Form1, u"Line5"_s, {576, 504}, {576, 544});
-    Label4 = label(Form1, u"Label4"_s, {0, 520, 92, 12}, u"运行提示："_s, false);
-    Label5 = label(Form1, u"Label5"_s, {112, 520, 460, 12}, u"正在检测最新版本.."_s, true);
-    Label5->setAccessibleName(u"运行提示: "_s + Label5->text());
-    Label6 = label(Form1, u"Label6"_s, {576, 520, 92, 12}, u"Velmora出品"_s, false);
+    Label4 = label(Form1, u"Label4"_s, {0, 520, 92, 12}, words::Label4Caption, false);
+    Label5 = label(Form1, u"Label5"_s, {112, 520, 460, 12}, words::CheckingVersion, true);
+    Label5->setAccessibleName(words::StatusLineName.arg(Label5->text()));
+    Label6 = label(Form1, u"Label6"_s, {576, 520, 92, 12}, words::Label6Caption, false);
     Image2 = new QLabel(Form1);
     Image2->setObjectName(u"Image2"_s);
     Image2->setGeometry(424, 216, 65, 65);
@@ -188,7 +188,7 @@ void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::millisec
     QPalette framePalette = Image2->palette();
     framePalette.setColor(QPalette::WindowText, Qt::white);
     Image2->setPalette(framePalette);
-    aicAlphaImage8 = alphaImage(Form1, u"aicAlphaImage8"_s, {424, 216, 65, 65}, {}, 100, u"作者头像"_s);
+    aicAlphaImage8 = alphaImage(Form1, u"aicAlphaImage8"_s, {424, 216, 65, 65}, {}, 100, words::AvatarName);
 
     // Controls that are windows of their own lie over every drawn one.
     W1 = player.view();
@@ -196,25 +196,25 @@ void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::millisec
         W1->setParent(Form1);
         W1->setObjectName(u"W1"_s);
         W1->setGeometry(8, 88, 377, 441);
-        W1->setAccessibleName(u"视频播放器"_s);
+        W1->setAccessibleName(words::PlayerName);
     }
 
-    Command2 = button(Form1, u"Command2"_s, {528, 336, 113, 41}, u"下载视频"_s);
-    Command3 = button(Form1, u"Command3"_s, {416, 376, 113, 41}, u"复制链接"_s);
-    Command4 = button(Form1, u"Command4"_s, {528, 376, 113, 41}, u"退出程序"_s);
-    Command5 = button(Form1, u"Command5"_s, {416, 336, 113, 41}, u"视频操作"_s);
-    Command6 = button(Form1, u"Command6"_s, {416, 416, 225, 41}, u"访问官方论坛"_s);
-    Command7 = button(Form1, u"Command7"_s, {576, 27, 73, 33}, u"访问"_s);
-    Command1 = button(Form1, u"Command1"_s, {504, 27, 73, 33}, u"提取"_s);
+    Command2 = button(Form1, u"Command2"_s, {528, 336, 113, 41}, words::Command2Caption);
+    Command3 = button(Form1, u"Command3"_s, {416, 376, 113, 41}, words::Command3Caption);
+    Command4 = button(Form1, u"Command4"_s, {528, 376, 113, 41}, words::Command4Caption);
+    Command5 = button(Form1, u"Command5"_s, {416, 336, 113, 41}, words::Command5Caption);
+    Command6 = button(Form1, u"Command6"_s, {416, 416, 225, 41}, words::Command6Caption);
+    Command7 = button(Form1, u"Command7"_s, {576, 27, 73, 33}, words::Command7Caption);
+    Command1 = button(Form1, u"Command1"_s, {504, 27, 73, 33}, words::Command1Caption);
     Command1->setEnabled(false);
     Command1->setDefault(true);
 
-    Text1 = new QLineEdit(AuxiliaryCommands::placeholderText(), Form1);
+    Text1 = new QLineEdit(words::Text1Placeholder, Form1);
     Text1->setObjectName(u"Text1"_s);
     Text1->setGeometry(16, 32, 473, 18);
     Text1->setEnabled(false);
     Text1->setMouseTracking(true);
-    Text1->setAccessibleName(u"视频页面地址"_s);
+    Text1->setAccessibleName(words::AddressBoxName);
 
     // Tab order as designed: the first control that can take the focus gets it.
     QWidget* tabOrder[] = {W1, Command2, Command3, Command4, Command5, Command6, Command7, Command1, Text1};
@@ -228,20 +228,20 @@ void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::millisec
     }
     Command2->setFocus();
 
-    menu = new QMenu(u"播放菜单"_s, Form1);
+    menu = new QMenu(words::MenuCaption, Form1);
     menu->setObjectName(u"menu"_s);
     auto item = [this](const QString& name, const QString& caption) {
         QAction* a = caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
         a->setObjectName(name);
         return a;
     };
-    bf2 = item(u"bf2"_s, u"播放"_s);
+    bf2 = item(u"bf2"_s, words::MenuPlay);
     x2 = item(u"x2"_s, {});
-    zt = item(u"zt"_s, u"暂停"_s);
+    zt = item(u"zt"_s, words::MenuPause);
     x1 = item(u"x1"_s, {});
-    tz = item(u"tz"_s, u"停止"_s);
+    tz = item(u"tz"_s, words::MenuStop);
     x3 = item(u"x3"_s, {});
-    yl = item(u"yl"_s, u"音量"_s);
+    yl = item(u"yl"_s, words::MenuVolume);
 
     Timer1 = new QTimer(Form1);
     Timer1->setObjectName(u"Timer1"_s);

@@ -4,6 +4,7 @@
 #include "platform/SkinH.h"
 #include "shell/MainWindow.h"
 #include "shell/VersionCheck.h"
+#include "words/Words.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,15 +40,15 @@ bool Startup::versionCheck()
 
     switch (classifyVersionAnswer(answer)) {
     case VersionOutcome::Unavailable:
-        m_window.ask(u"暂时无法使用!请您稍后再试!"_s, QMessageBox::Warning, QMessageBox::Ok);
+        m_window.ask(words::Unavailable, QMessageBox::Warning, QMessageBox::Ok);
         m_window.endProgram();
         return false;
     case VersionOutcome::Current:
-        m_window.setStatus(u"欢迎使用Velmora系列软件 .."_s);
+        m_window.setStatus(words::Welcome);
         emit unlocked();
         break;
     case VersionOutcome::Different:
-        m_window.setStatus(u"欢迎使用Velmora系列软件 .."_s);
+        m_window.setStatus(words::Welcome);
         if (m_window.ask(newerVersionMessage(answer), QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes) {
             m_window.endProgram();

@@ -1,6 +1,7 @@
 #include "shell/VersionCheck.h"
 
-#include "extract/Labels.h"
+#include "text/TextCut.h"
+#include "words/Words.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,7 +21,7 @@ QString newerVersionMessage(const QString& answer)
     // An error page's text is worth showing, but the server may send megabytes,
     // and a box laying them out freezes the window for minutes; a thousand
     // characters take a box some 50 ms.
-    return u"发现最新版本!["_s + shortened(answer, 1000) + u"]\r\n \r\n是否到官方网站下载"_s;
+    return words::NewerVersion.arg(shortened(answer, 1000));
 }
 
 } // namespace pellucor

@@ -1,6 +1,5 @@
 #include "window/Form1.h"
 
-#include "config/Config.h"
 #include "downloads/windows/DownloadHandler.h"
 #include "downloads/windows/Downloads.h"
 #include "platform/AlphaImage.h"
@@ -9,6 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramExit.h"
 #include "playback/PosterArea.h"
+#include "words/Words.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,25 +37,23 @@ namespace pellucor {
 
 namespace {
 
-const QString BoxTitle = u"Velmora系列软件"_s;
-
 // Why no browser came up, for the status line.
 QString launchFailureText(const LaunchFailure& why)
 {
     switch (why.kind) {
     case LaunchFailure::NoOpener:
-        return u"找不到 xdg-open (请安装 xdg-utils)"_s;
+        return words::NoOpener;
     case LaunchFailure::NotStarted:
-        return u"无法启动 "_s + why.opener;
+        return words::OpenerNotStarted.arg(why.opener);
     case LaunchFailure::OpenerFailed:
         break;
     }
     if (why.exitStatus < 0)
-        return u"xdg-open 异常退出"_s;
+        return words::OpenerCrashed;
     // xdg-open's status when it knows no program for the address.
     if (why.exitStatus == 3)
-        return u"没有可用的浏览器 (xdg-open 退出状态 3)"_s;
-    return u"xdg-open 未能打开网页 (退出状态 %1)"_s.arg(why.exitStatus);
+        return words::NoBrowser;
+    return words::OpenerFailed.arg(why.exitStatus);
 }
 
 } // namespace
@@ -71,7 +69,7 @@ Form1::Form1(const Services& services, QWidget* parent)
              && services.programExit);
     initAssets();
     setObjectName(u"Form1"_s);
-    setWindowTitle(QStringLiteral("Pellucor " PELLUCOR_VERSION_TEXT));
+    setWindowTitle(words::WindowCaption);
     setWindowIcon(QIcon(u":/assets/pellucor.ico"_s));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -152,12 +150,12 @@ void Form1::connectHandlers()
     connect(extract, &ExtractCommand::ended, this, [playback] { playback->extractionEnded(); });
     // Nothing else would tell the user why no browser came up.
     connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
-        setStatus(u"无法打开浏览器: "_s + launchFailureText(why));
+        setStatus(words::BrowserFailed.arg(launchFailureText(why)));
     });
     MediaPlayer* player = m_services.player;
     connect(
         player, &MediaPlayer::playStateChanged, this, [playback](int state) { playback->playerStateChanged(state); });
-    connect(player, &MediaPlayer::failed, this, [playback](const QString& reason) { playback->playerFailed(reason); });
+    connect(player, &MediaPlayer::failed, this, [playback](MediaPlayer::Failure why) { playback->playerFailed(why); });
 }
 
 void Form1::Form_Load()
@@ -173,13 +171,13 @@ void Form1::setStatus(const QString& text)
 {
     setCaption(*m_ui.Label5, text);
     // What a screen reader says of the status line: what it is, then what it says.
-    m_ui.Label5->setAccessibleName(u"运行提示: "_s + text);
+    m_ui.Label5->setAccessibleName(words::StatusLineName.arg(text));
 }
 
 QMessageBox::StandardButton
 Form1::ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
-    return m_services.messageBoxes->show(this, text, BoxTitle, icon, buttons);
+    return m_services.messageBoxes->show(this, text, words::BoxTitle, icon, buttons);
 }
 
 void Form1::launch(const QString& address)

@@ -1,5 +1,7 @@
 #include "window/ProgramServices.h"
 
+#include "words/Words.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -9,6 +11,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
+
+ProgramServices::ProgramServices()
+{
+    m_player.setControlToolTips(words::PlayerPlay, words::PlayerPause, words::PlayerStop);
+}
 
 Form1::Services ProgramServices::services()
 {

@@ -19,6 +19,8 @@ namespace pellucor {
 class ProgramServices
 {
 public:
+    ProgramServices();
+
     // The window's services; the program folder is the one the program runs from.
     Form1::Services services();
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,7 +62,7 @@ void addKinds()
     QTest::newRow("double") << u"double"_s;
 }
 
-// Both notifications in the order they came: "Playing", "Stopped", "failed:<reason>".
+// Both notifications in the order they came: "Playing", "Stopped", "failed:<why>".
 class Notifications : public QObject
 {
 public:
@@ -71,8 +72,10 @@ public:
             const char* names[] = {"Undefined", "Stopped", "Paused", "Playing"};
             seen.append(QString::fromLatin1(names[state]));
         });
-        connect(
-            player, &MediaPlayer::failed, this, [this](const QString& reason) { seen.append(u"failed:"_s + reason); });
+        connect(player, &MediaPlayer::failed, this, [this](MediaPlayer::Failure why) {
+            seen.append(u"failed:"_s
+                        + QString::fromLatin1(QMetaEnum::fromType<MediaPlayer::Failure>().valueToKey(why)));
+        });
     }
 
     qsizetype failures() const
@@ -284,7 +287,7 @@ void TestQtMediaPlayer::unplayableAddressFails()
 
     auto player = makePlayer(kind);
     if (auto* stand = dynamic_cast<MediaPlayerDouble*>(player.get()))
-        stand->refuse(address, u"无法读取视频"_s);
+        stand->refuse(address, MediaPlayer::Unreadable);
     Notifications notifications(player.get());
     player->setUrl(address);
     QTRY_COMPARE_WITH_TIMEOUT(notifications.failures(), 1, kPatience);
@@ -292,8 +295,8 @@ void TestQtMediaPlayer::unplayableAddressFails()
 
     // The window shows its picture again on either report; a Stopped after the
     // failure would replace the reason with a plain "stopped".
-    const QStringList failedAtOnce{u"failed:无法读取视频"_s};
-    const QStringList failedWhilePlaying{u"Playing"_s, u"failed:无法读取视频"_s};
+    const QStringList failedAtOnce{u"failed:Unreadable"_s};
+    const QStringList failedWhilePlaying{u"Playing"_s, u"failed:Unreadable"_s};
     QVERIFY2(notifications.seen == failedAtOnce || notifications.seen == failedWhilePlaying,
              qPrintable(notifications.seen.join(u", "_s)));
     QCOMPARE(player->url(), address);
@@ -307,7 +310,7 @@ void TestQtMediaPlayer::failureEndsPlaybackUntilTheNextAddress()
     const QString broken = writeTextFile(dir);
     auto player = makePlayer(kind);
     if (auto* stand = dynamic_cast<MediaPlayerDouble*>(player.get()))
-        stand->refuse(broken, u"无法读取视频"_s);
+        stand->refuse(broken, MediaPlayer::Unreadable);
     Notifications notifications(player.get());
     // As the window does: on a failure it clears the address.
     connect(player.get(), &MediaPlayer::failed, this, [&] { player->setUrl(QString()); });
@@ -317,7 +320,7 @@ void TestQtMediaPlayer::failureEndsPlaybackUntilTheNextAddress()
     player->setUrl(broken);
     QTRY_COMPARE_WITH_TIMEOUT(notifications.failures(), 1, kPatience);
     settle(kind);
-    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"failed:无法读取视频"_s}));
+    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"failed:Unreadable"_s}));
     QCOMPARE(player->url(), QString());
     if (auto* media = player->findChild<QMediaPlayer*>())
         QVERIFY(media->source().isEmpty());

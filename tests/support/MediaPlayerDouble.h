@@ -39,14 +39,14 @@ public:
     }
 
     // A failure stops the player in place of a Stopped report.
-    void reportFailure(const QString& reason)
+    void reportFailure(Failure why)
     {
         m_state = Stopped;
-        emit failed(reason);
+        emit failed(why);
     }
 
-    // Setting `address` from now on fails with `reason` instead of playing.
-    void refuse(const QString& address, const QString& reason) { m_refused.insert(address, reason); }
+    // Setting `address` from now on fails for `why` instead of playing.
+    void refuse(const QString& address, Failure why) { m_refused.insert(address, why); }
 
     void prepare() override
     {
@@ -101,7 +101,7 @@ private:
 
     QStringList m_calls;
     int m_prepared = 0;
-    QHash<QString, QString> m_refused;
+    QHash<QString, Failure> m_refused;
     QString m_url;
     int m_volume = 50;
     bool m_visible = true;

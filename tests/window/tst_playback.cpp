@@ -42,9 +42,9 @@ void run(WindowFixture& f, const QString& events)
         else if (e == u"end"_s)
             f.player.reportState(MediaPlayer::Stopped);
         else if (e == u"fail"_s)
-            f.player.reportFailure(u"网络错误"_s);
+            f.player.reportFailure(MediaPlayer::NetworkFailure);
         else if (e == u"unplayable"_s)
-            f.player.refuse(Video, u"无法读取视频"_s);
+            f.player.refuse(Video, MediaPlayer::Unreadable);
         else if (e == u"extract"_s)
             f.extractVideo(Video);
         else
@@ -321,7 +321,7 @@ void TestPlayback::posterReturns()
     QLabel* poster = f.label(u"Image1"_s);
     auto end = [&] {
         if (failure)
-            f.player.reportFailure(u"网络错误"_s);
+            f.player.reportFailure(MediaPlayer::NetworkFailure);
         else
             f.action(u"tz"_s)->trigger();
     };

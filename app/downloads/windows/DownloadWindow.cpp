@@ -2,7 +2,8 @@
 
 #include "downloads/ByteSizes.h"
 #include "downloads/DownloadJob.h"
-#include "extract/Labels.h"
+#include "text/TextCut.h"
+#include "words/Words.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -53,20 +54,6 @@ QString plainToolTip(const QString& text)
     return u"<p style='white-space:pre'>"_s + shown.toHtmlEscaped() + u"</p>"_s;
 }
 
-// Its start and its end, which are what eliding in the middle shows.
-QString endsOf(const QString& text)
-{
-    if (text.size() <= LongestShown)
-        return text;
-    qsizetype head = LongestShown / 2;
-    qsizetype tail = LongestShown / 2;
-    if (text.at(head - 1).isHighSurrogate())
-        --head;
-    if (text.at(text.size() - tail).isLowSurrogate())
-        --tail;
-    return text.first(head) + text.last(tail);
-}
-
 // A label for a long name, path or address: cut in the middle, whole (up to a
 // point) in its tooltip, and as wide as the others so that every download
 // window looks alike.
@@ -77,7 +64,7 @@ QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = 
     font.setBold(bold);
     label->setFont(font);
     label->setFixedWidth(TextWidth);
-    label->setText(label->fontMetrics().elidedText(endsOf(text), Qt::ElideMiddle, TextWidth));
+    label->setText(label->fontMetrics().elidedText(endsOf(text, LongestShown), Qt::ElideMiddle, TextWidth));
     label->setToolTip(plainToolTip(text));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -125,13 +112,13 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
 
     auto* fields = new QGridLayout;
     fields->setColumnStretch(1, 1);
-    fields->addWidget(new QLabel(u"文件:"_s), 0, 0);
+    fields->addWidget(new QLabel(words::FileLabel), 0, 0);
     m_name = elidedLabel(u"nameLabel"_s, target.fileName(), true);
     fields->addWidget(m_name, 0, 1);
-    fields->addWidget(new QLabel(u"保存到:"_s), 1, 0);
+    fields->addWidget(new QLabel(words::FolderLabel), 1, 0);
     m_folder = elidedLabel(u"folderLabel"_s, QDir::toNativeSeparators(target.absolutePath()));
     fields->addWidget(m_folder, 1, 1);
-    fields->addWidget(new QLabel(u"来源:"_s), 2, 0);
+    fields->addWidget(new QLabel(words::SourceLabel), 2, 0);
     m_source = elidedLabel(u"sourceLabel"_s, job->address());
     fields->addWidget(m_source, 2, 1);
 
@@ -150,9 +137,9 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_openFolder = new QPushButton(u"打开文件夹"_s);
-    m_retry = new QPushButton(u"重试"_s);
-    m_cancel = new QPushButton(u"取消"_s);
+    m_openFolder = new QPushButton(words::OpenFolder);
+    m_retry = new QPushButton(words::Retry);
+    m_cancel = new QPushButton(words::Cancel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_openFolder);
@@ -204,11 +191,11 @@ void DownloadWindow::showProgress()
     m_bar->setValue(finished ? BarSteps : total > 0 ? int(received * BarSteps / total) : 0);
     if (total > 0) {
         m_amount->setText(
-            u"已下载 %1 / %2 (%3%)"_s.arg(formatBytes(received), formatBytes(total)).arg(received * 100 / total));
+            words::AmountOfTotal.arg(formatBytes(received), formatBytes(total)).arg(received * 100 / total));
     } else {
-        m_amount->setText(u"已下载 %1"_s.arg(formatBytes(received)));
+        m_amount->setText(words::Amount.arg(formatBytes(received)));
     }
-    m_speed->setText(running ? u"速度 %1"_s.arg(formatSpeed(m_job->bytesPerSecond())) : QString());
+    m_speed->setText(running ? words::Speed.arg(formatSpeed(m_job->bytesPerSecond())) : QString());
 }
 
 void DownloadWindow::showState()
@@ -217,29 +204,29 @@ void DownloadWindow::showState()
     const DownloadJob::State state = m_job->state();
     m_openFolder->setVisible(state == DownloadJob::State::Finished);
     m_retry->setVisible(state == DownloadJob::State::Failed);
-    m_cancel->setText(state == DownloadJob::State::Finished ? u"关闭"_s : u"取消"_s);
+    m_cancel->setText(state == DownloadJob::State::Finished ? words::Close : words::Cancel);
     m_status->setStyleSheet(state == DownloadJob::State::Failed ? u"color: #b00020;"_s : QString());
     switch (state) {
     case DownloadJob::State::Idle:
     case DownloadJob::State::Running:
-        setWindowTitle(u"正在下载 - "_s + name);
-        setStatus(u"正在下载…"_s);
+        setWindowTitle(words::DownloadingTitle.arg(name));
+        setStatus(words::Downloading);
         m_tick.start();
         break;
     case DownloadJob::State::Finished:
-        setWindowTitle(u"下载完成 - "_s + name);
-        setStatus(u"下载完成"_s); // the name and the folder are shown above
+        setWindowTitle(words::DoneTitle.arg(name));
+        setStatus(words::Downloaded); // the name and the folder are shown above
         m_tick.stop();
         break;
     case DownloadJob::State::Failed:
-        setWindowTitle(u"下载失败 - "_s + name);
-        setStatus(u"下载失败: "_s + m_job->errorString());
+        setWindowTitle(words::FailedTitle.arg(name));
+        setStatus(words::DownloadFailed.arg(m_job->errorString()));
         m_retry->setFocus();
         m_tick.stop();
         break;
     case DownloadJob::State::Cancelled:
-        setWindowTitle(u"已取消 - "_s + name);
-        setStatus(u"已取消"_s);
+        setWindowTitle(words::CancelledTitle.arg(name));
+        setStatus(words::Cancelled);
         m_tick.stop();
         break;
     }

@@ -2,9 +2,10 @@
 
 #include "downloads/DownloadJob.h"
 #include "downloads/windows/DownloadWindow.h"
-#include "extract/Labels.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveDialog.h"
+#include "text/TextCut.h"
+#include "words/Words.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ Downloads::~Downloads()
 // the program.
 void Downloads::tell(const QString& text)
 {
-    m_messageBoxes.show(m_parentWindow, text, u"Velmora系列软件"_s, QMessageBox::Information, QMessageBox::Ok);
+    m_messageBoxes.show(m_parentWindow, text, words::BoxTitle, QMessageBox::Information, QMessageBox::Ok);
 }
 
 QString Downloads::proposedFolder() const
@@ -84,8 +85,8 @@ QString Downloads::askForPath(const QString& address, const NameHint& hint)
     const bool made = !QFileInfo::exists(folder) && QDir().mkdir(folder);
     if (!QFileInfo(folder).isDir())
         proposed = QDir(QDir::homePath()).filePath(QFileInfo(proposed).fileName());
-    const QString filter = u"视频文件 (*.%1);;所有文件 (*)"_s.arg(QFileInfo(proposed).suffix());
-    const QString path = m_saveDialog.askSavePath(m_parentWindow, u"保存视频"_s, proposed, filter);
+    const QString filter = words::SaveDialogFilter.arg(QFileInfo(proposed).suffix());
+    const QString path = m_saveDialog.askSavePath(m_parentWindow, words::SaveDialogCaption, proposed, filter);
     const QString chosenFolder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
     if (made && chosenFolder != folder)
         QDir().rmdir(folder);
@@ -136,7 +137,7 @@ void Downloads::download(const QString& address, const NameHint& hint)
 {
     if (!DownloadJob::isDownloadable(address)) {
         // A box lays out its whole text, and a page's address can be megabytes.
-        tell(u"无法下载这个地址:\n%1\n只能下载 http 或 https 地址。"_s.arg(shortened(address, 1000)));
+        tell(words::CannotDownload.arg(shortened(address, 1000)));
         return;
     }
     const QString path = askForPath(address, hint);
@@ -147,7 +148,7 @@ void Downloads::download(const QString& address, const NameHint& hint)
         // Two transfers into one part file would mix their bytes.
         if (QFileInfo(window->job()->targetPath()).absoluteFilePath() == target
             && window->job()->state() != DownloadJob::State::Finished) {
-            tell(u"这个文件正在下载:\n%1"_s.arg(QDir::toNativeSeparators(target)));
+            tell(words::AlreadyDownloading.arg(QDir::toNativeSeparators(target)));
             window->raise();
             window->activateWindow();
             return;
