@@ -1,5 +1,6 @@
 #include "site/SiteServer.h"
 #include "support/CannedServer.h"
+#include "support/SamplePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,10 +71,7 @@ QString TestDownloadCli::writePage(const QString& videoAddress, const QString& n
     QFile file(m_dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    file.write(u"<div id=\"qqzone_web\">\r\n<span>作者: 描述 </span><img src=\"/a.jpg\">\r\n"
-               "<p style=\"white-space:nowrap;\"> 2013-06-01 </p><video poster=\"/p.jpg\" src=\"%1\"></video>"_s
-                   .arg(videoAddress)
-                   .toUtf8());
+    file.write(SamplePage{u"作者"_s, u"描述"_s, u"2013-06-01"_s, u"/a.jpg"_s, u"/p.jpg"_s, videoAddress}.bytes());
     return file.fileName();
 }
 

@@ -1,5 +1,6 @@
 #include "config/Config.h"
 #include "support/CannedServer.h"
+#include "support/SamplePage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,12 +71,10 @@ QString TestExtractCli::writePage(const QString& name, const QByteArray& bytes)
 
 void TestExtractCli::recordCarriesAcrossPages()
 {
-    const QString first
-        = writePage(u"first.html"_s,
-                    "<div id=\"qqzone_web\">\r\n<span>\xe5\xb1\xb1\xe5\x9f\x8e\xe5\xb0\x8f\xe6\x9d\x8e: "
-                    "a long description here </span><img src=\"/a.jpg\">\r\n"
-                    "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>"
-                    "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
+    const QString first = writePage(
+        u"first.html"_s,
+        SamplePage{u"山城小李"_s, u"a long description here"_s, u"2013-06-01"_s, u"/a.jpg"_s, u"/p.jpg"_s, u"/v.mp4"_s}
+            .bytes());
     const QString second = writePage(u"second.html"_s, "white-space:nowrap;\">2020-01-01<");
     const QString empty = writePage(u"empty.html"_s, "");
 

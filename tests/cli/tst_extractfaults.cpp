@@ -127,7 +127,8 @@ void TestExtractFaults::faults_data()
 
     const QString address = addressOn(m_server, "/fault");
     const QByteArray page
-        = faults::videoPageText(u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s)
+        = SamplePage{u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s}
+              .text()
               .toUtf8();
     QByteArray noise(64 * 1024, Qt::Uninitialized);
     QRandomGenerator random(20130601);
@@ -200,7 +201,7 @@ void TestExtractFaults::everyLineIsStrictJson()
     // A page declared as UTF-16 can hold half a surrogate pair; a cut label can
     // fall inside a pair.
     const QString lone = u"坏"_s + QChar(0xd800) + u"字"_s;
-    const QString page = faults::videoPageText(lone, lone + u"描述"_s, lone, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s);
+    const QString page = SamplePage{lone, lone + u"描述"_s, lone, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s}.text();
     QByteArray utf16;
     for (const QChar unit : page) {
         utf16.append(char(unit.unicode() & 0xff));
@@ -210,7 +211,7 @@ void TestExtractFaults::everyLineIsStrictJson()
     const QString date = u"2013-06-01 "_s.repeated(5);
     const QString split = writePage(
         u"split.html"_s,
-        faults::videoPageText(u"1234567😀"_s, u"123456789😀x"_s, date, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s).toUtf8());
+        SamplePage{u"1234567😀"_s, u"123456789😀x"_s, date, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s}.text().toUtf8());
 
     const Run run = extract({addressOn(m_server, "/utf16"), u"--page"_s, split, u"--record"_s});
     QCOMPARE(run.exitCode, 0);

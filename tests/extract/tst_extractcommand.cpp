@@ -48,11 +48,11 @@ void TestExtractCommand::tellsTheWindowInOrder()
     QFETCH(QString, path);
     QFETCH(QStringList, told);
     CannedServer server;
-    server.on("/page",
-              {CannedServer::response(
-                  200,
-                  faults::videoPageText(u"作者"_s, u"描述"_s, u"2013-06-01"_s, u"/a"_s, u"/p"_s, u"http://h/v.mp4"_s)
-                      .toUtf8())});
+    server.on(
+        "/page",
+        {CannedServer::response(
+            200,
+            SamplePage{u"作者"_s, u"描述"_s, u"2013-06-01"_s, u"/a"_s, u"/p"_s, u"http://h/v.mp4"_s}.text().toUtf8())});
     const QString prefix = photoPagePrefix(u"pellucor.invalid"_s);
     const QString address = path == u"/gone"_s ? u"http://127.0.0.1:1/x?from="_s + prefix + u"/1"_s
         : path.isEmpty()                       ? u"http://example.com/"_s

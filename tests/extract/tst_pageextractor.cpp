@@ -6,6 +6,7 @@
 #include "extract/PageExtractor.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
+#include "support/SamplePage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,10 +21,13 @@ using namespace pellucor;
 
 namespace {
 
-const QByteArray FullPage = "<html><body>\r\n<div id=\"qqzone_web\">\r\n<span>山城小李: 火锅真好吃 </span>\r\n"
-                            "<img src=\"http://127.0.0.1:1/a.jpg\">\r\n</div>\r\n"
-                            "<p style=\"white-space:nowrap;\"> 2013-06-01 </p>\r\n"
-                            "<video poster=\"http://127.0.0.1:1/p.jpg\" src=\"http://127.0.0.1:1/v.mp4\"></video>\r\n";
+const QByteArray FullPage = SamplePage{u"山城小李"_s,
+                                       u"火锅真好吃"_s,
+                                       u"2013-06-01"_s,
+                                       u"http://127.0.0.1:1/a.jpg"_s,
+                                       u"http://127.0.0.1:1/p.jpg"_s,
+                                       u"http://127.0.0.1:1/v.mp4"_s}
+                                .bytes();
 // Author, date and avatar, but no poster marker: poster and video come from the page before.
 const QByteArray NoPoster = "<div id=\"qqzone_web\"><span>第二位作者的名字很长: 另一段描述文字超过十个字符 </span>"
                             "<img src=\"http://127.0.0.1:1/b.jpg\"></div>"

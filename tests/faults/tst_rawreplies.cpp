@@ -160,12 +160,13 @@ void TestRawReplies::initTestCase()
 QByteArray TestRawReplies::page(int id) const
 {
     const QString n = QString::number(id);
-    return videoPageText(u"作者"_s + n,
-                         u"描述"_s + n,
-                         u"2013-06-0"_s + n,
-                         m_server.url("/img/a" + n.toLatin1() + ".png"),
-                         m_server.url("/img/p" + n.toLatin1() + ".png"),
-                         m_server.url("/video/" + n.toLatin1() + ".mp4"))
+    return SamplePage{u"作者"_s + n,
+                      u"描述"_s + n,
+                      u"2013-06-0"_s + n,
+                      m_server.url("/img/a" + n.toLatin1() + ".png"),
+                      m_server.url("/img/p" + n.toLatin1() + ".png"),
+                      m_server.url("/video/" + n.toLatin1() + ".mp4")}
+        .text()
         .toUtf8();
 }
 

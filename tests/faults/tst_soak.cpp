@@ -51,12 +51,13 @@ void TestSoak::manyExtractionsInOneWindow()
     }
 
     CannedServer broken;
-    const QByteArray page = videoPageText(u"老王"_s,
-                                          u"洪崖洞的夜景"_s,
-                                          u"2013-08-20"_s,
-                                          site.url(u"/img/avatar/3.jpg"_s),
-                                          site.url(u"/img/poster/3.jpg"_s),
-                                          site.url(u"/video/3.mp4"_s))
+    const QByteArray page = SamplePage{u"老王"_s,
+                                       u"洪崖洞的夜景"_s,
+                                       u"2013-08-20"_s,
+                                       site.url(u"/img/avatar/3.jpg"_s),
+                                       site.url(u"/img/poster/3.jpg"_s),
+                                       site.url(u"/video/3.mp4"_s)}
+                                .text()
                                 .toUtf8();
     QByteArray truncated = CannedServer::response(200, page);
     truncated.chop(page.size() / 2);

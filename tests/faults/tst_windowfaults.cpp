@@ -117,12 +117,9 @@ private:
     QString at(const char* path) const { return m_server.url(path); }
     QByteArray secondPage() const
     {
-        return videoPageText(Second.author,
-                             Second.description,
-                             Second.date,
-                             at("/img/a2.png"),
-                             at("/img/p2.png"),
-                             at("/video/2.mp4"))
+        return SamplePage{
+            Second.author, Second.description, Second.date, at("/img/a2.png"), at("/img/p2.png"), at("/video/2.mp4")}
+            .text()
             .toUtf8();
     }
     // The window after a good first extraction of /i/photo/1.
@@ -145,8 +142,9 @@ void TestWindowFaults::initTestCase()
         "/i/photo/1",
         {CannedServer::response(
             200,
-            videoPageText(
-                First.author, First.description, First.date, at("/img/a1.png"), at("/img/p1.png"), at("/video/1.mp4"))
+            SamplePage{
+                First.author, First.description, First.date, at("/img/a1.png"), at("/img/p1.png"), at("/video/1.mp4")}
+                .text()
                 .toUtf8())});
     m_server.on("/img/a1.png", {CannedServer::response(200, m_firstAvatar, "image/png")});
     m_server.on("/img/p1.png", {CannedServer::response(200, m_poster, "image/png")});
@@ -229,7 +227,8 @@ void TestWindowFaults::secondExtraction_data()
     const QString withNul = u"nul\0name"_s;
     QTest::newRow("NUL bytes in the fields") << Answer{CannedServer::response(
         200,
-        videoPageText(withNul, u"a\0b"_s, Second.date, at("/img/a2.png"), at("/img/p2.png"), at("/video/2.mp4"))
+        SamplePage{withNul, u"a\0b"_s, Second.date, at("/img/a2.png"), at("/img/p2.png"), at("/video/2.mp4")}
+            .text()
             .toUtf8())} << goodPoster << goodAvatar
                                              << 0 << QString() << authorLabelText(withNul) << Second.date << true
                                              << Face::Second;
@@ -339,8 +338,13 @@ void TestWindowFaults::steadyTrickleOutlastsTheInactivityLimit()
         answer.trickleMs = PieceMs;
         return answer;
     };
-    const QString page = videoPageText(
-        Second.author, Second.description, Second.date, at("/img/a5.png"), at("/img/p5.png"), at("/video/5.mp4"));
+    const QString page = SamplePage{Second.author,
+                                    Second.description,
+                                    Second.date,
+                                    at("/img/a5.png"),
+                                    at("/img/p5.png"),
+                                    at("/video/5.mp4")}
+                             .text();
     m_server.on("/i/photo/5", trickled(page.toUtf8(), "text/html; charset=utf-8"));
     m_server.on("/img/p5.png", trickled(m_poster, "image/png"));
     m_server.on("/img/a5.png", trickled(m_secondAvatar, "image/png"));
@@ -477,7 +481,8 @@ void TestWindowFaults::hostileFieldAddresses()
     m_server.on(
         "/i/photo/3",
         {CannedServer::response(
-            200, videoPageText(Second.author, Second.description, Second.date, address, address, address).toUtf8())});
+            200,
+            SamplePage{Second.author, Second.description, Second.date, address, address, address}.text().toUtf8())});
     Form1& w = afterGood ? afterGoodExtraction(f) : f.unlocked();
     const QString facePath = f.folder.filePath(u"face"_s);
     const QByteArray faceBefore = readFile(facePath);
@@ -569,7 +574,8 @@ void TestWindowFaults::pictureAddressesReachNoLocalFile()
     m_server.on("/i/photo/4",
                 {CannedServer::response(
                     200,
-                    videoPageText(Second.author, Second.description, Second.date, address, address, at("/video/4.mp4"))
+                    SamplePage{Second.author, Second.description, Second.date, address, address, at("/video/4.mp4")}
+                        .text()
                         .toUtf8())});
     if (!afterGood) {
         // An avatar left by an earlier run.

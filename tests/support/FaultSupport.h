@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/SamplePage.h"
 #include "support/TestFiles.h"
 
 // Pieces the fault and soak tests share: pages and pictures made on the spot,
@@ -25,20 +26,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace faults {
 
 using namespace Qt::Literals::StringLiterals;
-
-// A video page with every marker the extractor cuts at.
-inline QString videoPageText(const QString& author,
-                             const QString& description,
-                             const QString& date,
-                             const QString& avatar,
-                             const QString& poster,
-                             const QString& video)
-{
-    return u"<html><body>\r\n<div id=\"qqzone_web\">\r\n<span>%1: %2 </span>\r\n<img src=\"%3\">\r\n</div>\r\n"
-           u"<p style=\"white-space:nowrap;\"> %4 </p>\r\n"
-           u"<video poster=\"%5\" src=\"%6\"></video>\r\n</body></html>\r\n"_s.arg(
-               author, description, avatar, date, poster, video);
-}
 
 inline QByteArray pictureBytes(QColor colour, QSize size, const char* format = "PNG")
 {

@@ -9,6 +9,7 @@
 #include "support/CannedServer.h"
 #include "support/Doubles.h"
 #include "support/MediaPlayerDouble.h"
+#include "support/SamplePage.h"
 #include "window/Form1.h"
 
 #include <QAction>
@@ -111,9 +112,7 @@ struct WindowFixture
                  "extractVideo needs the fixture's own server");
         if (!button(u"Command1"_s)->isEnabled())
             unlocked();
-        const QByteArray page = "<div id=\"qqzone_web\"><span>author: description</span></div>"
-                                "<p style=\"white-space:nowrap;\">2013-06-01</p><video poster=\""
-            + poster.toUtf8() + "\" src=\"" + video.toUtf8() + "\"></video>";
+        const QByteArray page = SamplePage{u"author"_s, u"description"_s, u"2013-06-01"_s, {}, poster, video}.bytes();
         const QByteArray path = "/i/photo/" + QByteArray::number(++m_pages);
         site.on(path, {CannedServer::response(200, page)});
         extract(pageAddress(QString::fromLatin1(path.mid(9))));

@@ -254,12 +254,13 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
     CannedServer server;
     const auto at = [&](const char* path) { return server.url(path); };
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
-    server.on("/i/photo/1",
-              {CannedServer::response(
-                  200,
-                  faults::videoPageText(
-                      u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s, at("/a1.png"), at("/p1.png"), at("/1.mp4"))
-                      .toUtf8())});
+    server.on(
+        "/i/photo/1",
+        {CannedServer::response(
+            200,
+            SamplePage{u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s, at("/a1.png"), at("/p1.png"), at("/1.mp4")}
+                .text()
+                .toUtf8())});
     server.on("/a1.png", {CannedServer::response(200, faults::pictureBytes(Qt::red, QSize(40, 40)), "image/png")});
     server.on("/p1.png", {CannedServer::response(200, faults::pictureBytes(Qt::blue, QSize(64, 48)), "image/png")});
     server.on("/i/photo/2", page);
@@ -305,10 +306,10 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
     server.on("/i/photo/1",
               {CannedServer::response(
-                  200, faults::videoPageText(u"第一位"_s, u"一"_s, u"2013-06-01"_s, {}, {}, u"/1.mp4"_s).toUtf8())});
+                  200, SamplePage{u"第一位"_s, u"一"_s, u"2013-06-01"_s, {}, {}, u"/1.mp4"_s}.text().toUtf8())});
     server.on("/i/photo/2",
               {CannedServer::response(
-                   200, faults::videoPageText(u"第二位"_s, u"二"_s, u"2014-07-02"_s, {}, {}, u"/2.mp4"_s).toUtf8()),
+                   200, SamplePage{u"第二位"_s, u"二"_s, u"2014-07-02"_s, {}, {}, u"/2.mp4"_s}.text().toUtf8()),
                100});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
     f.services.pageLimits.inactivity = std::chrono::milliseconds(1000);
@@ -336,7 +337,7 @@ void TestExtractCommand::longDateIsShownShort()
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
     server.on("/i/photo/1",
               {CannedServer::response(
-                  200, faults::videoPageText(u"山城小李"_s, u"火锅真好吃"_s, date, {}, {}, u"/1.mp4"_s).toUtf8())});
+                  200, SamplePage{u"山城小李"_s, u"火锅真好吃"_s, date, {}, {}, u"/1.mp4"_s}.text().toUtf8())});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
     Form1& w = f.unlocked();
     f.extract(f.pageAddress(u"1"_s));
