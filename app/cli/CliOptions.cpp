@@ -3,10 +3,11 @@
 #include "config/Config.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstdio>
-#include <poll.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -155,21 +156,19 @@ AddressLines::AddressLines(int fd)
 {
 }
 
-// Reads what the input has, waiting for it. Before each read, and now and then
-// while it waits, what the event loop watches (a signal noted on a pipe, for
-// one) gets its turn: this wait is outside the event loop.
+// Reads what the input has. While there is nothing yet, the wait is the event
+// loop's, so that what it watches (a signal noted on a pipe, for one) gets its
+// turn; without an event loop the read itself waits.
 bool AddressLines::fill()
 {
     char chunk[16 * 1024];
     for (;;) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
-        pollfd input{m_fd, POLLIN, 0};
-        const int ready = ::poll(&input, 1, 500);
-        if (ready < 0 && errno != EINTR)
-            return false;
-        if (ready <= 0)
-            continue;
+        if (QCoreApplication::instance()) {
+            QSocketNotifier readable(m_fd, QSocketNotifier::Read);
+            QEventLoop loop;
+            QObject::connect(&readable, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
