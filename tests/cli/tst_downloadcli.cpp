@@ -1,5 +1,6 @@
 #include "site/SiteServer.h"
 #include "support/CannedServer.h"
+#include "support/ExtractRun.h"
 #include "support/SamplePage.h"
 
 #include <QDir>
@@ -17,17 +18,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
-
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-    QByteArray err;
-};
-
-} // namespace
 
 // pellucor-extract --download, run as its own process against the in-process site.
 class TestDownloadCli : public QObject
@@ -50,8 +40,7 @@ private slots:
 
 private:
     QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
-    Run extract(const QString& page);
-    static Run collect(QProcess& process);
+    ExtractRun extract(const QString& page);
 
     SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
     CannedServer m_canned;
@@ -75,26 +64,9 @@ QString TestDownloadCli::writePage(const QString& videoAddress, const QString& n
     return file.fileName();
 }
 
-Run TestDownloadCli::extract(const QString& page)
+ExtractRun TestDownloadCli::extract(const QString& page)
 {
-    QProcess process;
-    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_out, u"--page"_s, page});
-    // Not waitForFinished(): the canned server answers on this event loop.
-    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 60'000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return collect(process);
-}
-
-Run TestDownloadCli::collect(QProcess& process)
-{
-    Run run{process.exitCode(), {}, process.readAllStandardError()};
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            run.lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return run;
+    return runExtract({u"--download"_s, m_out, u"--page"_s, page});
 }
 
 void TestDownloadCli::videoLandsInTheFolderNumberedNotReplaced()
@@ -105,7 +77,7 @@ void TestDownloadCli::videoLandsInTheFolderNumberedNotReplaced()
     QVERIFY(!served.isEmpty());
 
     for (const QString& name : {u"2013-06-01_作者_描述.mp4"_s, u"2013-06-01_作者_描述 (1).mp4"_s}) {
-        const Run run = extract(page);
+        const ExtractRun run = extract(page);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(run.lines.size(), 1);
         const QJsonObject download = run.lines[0][u"download"_s].toObject();
@@ -131,7 +103,7 @@ void TestDownloadCli::failedDownloadExitsOne()
     QFETCH(QString, video);
     QFETCH(QString, reason);
     m_out = m_dir.filePath(u"out-"_s + QString::fromLatin1(QTest::currentDataTag()));
-    const Run run = extract(writePage(video));
+    const ExtractRun run = extract(writePage(video));
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.lines.size(), 1);
     QVERIFY(run.lines[0][u"fetched"_s].toBool());
@@ -160,7 +132,7 @@ void TestDownloadCli::pageWithoutItsOwnVideoSavesNothing()
                    u"--page"_s,
                    second.fileName()});
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60'000);
-    const Run run = collect(process);
+    const ExtractRun run = ExtractRun::of(process);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.lines.size(), 2);
     QVERIFY(run.lines[0].contains(u"download"_s));
@@ -194,7 +166,7 @@ void TestDownloadCli::concurrentRunsKeepTheirOwnBytes()
 
     QStringList paths;
     for (auto [process, fill] : {std::pair{&first, 'a'}, std::pair{&second, 'b'}}) {
-        const Run run = collect(*process);
+        const ExtractRun run = ExtractRun::of(*process);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(run.lines.size(), 1);
         const QJsonObject download = run.lines[0][u"download"_s].toObject();
@@ -226,7 +198,7 @@ void TestDownloadCli::folderThatCannotBeMadeSaysWhy()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     m_out = m_dir.filePath(folder);
 
-    const Run run = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
+    const ExtractRun run = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
     QVERIFY2(run.err.contains(m_out.toUtf8()), run.err.constData());
@@ -253,7 +225,7 @@ void TestDownloadCli::terminalGetsNoControlCodes()
 {
     QFETCH(QString, video);
     m_out = m_dir.filePath(u"out-terminal"_s);
-    const Run run = extract(writePage(video));
+    const ExtractRun run = extract(writePage(video));
     QCOMPARE(run.exitCode, 1);
     const QString err = QString::fromUtf8(run.err);
     QVERIFY2(err.contains(u"download failed: "_s), run.err.constData());
@@ -290,13 +262,13 @@ void TestDownloadCli::interruptedRunRemovesItsPartFile()
 
     ::kill(pid_t(process.processId()), signal);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30'000);
-    const Run interrupted = collect(process);
+    const ExtractRun interrupted = ExtractRun::of(process);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(interrupted.exitCode, 128 + signal);
     QVERIFY2(interrupted.err.contains("stopped"), interrupted.err.constData());
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 
-    const Run next = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
+    const ExtractRun next = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
     QVERIFY2(next.exitCode == 0, next.err.constData());
     QCOMPARE(next.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString(),
              QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4"_s));

@@ -1,5 +1,6 @@
 #include "config/Config.h"
 #include "support/CannedServer.h"
+#include "support/ExtractRun.h"
 #include "support/SamplePage.h"
 
 #include <QJsonArray>
@@ -13,26 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-    QByteArray err;
-};
-
-Run extract(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), args);
-    process.waitForFinished(60'000);
-    Run run{process.exitCode(), {}, process.readAllStandardError()};
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            run.lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return run;
-}
 
 QString prefix()
 {
@@ -78,7 +59,7 @@ void TestExtractCli::recordCarriesAcrossPages()
     const QString second = writePage(u"second.html"_s, "white-space:nowrap;\">2020-01-01<");
     const QString empty = writePage(u"empty.html"_s, "");
 
-    const Run run = extract({u"--record"_s, u"--page"_s, first, u"--page"_s, second, u"--page"_s, empty});
+    const ExtractRun run = runExtract({u"--record"_s, u"--page"_s, first, u"--page"_s, second, u"--page"_s, empty});
     QCOMPARE(run.exitCode, 3); // the second and third pages name no video of their own
     QCOMPARE(run.lines.size(), 3);
 
@@ -105,13 +86,13 @@ void TestExtractCli::recordCarriesAcrossPages()
 
 void TestExtractCli::refusedAndFailedSources()
 {
-    Run run = extract({u"https://example.com/x"_s});
+    ExtractRun run = runExtract({u"https://example.com/x"_s});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.lines.value(0)[u"refused"_s].toString(), u"请在网之前加入http://"_s);
 
     // Accepted by the address rule, but not an address the fetch takes. Before
     // any page, the labels show their captions.
-    run = extract({u"https://example.com/x"_s, u"x "_s + prefix() + u"/1"_s});
+    run = runExtract({u"https://example.com/x"_s, u"x "_s + prefix() + u"/1"_s});
     QCOMPARE(run.exitCode, 1);
     const QJsonObject failed = run.lines.value(1);
     QCOMPARE(failed[u"fetched"_s].toBool(), false);
@@ -119,7 +100,7 @@ void TestExtractCli::refusedAndFailedSources()
     QCOMPARE(failed[u"status_line"_s].toString(), u"视频提取失败: 地址无效"_s);
     QCOMPARE(failed[u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
 
-    run = extract({u"--page"_s, m_dir.filePath(u"missing"_s)});
+    run = runExtract({u"--page"_s, m_dir.filePath(u"missing"_s)});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.lines.value(0)[u"fetched"_s].toBool(), false);
     QCOMPARE(run.lines.value(0)[u"status_line"_s].toString(), u"视频提取失败: 无法读取文件"_s);
@@ -163,7 +144,7 @@ void TestExtractCli::pageWithoutItsOwnVideoExitsThree()
     const QString full = writePage(u"full.html"_s, "<video poster=\"/p.jpg\" src=\"/v.mp4\"></video>");
     const QString none = writePage(u"none.html"_s, "white-space:nowrap;\">2020-01-01<");
 
-    Run run = extract({u"--record"_s, u"--page"_s, full, u"--page"_s, none});
+    ExtractRun run = runExtract({u"--record"_s, u"--page"_s, full, u"--page"_s, none});
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.lines.size(), 2);
     QCOMPARE(run.lines[0][u"status_line"_s].toString(), u"视频提取完毕.."_s);
@@ -172,9 +153,9 @@ void TestExtractCli::pageWithoutItsOwnVideoExitsThree()
     QCOMPARE(run.lines[1][u"record"_s].toArray().at(12).toString(), u"/v.mp4"_s);
 
     // A page without a video ranks below a refused address and a failed fetch.
-    run = extract({u"--page"_s, none, u"https://example.com/x"_s});
+    run = runExtract({u"--page"_s, none, u"https://example.com/x"_s});
     QCOMPARE(run.exitCode, 2);
-    run = extract({u"--page"_s, none, u"--page"_s, m_dir.filePath(u"missing"_s)});
+    run = runExtract({u"--page"_s, none, u"--page"_s, m_dir.filePath(u"missing"_s)});
     QCOMPARE(run.exitCode, 1);
 }
 
@@ -238,7 +219,7 @@ void TestExtractCli::usageErrors_data()
 void TestExtractCli::usageErrors()
 {
     QFETCH(QStringList, args);
-    const Run run = extract(args);
+    const ExtractRun run = runExtract(args);
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.err.contains("usage:"));
     QVERIFY(run.lines.isEmpty());

@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "support/CannedServer.h"
+#include "support/ExtractRun.h"
 #include "support/FaultSupport.h"
 
 #include <QJsonArray>
@@ -21,13 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 Q_DECLARE_METATYPE(CannedServer::Answer)
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-    QList<QByteArray> rawLines;
-};
 
 // Every text in a parsed line, however deep.
 void collectTexts(const QJsonValue& value, QStringList& texts)
@@ -63,34 +57,12 @@ private slots:
     void everyLineIsStrictJson();
 
 private:
-    Run extract(const QStringList& args);
     QString writePage(const QString& name, const QByteArray& bytes);
     QString sparseFile(const QString& name, qint64 size);
 
     CannedServer m_server;
     QTemporaryDir m_dir;
 };
-
-Run TestExtractFaults::extract(const QStringList& args)
-{
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), args);
-    // Waits in an event loop, so that the canned server can answer meanwhile.
-    if (!finished.wait(60'000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    Run run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}, {}};
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        run.rawLines.append(line);
-        run.lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return run;
-}
 
 QString TestExtractFaults::writePage(const QString& name, const QByteArray& bytes)
 {
@@ -184,7 +156,7 @@ void TestExtractFaults::faults()
     QFETCH(QString, status);
 
     m_server.on("/fault", answer);
-    const Run run = extract(args);
+    const ExtractRun run = runExtract(args);
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.lines.size(), 1);
     const QJsonObject line = run.lines[0];
@@ -213,7 +185,7 @@ void TestExtractFaults::everyLineIsStrictJson()
         u"split.html"_s,
         SamplePage{u"1234567😀"_s, u"123456789😀x"_s, date, u"/a.png"_s, u"/p.png"_s, u"/v.mp4"_s}.text().toUtf8());
 
-    const Run run = extract({addressOn(m_server, "/utf16"), u"--page"_s, split, u"--record"_s});
+    const ExtractRun run = runExtract({addressOn(m_server, "/utf16"), u"--page"_s, split, u"--record"_s});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.rawLines.size(), 2);
     for (const QByteArray& line : run.rawLines) {

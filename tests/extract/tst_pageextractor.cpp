@@ -6,13 +6,12 @@
 #include "extract/PageExtractor.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
+#include "support/ExtractRun.h"
 #include "support/SamplePage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -116,16 +115,9 @@ void TestPageExtractor::windowAndCommandLineAgree()
     for (const QString& source : sources)
         fromModel.append(asLine(extractor.extract(source)));
 
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), sources);
-    // The server answers on this test's event loop, so wait in it.
-    QVERIFY(finished.wait(60'000));
     QList<QJsonObject> fromCommand;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            fromCommand.append(comparable(QJsonDocument::fromJson(line).object()));
-    }
+    for (const QJsonObject& line : runExtract(sources).lines)
+        fromCommand.append(comparable(line));
 
     QCOMPARE(fromCommand.size(), sources.size());
     for (qsizetype i = 0; i < sources.size(); ++i)

@@ -11,6 +11,7 @@
 #include "extract/Labels.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
+#include "support/ExtractRun.h"
 #include "support/FaultSupport.h"
 #include "support/WindowFixture.h"
 
@@ -107,12 +108,6 @@ void addFaultRows()
                                    << Outcome{u"页面不完整"_s, false, false, false, u"连接提前断开"_s};
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -136,7 +131,6 @@ private slots:
 
 private:
     QByteArray page(int id) const;
-    Run extract(const QStringList& args);
 
     CannedServer m_server;
     QTemporaryDir m_dir;
@@ -265,25 +259,6 @@ void TestRawReplies::windowDownload()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"video.mp4"_s});
 }
 
-Run TestRawReplies::extract(const QStringList& args)
-{
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), args);
-    // Waits in an event loop, so that the canned server can answer meanwhile.
-    if (!finished.wait(60'000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    Run run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}};
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            run.lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return run;
-}
-
 // pellucor-extract fetches a page and then its video: first the page is the
 // faulty reply, then the video is.
 void TestRawReplies::commandLine()
@@ -292,7 +267,7 @@ void TestRawReplies::commandLine()
     QFETCH(Outcome, outcome);
     const QString from = u"?from=http://"_s + QStringLiteral(PELLUCOR_SITE_HOST) + u"/i/photo/9"_s;
     m_server.on("/cli/page", {rawReply(fault, page(3), "text/html; charset=utf-8")});
-    const Run pageRun = extract({m_server.url("/cli/page") + from});
+    const ExtractRun pageRun = runExtract({m_server.url("/cli/page") + from});
     QCOMPARE(pageRun.lines.size(), 1);
     const QJsonObject pageLine = pageRun.lines.constFirst();
     // An empty page came whole: it was fetched, and named no video.
@@ -305,7 +280,7 @@ void TestRawReplies::commandLine()
     QTemporaryDir out;
     m_server.on("/cli/video-page", {CannedServer::response(200, page(4))});
     m_server.on("/video/4.mp4", {rawReply(fault, m_video, "video/mp4")});
-    const Run videoRun = extract({u"--download"_s, out.path(), m_server.url("/cli/video-page") + from});
+    const ExtractRun videoRun = runExtract({u"--download"_s, out.path(), m_server.url("/cli/video-page") + from});
     QCOMPARE(videoRun.lines.size(), 1);
     const QJsonObject videoLine = videoRun.lines.constFirst();
     const QStringList saved = QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
