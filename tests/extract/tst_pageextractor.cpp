@@ -115,8 +115,9 @@ void TestPageExtractor::windowAndCommandLineAgree()
     for (const QString& source : sources)
         fromModel.append(asLine(extractor.extract(source)));
 
+    const ExtractRun run = runExtract(sources);
     QList<QJsonObject> fromCommand;
-    for (const QJsonObject& line : runExtract(sources).lines)
+    for (const QJsonObject& line : run.lines)
         fromCommand.append(comparable(line));
 
     QCOMPARE(fromCommand.size(), sources.size());
@@ -141,7 +142,7 @@ void TestPageExtractor::windowAndCommandLineAgree()
     QCOMPARE(fromModel[5][u"labels"_s], fromModel[3][u"labels"_s]);
     QCOMPARE(fromModel[6][u"status_line"_s].toString(), u"视频提取失败: 服务器返回 404"_s);
     QCOMPARE(fromModel[6][u"status"_s].toInt(), 404);
-    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(run.exitCode, 1);
 }
 
 // Pasted with a space before it, or broken over lines: the rule accepts it as
