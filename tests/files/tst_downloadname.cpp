@@ -27,6 +27,18 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool createEmpty(const QTemporaryDir& dir, const QStringList& names)
+{
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly)) {
+            qWarning("%s: %s", qPrintable(name), qPrintable(file.errorString()));
+            return false;
+        }
+    }
+    return true;
+}
+
 qsizetype utf8Size(const QString& text)
 {
     return text.toUtf8().size();
@@ -151,10 +163,7 @@ void TestDownloadName::reservationNumbersTakenNames()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const QString& file : existing) {
-        QFile f(dir.filePath(file));
-        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
-    }
+    QVERIFY(createEmpty(dir, existing));
     PartFile part;
     const Result<> reserved = part.reserveNumbered(dir.path(), name);
     QVERIFY2(reserved, qPrintable(reserved.why()));
@@ -191,10 +200,7 @@ void TestDownloadName::partNamesFitTheFileSystem()
     QFETCH(QStringList, existing);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const QString& file : existing) {
-        QFile f(dir.filePath(file));
-        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
-    }
+    QVERIFY(createEmpty(dir, existing));
     PartFile part;
     const Result<> reserved
         = chosen ? part.reserveReplacing(dir.filePath(name)) : part.reserveNumbered(dir.path(), name);
