@@ -2,6 +2,7 @@
 
 #include "net/Pictures.h"
 #include "platform/AlphaImage.h"
+#include "platform/BakedImage.h"
 #include "platform/HandCursor.h"
 #include "platform/MediaPlayer.h"
 #include "words/Words.h"
@@ -22,18 +23,29 @@ namespace pellucor {
 
 namespace {
 
+// The pixels the build baked from the window picture `file` (":/assets/NAME.EXT"
+// gives ":/baked/NAME.px"), or a null image when it baked none.
+QImage bakedPicture(const QString& file)
+{
+    const QString name = file.section(u'/', -1);
+    return bakedImage(u":/baked/"_s + name.left(name.lastIndexOf(u'.')) + u".px"_s);
+}
+
 // A window picture read for `shownSize` (logical pixels) at the given pixel
 // density: from its copy made at exactly that many pixels when the assets have
 // one (NAME.WxH.EXT), else from its twice-as-large twin when the screen is
 // that dense, so that it stays sharp, and never decoded larger than it is drawn.
+// The pixels baked at build time stand in for a decode that gives the same.
 QImage windowPicture(const QString& asset, QSize shownSize, qreal devicePixelRatio)
 {
     const qsizetype dot = asset.lastIndexOf(u'.');
     if (shownSize.isValid()) {
         const QSize pixels = (QSizeF(shownSize) * devicePixelRatio).toSize();
         const QString fitted = asset.left(dot) + u".%1x%2"_s.arg(pixels.width()).arg(pixels.height()) + asset.mid(dot);
-        if (QFile::exists(fitted)) {
-            QImage picture(fitted);
+        QImage picture = bakedPicture(fitted);
+        if (picture.isNull() && QFile::exists(fitted))
+            picture = QImage(fitted);
+        if (!picture.isNull()) {
             picture.setDevicePixelRatio(devicePixelRatio);
             return picture;
         }
@@ -47,9 +59,16 @@ QImage windowPicture(const QString& asset, QSize shownSize, qreal devicePixelRat
             density = 2;
         }
     }
-    QImageReader reader(file);
-    QImage picture
-        = readPicture(reader, shownSize.isValid() ? shownSize * std::max<qreal>(density, devicePixelRatio) : QSize());
+    const QSize decodedSize = shownSize.isValid() ? shownSize * std::max<qreal>(density, devicePixelRatio) : QSize();
+    QImage picture = bakedPicture(file);
+    // A picture larger than it is drawn is decoded smaller, which its baked
+    // pixels are not.
+    if (picture.isNull()
+        || (decodedSize.isValid()
+            && (picture.width() > decodedSize.width() || picture.height() > decodedSize.height()))) {
+        QImageReader reader(file);
+        picture = readPicture(reader, decodedSize);
+    }
     picture.setDevicePixelRatio(density);
     return picture;
 }
@@ -131,7 +150,8 @@ void setCaption(QLabel& label, const QString& text)
 
 QImage Form1Ui::background(qreal devicePixelRatio)
 {
-    // Drawn unscaled: the window shows the picture's top-left part.
+    // Drawn unscaled: the window shows the picture's top-left part, which is as
+    // much of it as the build bakes.
     return windowPicture(u":/assets/background.jpg"_s, {}, devicePixelRatio);
 }
 

@@ -4,6 +4,7 @@
 
 #include "net/Pictures.h"
 #include "platform/AlphaImage.h"
+#include "platform/BakedImage.h"
 #include "support/WindowFixture.h"
 
 #include <QDataStream>
@@ -32,6 +33,7 @@ private slots:
     void fittedCopiesMatchTheirControls_data();
     void fittedCopiesMatchTheirControls();
     void handCursorMatchesTheCursorFile();
+    void bakedPicturesAreTheDecodedOnes();
 };
 
 void TestAssets::bundledAssetsDecode_data()
@@ -201,6 +203,30 @@ void TestAssets::handCursorMatchesTheCursorFile()
     QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
     QCOMPARE(cursor.hotSpot(), fileHotSpot);
     QCOMPARE(cursor.hotSpot(), QPoint(5, 0));
+}
+
+// The window shows the pixels baked at build time instead of decoding its
+// pictures: they have to be what the decode gives, to the bit.
+void TestAssets::bakedPicturesAreTheDecodedOnes()
+{
+    const QStringList baked = QDir(u":/baked"_s).entryList(QDir::Files);
+    QCOMPARE(baked.size(), 18);
+    for (const QString& name : baked) {
+        const QImage pixels = bakedImage(u":/baked/"_s + name);
+        QVERIFY2(!pixels.isNull(), qPrintable(name));
+        const QString base = u":/assets/"_s + name.chopped(2);
+        QImageReader reader(QFile::exists(base + u"png"_s) ? base + u"png"_s : base + u"jpg"_s);
+        reader.setAutoTransform(true);
+        const QImage decoded = reader.read();
+        QVERIFY2(!decoded.isNull(), qPrintable(reader.fileName()));
+        // The background is kept only as far as the window shows it.
+        const bool background = name.startsWith(u"background"_s);
+        const QSize window = QSize(668, 546) * (name.contains(u"@2x"_s) ? 2 : 1);
+        QCOMPARE(pixels.size(), background ? window : decoded.size());
+        QImage expected = decoded.copy(QRect(QPoint(), pixels.size())).convertToFormat(pixels.format());
+        expected.setDevicePixelRatio(1); // read from an @2x name, which the window sets itself
+        QCOMPARE(pixels, expected);
+    }
 }
 
 QTEST_MAIN(TestAssets)

@@ -41,7 +41,8 @@ void TestHiDpi::windowPicturesAreSharp()
         QVERIFY2(picture->picture().width() >= picture->width() * 2 - 2, name);
     }
     QCOMPARE(Form1Ui::background(w.devicePixelRatioF()).devicePixelRatio(), 2.0);
-    QCOMPARE(Form1Ui::background(w.devicePixelRatioF()).size(), QSize(1600, 1600));
+    // As much of the background as the window shows, at the screen's pixels.
+    QCOMPARE(Form1Ui::background(w.devicePixelRatioF()).size(), shot.size());
     const QCursor hand = f.alphaImage(u"aicAlphaImage1"_s)->cursor();
     QCOMPARE(hand.pixmap().devicePixelRatio(), 2.0);
     QCOMPARE(hand.pixmap().size(), QSize(64, 64));
