@@ -9,6 +9,8 @@
 // options:
 //   --site HOST     the video site's host (default: the one built in)
 //   --update HOST   the version file's host (default: the one built in)
+//   --rest MS       play: the pointer rests on the icon MS ms before the click
+//                   (default 0: the click comes straight after the pointer)
 //   --stages        also print how long each step of start-up took, to stderr
 //
 // The window is put together as main.cpp does it (ProgramServices); start-up also runs the
@@ -129,12 +131,17 @@ int main(int argc, char* argv[])
             args.remove(at, 2);
         }
     }
+    int rest = 0;
+    if (const qsizetype at = args.indexOf(u"--rest"_s); at >= 0 && at + 1 < args.size()) {
+        rest = args[at + 1].toInt();
+        args.remove(at, 2);
+    }
     const QString mode = args.value(0);
     const QString address = args.value(1);
     if (!(mode == u"start"_s && args.size() == 1)
         && !((mode == u"extract"_s || mode == u"play"_s) && args.size() == 2)) {
         std::fputs("usage: bench_window start | extract ADDRESS | play ADDRESS"
-                   "  [--site HOST] [--update HOST] [--stages]\n",
+                   "  [--site HOST] [--update HOST] [--rest MS] [--stages]\n",
                    stderr);
         return 64;
     }
@@ -216,20 +223,30 @@ int main(int argc, char* argv[])
         });
     }
     stages.reached("提取 and hover");
-    timer.restart();
-    clickAt(litIcon);
-    stages.reached("click handled");
-    // The video widget's sink reports each frame; the first one is still on its
-    // way when the click returns.
+    if (rest > 0) {
+        QElapsedTimer rested;
+        rested.start();
+        if (!waitFor([&] { return rested.elapsed() >= rest; }))
+            return fail("the pointer could not rest");
+        stages.reached("rest");
+    }
     auto* video = program.player().view() ? program.player().view()->findChild<QVideoWidget*>() : nullptr;
     if (!video)
         return fail("the player has no video widget");
+    timer.restart();
+    clickAt(litIcon);
+    stages.reached("click handled");
+    // The first frame is on the screen once the video shows with a frame in
+    // it: one the player loaded ahead while the pointer rested, or one still
+    // on its way when the click returns.
     qint64 frameNs = 0;
-    QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, &form, [&](const QVideoFrame& frame) {
-        if (frameNs == 0 && frame.isValid())
+    const auto shown = [&] {
+        if (frameNs == 0 && video->isVisible() && video->videoSink()->videoFrame().isValid())
             frameNs = timer.nsecsElapsed();
-    });
-    if (!waitFor([&] { return frameNs != 0; }))
+        return frameNs != 0;
+    };
+    QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, &form, shown);
+    if (!waitFor(shown))
         return fail("no video frame arrived");
     stages.reached("first frame");
     std::printf("first_frame_ms=%.2f\n", ms(frameNs));

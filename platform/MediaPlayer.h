@@ -43,6 +43,13 @@ public:
     // and reports nothing; a player that is always ready does nothing.
     virtual void prepare() { }
 
+    // Loads `url` as far as its first frame, paused, so that setUrl(url) then
+    // only has to start it. Nothing shows, plays or is reported meanwhile, and a
+    // failure is left for setUrl(url) to meet afresh. Ignored while an address
+    // is set; the empty address, or setUrl() with any address, lets go of what
+    // was loaded. A player that cannot load ahead does nothing.
+    virtual void preload(const QString& url) { Q_UNUSED(url) }
+
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
     virtual void setUrl(const QString& url) = 0;

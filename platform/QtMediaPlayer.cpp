@@ -191,8 +191,46 @@ void QtMediaPlayer::setUrl(const QString& url)
         reportState();
 }
 
+void QtMediaPlayer::preload(const QString& url)
+{
+    if (!m_url.isEmpty() || url == m_preloaded)
+        return;
+    m_preloaded = url;
+    m_preloadFailed = false;
+    m_preloadPending = !url.isEmpty();
+    if (m_preloadPending) {
+        // Setting the address blocks for a while: the caller's own changes get
+        // drawn first.
+        QTimer::singleShot(0, this, &QtMediaPlayer::loadAhead);
+        return;
+    }
+    if (m_player) {
+        const QScopedValueRollback loading(m_loading, true);
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
+}
+
+void QtMediaPlayer::loadAhead()
+{
+    // An address set meanwhile, or another one to load, has taken its place.
+    if (!m_preloadPending || !m_url.isEmpty())
+        return;
+    m_preloadPending = false;
+    const QScopedValueRollback loading(m_loading, true); // Qt's reports are not ours to pass on
+    backend()->setSource(toMediaUrl(m_preloaded));
+    m_player->pause();
+}
+
 void QtMediaPlayer::loadUrl()
 {
+    // What was loaded ahead is used once, and only when nothing went wrong:
+    // a failed load starts again from the address.
+    const bool loaded = !m_url.isEmpty() && m_url == m_preloaded && !m_preloadPending && !m_preloadFailed;
+    const bool reset = m_preloadFailed;
+    m_preloaded.clear();
+    m_preloadPending = false;
+    m_preloadFailed = false;
     if (m_url.isEmpty()) {
         if (m_player) {
             m_player->stop();
@@ -200,7 +238,11 @@ void QtMediaPlayer::loadUrl()
         }
         return;
     }
-    backend()->setSource(toMediaUrl(m_url));
+    if (!loaded) {
+        if (reset)
+            m_player->setSource(QUrl()); // Qt ignores the address it already holds
+        backend()->setSource(toMediaUrl(m_url));
+    }
     m_player->play();
 }
 
@@ -235,13 +277,18 @@ void QtMediaPlayer::stopFromControls()
 
 void QtMediaPlayer::onPlaybackStateChanged()
 {
-    if (!m_loading)
+    if (!m_loading && !m_url.isEmpty())
         reportState();
 }
 
 void QtMediaPlayer::onError(int error, const QString& text)
 {
-    qCInfo(lcPlayer).noquote() << "error" << error << "playing" << m_url << ":" << text;
+    qCInfo(lcPlayer).noquote() << "error" << error << "playing" << (m_url.isEmpty() ? m_preloaded : m_url) << ":"
+                               << text;
+    if (m_url.isEmpty() && !m_preloaded.isEmpty()) {
+        m_preloadFailed = true; // for setUrl to find out again
+        return;
+    }
     // One failure brings a train of errors; the first says it, and the address
     // is done for until it is set or played again.
     if (m_url.isEmpty() || m_failureReported || m_failure)

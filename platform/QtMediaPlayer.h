@@ -38,6 +38,9 @@ public:
     // widget when the event loop next turns, so that input between the two is
     // handled.
     void prepare() override;
+    // Sets the address on Qt's player once the event loop turns, and pauses it
+    // there: the pipeline reads what it needs for the first frame and waits.
+    void preload(const QString& url) override;
 
     void setVisible(bool visible) override;
     bool isVisible() const override;
@@ -50,6 +53,7 @@ public:
 
 private:
     void loadUrl();
+    void loadAhead();
     void stopFromControls();
     void onPlaybackStateChanged();
     void onError(int error, const QString& text);
@@ -71,6 +75,9 @@ private:
     bool m_urlPending = false;
     std::optional<Failure> m_failure; // why the current address failed, until that is reported
     bool m_failureReported = false;
+    QString m_preloaded; // loaded ahead, or to be, and not yet started
+    bool m_preloadPending = false; // to be loaded when the event loop turns
+    bool m_preloadFailed = false;
 };
 
 } // namespace pellucor

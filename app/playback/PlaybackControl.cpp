@@ -59,6 +59,15 @@ void PlaybackControl::pointerOverIcon()
     if (m_intPlaying == 1)
         return;
     m_area.setState(PosterArea::State::LitPoster);
+    preloadVideo();
+}
+
+void PlaybackControl::preloadVideo()
+{
+    // Only what a click would start; the player ignores it while it has an address.
+    const QString video = m_extraction.video();
+    if (!video.isEmpty() && isWebAddress(QUrl(video)))
+        m_player.preload(video);
 }
 
 void PlaybackControl::pointerLeftLitIcon()
@@ -192,6 +201,11 @@ void PlaybackControl::extractionStarted()
 void PlaybackControl::extractionEnded()
 {
     m_intPlaying = 0;
+}
+
+void PlaybackControl::addressChanged()
+{
+    m_player.preload(QString());
 }
 
 } // namespace pellucor

@@ -31,6 +31,8 @@ public:
     // 1 while the video started from the icon plays: the icon then ignores the pointer.
     qint16 intPlaying() const { return m_intPlaying; }
 
+    // The pointer on the icon lights it and has the player load the video
+    // ahead, paused and unseen, so that a click only has to start it.
     void pointerOverIcon();
     void pointerLeftLitIcon();
     void litIconClicked(); // starts the video
@@ -45,12 +47,15 @@ public:
     // video go before it fetches; when it ends, the icon may start the new video.
     void extractionStarted();
     void extractionEnded();
+    // Another address in the box: what was loaded ahead is no longer wanted.
+    void addressChanged();
 
     // Where the popup menu opens for a button at `button` (window pixels): under
     // the button, 220 twips right of its left edge.
     static QPoint menuPosition(const QRect& button);
 
 private:
+    void preloadVideo();
     void startVideo(const QString& video);
     void endPlayback(const QString& status);
 

@@ -148,6 +148,7 @@ void Form1::connectHandlers()
     connect(extract, &ExtractCommand::started, this, [playback] { playback->extractionStarted(); });
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
     connect(extract, &ExtractCommand::ended, this, [playback] { playback->extractionEnded(); });
+    connect(m_ui.Text1, &QLineEdit::textChanged, this, [playback] { playback->addressChanged(); });
     // Nothing else would tell the user why no browser came up.
     connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
         setStatus(words::BrowserFailed.arg(launchFailureText(why)));

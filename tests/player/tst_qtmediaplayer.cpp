@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <algorithm>
@@ -100,6 +102,19 @@ void settle(const QString& kind)
         QTest::qWait(500);
 }
 
+// Qt's player once it holds what `player` loads ahead, paused.
+QMediaPlayer* waitForPreload(QtMediaPlayer& player)
+{
+    QMediaPlayer* media = nullptr;
+    const bool paused = QTest::qWaitFor(
+        [&] {
+            media = player.findChild<QMediaPlayer*>();
+            return media && media->playbackState() == QMediaPlayer::PausedState;
+        },
+        kPatience);
+    return paused ? media : nullptr;
+}
+
 QString writeTextFile(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(u"clip.mp4"_s);
@@ -134,6 +149,9 @@ private slots:
 
     void addressRightAfterPrepare();
     void playsToTheEnd();
+    void preloadWaitsOnTheFirstFrame();
+    void preloadIsLetGo();
+    void preloadFailureWaitsForTheAddress();
     void controlsDriveThePlayer();
     void viewDeletedBeforePlayer();
     void timeLabel_data();
@@ -405,6 +423,81 @@ void TestQtMediaPlayer::playsToTheEnd()
     player.setUrl(sampleUrl(1));
     QTRY_COMPARE_WITH_TIMEOUT(reported(spy), (States{MediaPlayer::Playing, MediaPlayer::Stopped}), kPatience);
     QCOMPARE(player.url(), sampleUrl(1));
+}
+
+void TestQtMediaPlayer::preloadWaitsOnTheFirstFrame()
+{
+    // Loaded ahead behind the hidden view, as the window keeps it: paused on
+    // the first frame, and silent about it.
+    QtMediaPlayer player;
+    player.view()->hide();
+    Notifications notifications(&player);
+    player.preload(sampleUrl(1));
+    QMediaPlayer* media = waitForPreload(player);
+    auto* video = player.view()->findChild<QVideoWidget*>();
+    QVERIFY(media && video);
+    QTRY_VERIFY_WITH_TIMEOUT(video->videoSink()->videoFrame().isValid(), kPatience);
+    QTest::qWait(300);
+    QCOMPARE(media->playbackState(), QMediaPlayer::PausedState);
+    QCOMPARE(media->position(), 0);
+    QVERIFY(notifications.seen.isEmpty());
+    QCOMPARE(player.url(), QString());
+    QVERIFY(!player.isVisible());
+
+    // Setting that address starts it where it waits.
+    QSignalSpy reloads(media, &QMediaPlayer::sourceChanged);
+    player.setVisible(true);
+    player.setUrl(sampleUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.seen, QStringList{u"Playing"_s}, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(media->position() > 100, kPatience);
+    QCOMPARE(reloads.size(), 0);
+    player.setUrl(QString());
+    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"Stopped"_s}));
+}
+
+void TestQtMediaPlayer::preloadIsLetGo()
+{
+    QtMediaPlayer player;
+    Notifications notifications(&player);
+    player.preload(sampleUrl(1));
+    QMediaPlayer* media = waitForPreload(player);
+    QVERIFY(media);
+    player.preload(QString());
+    QCOMPARE(media->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(media->source().isEmpty());
+
+    // Another address plays that one, and while it is set nothing loads ahead.
+    player.preload(sampleUrl(1));
+    player.setUrl(sampleUrl(2));
+    QCOMPARE(media->source(), QUrl(sampleUrl(2)));
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.seen, QStringList{u"Playing"_s}, kPatience);
+    player.preload(sampleUrl(1));
+    QCOMPARE(media->source(), QUrl(sampleUrl(2)));
+    QCOMPARE(media->playbackState(), QMediaPlayer::PlayingState);
+    player.setUrl(QString());
+    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"Stopped"_s}));
+}
+
+void TestQtMediaPlayer::preloadFailureWaitsForTheAddress()
+{
+    QTemporaryDir dir;
+    const QString broken = writeTextFile(dir);
+    QtMediaPlayer player;
+    player.view()->show();
+    Notifications notifications(&player);
+    player.preload(broken);
+    settle(u"qt"_s);
+    QVERIFY(notifications.seen.isEmpty());
+
+    // Setting it is a try of its own, which fails as any other would, once.
+    player.setUrl(broken);
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.failures(), 1, kPatience);
+    settle(u"qt"_s);
+    const QStringList failedAtOnce{u"failed:Unreadable"_s};
+    const QStringList failedWhilePlaying{u"Playing"_s, u"failed:Unreadable"_s};
+    QVERIFY2(notifications.seen == failedAtOnce || notifications.seen == failedWhilePlaying,
+             qPrintable(notifications.seen.join(u", "_s)));
+    verifyNoDialog();
 }
 
 void TestQtMediaPlayer::controlsDriveThePlayer()

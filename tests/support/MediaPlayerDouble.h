@@ -32,6 +32,11 @@ public:
     int prepared() const { return m_prepared; }
     std::function<void()> whenPrepared; // optional, run inside prepare()
 
+    // What preload() holds ready, and whether the last address set started
+    // from it; neither is a command, so neither is in calls().
+    const QString& preloaded() const { return m_preloaded; }
+    bool startedPreloaded() const { return m_startedPreloaded; }
+
     void reportState(int state)
     {
         m_state = PlayState(state);
@@ -55,6 +60,14 @@ public:
             whenPrepared();
     }
 
+    // Loading ahead shows and reports nothing, not even for an address that
+    // will fail: setUrl() meets that.
+    void preload(const QString& url) override
+    {
+        if (m_url.isEmpty())
+            m_preloaded = url;
+    }
+
     void setVisible(bool visible) override { m_visible = visible; }
     bool isVisible() const override { return m_visible; }
     QString url() const override { return m_url; }
@@ -63,6 +76,7 @@ public:
     void setUrl(const QString& url) override
     {
         m_calls.append(QStringLiteral("setUrl:") + url);
+        m_startedPreloaded = !url.isEmpty() && url == std::exchange(m_preloaded, QString());
         m_url = url;
         if (m_refused.contains(url))
             reportFailure(m_refused.value(url));
@@ -103,6 +117,8 @@ private:
     int m_prepared = 0;
     QHash<QString, Failure> m_refused;
     QString m_url;
+    QString m_preloaded;
+    bool m_startedPreloaded = false;
     int m_volume = 50;
     bool m_visible = true;
     PlayState m_state = Stopped;

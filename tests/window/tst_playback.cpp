@@ -47,6 +47,8 @@ void run(WindowFixture& f, const QString& events)
             f.player.refuse(Video, MediaPlayer::Unreadable);
         else if (e == u"extract"_s)
             f.extractVideo(Video);
+        else if (e == u"address"_s)
+            f.window().findChild<QLineEdit*>(u"Text1"_s)->setText(u"http://127.0.0.1:1/i/photo/2"_s);
         else
             QFAIL(qPrintable(u"unknown event "_s + e));
     }
@@ -74,9 +76,12 @@ class TestPlayback : public QObject
 private slots:
     void transitions_data();
     void transitions();
+    void videoLoadsAheadUnderThePointer_data();
+    void videoLoadsAheadUnderThePointer();
     void onlyWebVideoAddressesReachThePlayer_data();
     void onlyWebVideoAddressesReachThePlayer();
     void rtspAddressOpensNoConnection();
+    void realPlayerFailureRestoresThePoster_data();
     void realPlayerFailureRestoresThePoster();
     void extractionHidesThePlayer();
     void stopHandlingIsReentrant();
@@ -191,6 +196,52 @@ void TestPlayback::transitions()
     }
 }
 
+void TestPlayback::videoLoadsAheadUnderThePointer_data()
+{
+    QTest::addColumn<bool>("extracted");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("preloaded");
+    QTest::addColumn<bool>("startedPreloaded");
+
+    QTest::newRow("the pointer on the icon loads it") << true << u"over"_s << Video << false;
+    QTest::newRow("leaving keeps it") << true << u"over leave"_s << Video << false;
+    QTest::newRow("the click starts what was loaded") << true << u"over leave over click"_s << u""_s << true;
+    QTest::newRow("so does menu play") << true << u"over leave play"_s << u""_s << true;
+    QTest::newRow("nothing to load without a video") << false << u"over"_s << u""_s << false;
+    QTest::newRow("not while the video plays") << true << u"over click over leave over"_s << u""_s << true;
+    QTest::newRow("a new extraction lets it go") << true << u"over extract"_s << u""_s << false;
+    QTest::newRow("and the pointer loads the new one") << true << u"over extract leave over"_s << Video << false;
+    QTest::newRow("another address lets it go") << true << u"over address"_s << u""_s << false;
+    QTest::newRow("the click then loads afresh") << true << u"over address click"_s << u""_s << false;
+    QTest::newRow("loaded again after a stop") << true << u"over click stop over"_s << Video << false;
+    // Loading ahead reports nothing: the click meets the failure as before.
+    QTest::newRow("an unplayable video, until the click") << true << u"unplayable over"_s << Video << false;
+}
+
+// None of it shows: the rows of transitions() hold with or without it.
+void TestPlayback::videoLoadsAheadUnderThePointer()
+{
+    QFETCH(bool, extracted);
+    QFETCH(QString, events);
+    QFETCH(QString, preloaded);
+    QFETCH(bool, startedPreloaded);
+
+    WindowFixture f;
+    f.window().Form_Load();
+    if (extracted)
+        f.extractVideo(Video);
+    const QString before = f.status();
+    run(f, events);
+    QCOMPARE(f.player.preloaded(), preloaded);
+    QCOMPARE(f.player.startedPreloaded(), startedPreloaded);
+    if (!events.contains(u"click"_s) && !events.contains(u"play"_s)) {
+        QCOMPARE(f.player.url(), QString());
+        QVERIFY(!f.player.isVisible());
+        QCOMPARE(f.status(), before);
+        QVERIFY(f.boxes.shown.isEmpty());
+    }
+}
+
 void TestPlayback::onlyWebVideoAddressesReachThePlayer_data()
 {
     QTest::addColumn<QString>("address");
@@ -215,7 +266,9 @@ void TestPlayback::onlyWebVideoAddressesReachThePlayer()
     WindowFixture f;
     Form1& w = f.window();
     f.extractVideo(address);
-    run(f, u"over click"_s);
+    run(f, u"over"_s);
+    QCOMPARE(f.player.preloaded(), played ? address : QString());
+    run(f, u"click"_s);
 
     QCOMPARE(f.player.calls(), played ? QStringList{u"setUrl:"_s + address} : QStringList());
     QCOMPARE(f.player.isVisible(), played);
@@ -243,8 +296,17 @@ void TestPlayback::rtspAddressOpensNoConnection()
     QCOMPARE(w.intPlaying(), 0);
 }
 
+void TestPlayback::realPlayerFailureRestoresThePoster_data()
+{
+    QTest::addColumn<bool>("rested");
+    QTest::newRow("clicked at once") << false;
+    // The video fails while it loads ahead, which says nothing until the click.
+    QTest::newRow("the pointer rested first") << true;
+}
+
 void TestPlayback::realPlayerFailureRestoresThePoster()
 {
+    QFETCH(bool, rested);
     CannedServer server;
     server.on("/video/1.mp4", {CannedServer::response(404, "<h1>Not Found</h1>")});
     QtMediaPlayer player;
@@ -253,6 +315,14 @@ void TestPlayback::realPlayerFailureRestoresThePoster()
     Form1& w = f.window();
     w.show();
     f.extractVideo(server.url("/video/1.mp4"));
+    f.pointerOverIcon();
+    if (rested) {
+        const QString before = f.status();
+        QTest::qWait(1500);
+        QCOMPARE(f.status(), before);
+        QCOMPARE(view(f), u"poster+lit"_s);
+        QVERIFY(!player.isVisible());
+    }
     f.clickLitIcon();
     QVERIFY(player.isVisible());
 
