@@ -2,6 +2,8 @@
 // be, as the yardstick for the real window.
 //
 //   bench_minimal_window             main() to the window's first paint
+//   bench_minimal_window label       the same with one Chinese label in the real
+//                                    window's name font: the floor of its text
 //   bench_minimal_window play URL    then, with sound as the real player has,
 //                                    the start of URL until its first frame
 //
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -30,8 +33,9 @@ int main(int argc, char* argv[])
     clock.start();
     QApplication app(argc, argv);
     const bool play = argc == 3 && std::strcmp(argv[1], "play") == 0;
-    if (argc != 1 && !play) {
-        std::fputs("usage: bench_minimal_window [play URL]\n", stderr);
+    const bool text = argc == 2 && std::strcmp(argv[1], "label") == 0;
+    if (argc != 1 && !play && !text) {
+        std::fputs("usage: bench_minimal_window [label | play URL]\n", stderr);
         return 64;
     }
 
@@ -42,6 +46,19 @@ int main(int argc, char* argv[])
     layout->addWidget(video);
     QMediaPlayer player;
     player.setVideoOutput(video);
+    if (text) {
+        auto* label = new QLabel(QStringLiteral("用户名"), &window);
+        QFont font = label->font();
+        font.setFamilies({QStringLiteral("微软雅黑"),
+                          QStringLiteral("Microsoft YaHei"),
+                          QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("WenQuanYi Micro Hei")});
+        font.setPointSizeF(15.75);
+        font.setBold(true);
+        label->setFont(font);
+        label->adjustSize();
+        layout->addWidget(label);
+    }
 
     FirstPaint firstPaint;
     firstPaint.clock = &clock;

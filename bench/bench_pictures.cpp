@@ -11,12 +11,17 @@
 //   bench_pictures compare BIG SMALL N  N rounds of: BIG loaded as the poster
 //                                       (377x397), SMALL decoded whole; prints
 //                                       both medians and their ratio
+//   bench_pictures scaled JPEG N        N rounds of: JPEG's bytes decoded as
+//                                       LoadPicture decodes a poster, and by
+//                                       libjpeg-turbo itself at the scale Qt
+//                                       picks; prints both medians and their ratio
 
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
 #include "net/Pictures.h"
 #include "net/Transport.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,8 +34,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <vector>
+
+#include <jpeglib.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
@@ -42,7 +50,8 @@ const QSize PosterShown(377, 397);
 
 int usage()
 {
-    std::fputs("usage: bench_pictures extract ADDRESS | draw W H FILE | load FILE [WxH] | compare BIG SMALL N\n",
+    std::fputs("usage: bench_pictures extract ADDRESS | draw W H FILE | load FILE [WxH] | compare BIG SMALL N"
+               " | scaled JPEG N\n",
                stderr);
     return 64;
 }
@@ -186,6 +195,86 @@ int compare(const QString& big, const QString& small, int rounds)
     return 0;
 }
 
+// The poster's decode from its bytes, as LoadPicture runs it once they came.
+QImage decodeBytesAsPoster(QByteArray& bytes, QSize shown)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readPicture(reader, shown);
+}
+
+struct JpegError
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+// libjpeg-turbo on its own: the bytes decoded at 1/denominator of their size
+// into 32-bit pixels, the form Qt decodes into.
+QImage decodeWithLibjpeg(const QByteArray& bytes, int denominator)
+{
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit
+        = [](j_common_ptr common) { std::longjmp(reinterpret_cast<JpegError*>(common->err)->jump, 1); };
+    QImage image;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(
+        &info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(denominator);
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return image;
+}
+
+int scaled(const QString& file, int rounds)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return usage();
+    QByteArray bytes = in.readAll();
+    const QImage whole = QImage::fromData(bytes); // loads the plugin, and gives the size
+    if (whole.isNull()) {
+        std::fprintf(stderr, "cannot decode %s\n", qPrintable(file));
+        return 1;
+    }
+    // The largest reduction libjpeg offers that keeps the shown size.
+    int denominator = 8;
+    while (
+        denominator > 1
+        && (whole.width() / denominator < PosterShown.width() || whole.height() / denominator < PosterShown.height()))
+        denominator /= 2;
+    std::vector<double> oursMs;
+    std::vector<double> turboMs;
+    for (int i = 0; i < rounds; ++i) {
+        oursMs.push_back(millisecondsOf([&] { return decodeBytesAsPoster(bytes, PosterShown); }));
+        turboMs.push_back(millisecondsOf([&] { return decodeWithLibjpeg(bytes, denominator); }));
+        if (oursMs.back() < 0 || turboMs.back() < 0) {
+            std::fputs("a picture did not decode\n", stderr);
+            return 1;
+        }
+    }
+    const double o = median(oursMs);
+    const double t = median(turboMs);
+    std::printf("ours_ms=%.2f turbo_ms=%.2f ratio=%.2f scale=1/%d\n", o, t, o / t, denominator);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -203,5 +292,7 @@ int main(int argc, char* argv[])
         return load(args[1], args.value(2));
     if (mode == u"compare"_s && args.size() == 4 && args[3].toInt() > 0)
         return compare(args[1], args[2], args[3].toInt());
+    if (mode == u"scaled"_s && args.size() == 3 && args[2].toInt() > 0)
+        return scaled(args[1], args[2].toInt());
     return usage();
 }

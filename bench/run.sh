@@ -20,7 +20,7 @@ jobs=2 # the build machines are shared
 started=$(date +%s)
 
 # --- tools -------------------------------------------------------------------
-scripts/install-deps.sh g++ libbenchmark-dev hyperfine time curl ffmpeg python3 libjpeg-turbo-progs
+scripts/install-deps.sh g++ libbenchmark-dev libjpeg62-turbo-dev hyperfine time curl ffmpeg python3
 have_ytdlp=no
 command -v yt-dlp >/dev/null 2>&1 && have_ytdlp=yes
 
@@ -193,14 +193,13 @@ echo "--- d. pictures: 4000x4000 as the poster vs a 1920x1080 decode"
 cat "$work/d.txt" >>"$log"
 row "d. LoadPicture 4000^2 at 377x397 vs 1080p" "$(sed -n 's/.*poster_ms=\([0-9.]*\).*/\1/p' "$work/d.txt")" \
     "$(sed -n 's/.*decode_ms=\([0-9.]*\).*/\1/p' "$work/d.txt")" ms "<=2"
-# The same load as a process beside the fastest decoder at the same scale, and
-# both on a 64x64 picture, which leaves little but starting the process.
-echo "--- d. the poster load vs djpeg -scale 1/8, $runs runs each"
-"$pictures" draw 64 64 "$work/tiny.jpg"
-fine dj "$pictures load $work/big.jpg 377x397" "djpeg -scale 1/8 -outfile /dev/null $work/big.jpg" \
-    "$pictures load $work/tiny.jpg 377x397" "djpeg -scale 1/8 -outfile /dev/null $work/tiny.jpg"
-row "d. that load vs djpeg -scale 1/8 (processes)" "$(ms dj 1)" "$(ms dj 2)" ms "<=1.3"
-row "d. the same on a 64x64 JPEG: process start" "$(ms dj 3)" "$(ms dj 4)" ms "-"
+# The same decode beside libjpeg-turbo's own at the scale Qt picks, in one
+# process, both from the bytes in memory.
+echo "--- d. the poster's decode vs libjpeg-turbo, in-process"
+"$pictures" scaled "$work/big.jpg" "$runs" >"$work/dj.txt"
+cat "$work/dj.txt" >>"$log"
+row "d. poster decode 4000^2 vs libjpeg-turbo 1/8" "$(sed -n 's/.*ours_ms=\([0-9.]*\).*/\1/p' "$work/dj.txt")" \
+    "$(sed -n 's/.*turbo_ms=\([0-9.]*\).*/\1/p' "$work/dj.txt")" ms "<=1.1"
 peak_kb() {
     for _ in 1 2 3 4 5; do
         /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null
@@ -208,9 +207,8 @@ peak_kb() {
     done | median
 }
 big_kb=$(peak_kb "$pictures" load "$work/big.jpg" 377x397)
-djpeg_kb=$(peak_kb djpeg -scale 1/8 -outfile /dev/null "$work/big.jpg")
-awk -v big="$big_kb" -v base="$djpeg_kb" 'BEGIN {
-    printf "%-44s %10.1fMB %10.1fMB %9s %7s  %s\n", "d. peak RSS, that load vs djpeg", big / 1024, base / 1024, "-", "<32MB", big < 32 * 1024 ? "met" : "FAILED"
+awk -v big="$big_kb" 'BEGIN {
+    printf "%-44s %10.1fMB %12s %9s %7s  %s\n", "d. peak RSS of that load, as a process", big / 1024, "-", "-", "<32MB", big < 32 * 1024 ? "met" : "FAILED"
 }' >>"$table"
 
 # --- the window, offscreen ------------------------------------------------------
@@ -244,8 +242,10 @@ echo "--- e. window start to first paint, $runs runs each"
 for _ in $(seq "$runs"); do
     inside e_ours "$window" start
     inside e_min "$minimal"
+    inside e_label "$minimal" label
 done
 row "e. start to first paint vs minimal window" "$(median_of e_ours.inside)" "$(median_of e_min.inside)" ms "<=1.0"
+row "e. its text floor: minimal + one CJK label" "$(median_of e_label.inside)" "$(median_of e_min.inside)" ms "-"
 row "e. peak RSS at first paint vs minimal window" "$(median_of e_ours.kb | awk '{ print $1 / 1024 }')" \
     "$(median_of e_min.kb | awk '{ print $1 / 1024 }')" MB "<=1.5"
 fine e "$window start" "$minimal"
@@ -286,16 +286,19 @@ kill "$files_pid" 2>/dev/null || true
 wait "$files_pid" 2>/dev/null || true
 files_pid=""
 
-# g. The play icon to the first frame, beside ffmpeg decoding the first frame
+# g. The play icon to the first frame, clicked as soon as the pointer is on it
+#    and after it rested there a second, beside ffmpeg decoding the first frame
 #    of the same file and a bare QMediaPlayer playing it.
 echo "--- g. play icon to the first frame vs ffmpeg, $runs runs each"
 video="$site/video/1.mp4"
 for _ in $(seq "$runs"); do
     inside g_ours "$window" play "$page" --update "$host"
+    inside g_rest "$window" play "$page" --update "$host" --rest 1000
     inside g_min "$minimal" play "$video"
 done
 fine g "ffmpeg -v error -nostdin -i $video -frames:v 1 -f null -"
-row "g. play icon to first frame vs ffmpeg process" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.2"
+row "g. icon to first frame, rested 1 s, vs ffmpeg" "$(median_of g_rest.inside)" "$(ms g 1)" ms "<=0.3"
+row "g. icon to first frame, at once, vs ffmpeg" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.0"
 row "g. bare QMediaPlayer to first frame vs ffmpeg" "$(median_of g_min.inside)" "$(ms g 1)" ms "-"
 
 # --- report ----------------------------------------------------------------------
