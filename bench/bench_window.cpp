@@ -174,11 +174,11 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // The window has the player start its media framework once it has been
-    // shown; a user cannot press 提取 before the version check a second later,
-    // by when that is long done.
-    QWidget* playerView = program.player().view();
-    if (!waitFor([&] { return playerView && playerView->findChild<QVideoWidget*>(); }))
+    // The window has the player start its media framework and load its
+    // decoders once it has been shown; a user cannot press 提取 before the
+    // version check a second later, by when that is long done.
+    QtMediaPlayer& player = program.player();
+    if (!waitFor([&] { return player.isPrepared(); }))
         return fail("the window did not have the player prepared");
     stages.reached("player prepared");
 

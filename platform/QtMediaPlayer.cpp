@@ -100,7 +100,30 @@ void QtMediaPlayer::prepare()
     if (m_player)
         return;
     startFramework();
-    QTimer::singleShot(0, this, [this] { backend(); });
+    QTimer::singleShot(0, this, [this] {
+        backend();
+        loadDecoders();
+    });
+}
+
+void QtMediaPlayer::loadDecoders()
+{
+    // The media framework loads a decoder's plugin when a video first needs
+    // it, which holds up the first video by a tenth of a second or more. A clip
+    // of one frame in the same codecs, taken to that frame unseen and unheard
+    // by a player of its own, has it loaded now; the plugins stay loaded.
+    m_warmUp = new QMediaPlayer; // no child of ours: nobody looking for our player finds it
+    const auto done = [this, clip = m_warmUp.data()] {
+        clip->deleteLater();
+        m_prepared = true;
+    };
+    connect(m_warmUp, &QMediaPlayer::mediaStatusChanged, m_warmUp, [done](QMediaPlayer::MediaStatus status) {
+        if (status != QMediaPlayer::LoadingMedia && status != QMediaPlayer::NoMedia)
+            done();
+    });
+    connect(m_warmUp, &QMediaPlayer::errorOccurred, m_warmUp, done);
+    m_warmUp->setSource(QUrl(u"qrc:/player/warm-up.mp4"_s));
+    m_warmUp->pause();
 }
 
 void QtMediaPlayer::startFramework()
@@ -146,6 +169,7 @@ QtMediaPlayer::~QtMediaPlayer()
     // Nobody is told about the stop that tearing down causes.
     if (m_player)
         m_player->disconnect(this);
+    delete m_warmUp;
     delete m_player;
     delete m_view;
 }

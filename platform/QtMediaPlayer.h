@@ -35,9 +35,12 @@ public:
     void setControlToolTips(const QString& play, const QString& pause, const QString& stop);
 
     // Starts the media framework now, and makes the sound output and the video
-    // widget when the event loop next turns, so that input between the two is
-    // handled.
+    // widget and loads the video decoders when the event loop next turns, so
+    // that input between the two is handled.
     void prepare() override;
+    // Whether all that prepare() does is done, the decoders loaded or found
+    // missing.
+    bool isPrepared() const { return m_prepared; }
     // Sets the address on Qt's player once the event loop turns, and pauses it
     // there: the pipeline reads what it needs for the first frame and waits.
     void preload(const QString& url) override;
@@ -61,9 +64,12 @@ private:
     void reportState();
 
     void startFramework();
+    void loadDecoders();
     QMediaPlayer* backend();
 
     QMediaPlayer* m_player = nullptr; // made by prepare() or the first address
+    QPointer<QMediaPlayer> m_warmUp; // prepare()'s, until it has loaded the decoders
+    bool m_prepared = false;
     QAudioOutput* m_audio = nullptr;
     QPointer<QVideoWidget> m_video;
     QPointer<QWidget> m_view;

@@ -361,6 +361,8 @@ void TestQtMediaPlayer::prepareShowsNothing()
     player->prepare();
     player->prepare();
     QTest::qWait(100); // what prepare leaves for the event loop
+    if (auto* qt = dynamic_cast<QtMediaPlayer*>(player.get()))
+        QTRY_VERIFY_WITH_TIMEOUT(qt->isPrepared(), kPatience); // the decoders loaded from a clip of its own
     QVERIFY(notifications.seen.isEmpty());
     QCOMPARE(player->url(), QString());
     QCOMPARE(player->volume(), 37);
