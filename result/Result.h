@@ -13,6 +13,8 @@ template <class Why = QString> struct Failure
 {
     Why why;
 };
+// Spelled out for compilers that deduce no aggregate's arguments (clang before 17).
+template <class Why> Failure(Why) -> Failure<Why>;
 
 // What an operation gives back: its value, or why there is none. It has
 // succeeded exactly when it holds no reason, so that it can never say both.
