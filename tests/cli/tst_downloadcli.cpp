@@ -280,7 +280,9 @@ void TestDownloadCli::interruptedWhileReadingAddresses()
     QProcess process;
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_dir.filePath(u"out-stdin"_s), u"-"_s});
     QVERIFY(process.waitForStarted());
-    QTest::qWait(300);
+    // Its answer to a first line shows that it is reading the next one.
+    process.write("not an address\n");
+    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 30'000);
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(10'000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
