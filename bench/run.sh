@@ -78,7 +78,7 @@ cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_BENCH=ON -DPELLUCOR_BUILD_TESTS
 cmake --build "$build" -j"$jobs" --target bench_parse bench_pictures pellucor-extract bench_extract_floor \
     bench_window bench_minimal_window bench_files
 
-extract="$build/app/extract/cli/pellucor-extract"
+extract="$build/app/cli/pellucor-extract"
 pictures="$build/bench/bench_pictures"
 page="$site/i/photo/1"
 poster="$site/img/poster/1.jpg"

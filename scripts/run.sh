@@ -51,7 +51,7 @@ grep -q listening "$build/site.log" || { cat "$build/site.log"; exit 1; }
 echo "stand-in site: $site (log in $build/site.log)"
 
 echo "--- pellucor-extract on the sample pages"
-"$build/app/extract/cli/pellucor-extract" "$site/i/photo/1" "$site/i/photo/2" "$site/i/photo/3" \
+"$build/app/cli/pellucor-extract" "$site/i/photo/1" "$site/i/photo/2" "$site/i/photo/3" \
     "$site/i/photo/4" "$site/i/photo/5" "$site/i/photo/6" || true
 
 echo "--- the window: paste $site/i/photo/1 (or 2 to 6) and press 提取"
