@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -31,14 +32,6 @@ void AlphaImage::setPicture(const QImage& picture)
 }
 
 namespace {
-
-quint32 bigEndian(const QByteArray& bytes, qsizetype at, int size)
-{
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | quint8(bytes[at + i]);
-    return value;
-}
 
 // Whether the JPEG's segments run to its end marker. Segments are skipped by
 // their lengths, so a thumbnail's end marker inside one does not count; image
@@ -66,7 +59,7 @@ bool isWholeJpeg(const QByteArray& bytes)
             return true;
         if (at + 2 > size)
             return false;
-        const quint32 length = bigEndian(bytes, at, 2);
+        const quint32 length = qFromBigEndian<quint16>(bytes.constData() + at);
         if (length < 2)
             return false;
         at += length;
@@ -80,7 +73,7 @@ bool isWholePng(const QByteArray& bytes)
     const qsizetype size = bytes.size();
     qsizetype at = 8; // after the signature
     while (at + 12 <= size) {
-        const quint32 length = bigEndian(bytes, at, 4);
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
         if (length > 0x7fffffffu)
             return false;
         const qsizetype next = at + 12 + qsizetype(length);

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 namespace pellucor {
 
 // Ends pellucor-extract on SIGINT, SIGTERM or SIGHUP as those signals end a
@@ -20,8 +18,6 @@ public:
 
 private:
     void end();
-
-    QSocketNotifier* m_notifier = nullptr;
 };
 
 } // namespace pellucor

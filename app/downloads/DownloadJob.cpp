@@ -54,8 +54,7 @@ DownloadJob::~DownloadJob()
 
 bool DownloadJob::isDownloadable(const QString& address)
 {
-    const QUrl url(address);
-    return url.isValid() && isWebAddress(url) && !url.host().isEmpty();
+    return isFetchableAddress(QUrl(address));
 }
 
 void DownloadJob::start()

@@ -1,6 +1,7 @@
 #include "extract/PageAddress.h"
 
 #include "config/Config.h"
+#include "net/HttpFetch.h"
 #include "words/Words.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,10 +39,7 @@ QString browserAddressText(const QString& typed)
 QUrl webPageUrl(const QString& typed)
 {
     const QUrl url(browserAddressText(typed));
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
-        return {};
-    return url;
+    return isFetchableAddress(url) ? url : QUrl();
 }
 
 QString builtInSiteHost()

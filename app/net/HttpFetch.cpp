@@ -27,6 +27,11 @@ bool isWebAddress(const QUrl& url)
     return scheme == u"http"_s || scheme == u"https"_s;
 }
 
+bool isFetchableAddress(const QUrl& url)
+{
+    return url.isValid() && isWebAddress(url) && !url.host().isEmpty();
+}
+
 FetchedBytes fetchBytes(Transport& transport,
                         const QString& url,
                         const QByteArray& ifModifiedSince,

@@ -42,6 +42,9 @@ struct FetchedBytes
 // kind of handler.
 bool isWebAddress(const QUrl& url);
 
+// Whether `url` is a valid web address with a host: one the transport fetches.
+bool isFetchableAddress(const QUrl& url);
+
 // Whether `status` says the server sent what was asked for.
 inline bool isSuccessStatus(int status)
 {

@@ -246,17 +246,19 @@ QByteArray charsetFromContentType(const QByteArray& contentType)
 
 QString decodeBody(const QByteArray& body, const QByteArray& charset)
 {
-    QByteArray name = charset;
-    if (!isKnownCharset(name)) {
-        // A byte order mark says more than any declaration in the page.
-        if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(body)) {
-            QStringDecoder decoder(*marked);
-            return QString(decoder.decode(body));
-        }
-        name = charsetDeclaredInPage(body);
+    if (!charset.isEmpty()) {
+        QStringDecoder declared(charset.constData());
+        if (declared.isValid())
+            return QString(declared.decode(body));
     }
-    if (isKnownCharset(name)) {
-        QStringDecoder decoder(name.constData());
+    // A byte order mark says more than any declaration in the page.
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(body)) {
+        QStringDecoder decoder(*marked);
+        return QString(decoder.decode(body));
+    }
+    // The page's own declaration names only a charset this build decodes.
+    if (const QByteArray inPage = charsetDeclaredInPage(body); !inPage.isEmpty()) {
+        QStringDecoder decoder(inPage.constData());
         return QString(decoder.decode(body));
     }
     return QString::fromUtf8(body);

@@ -1,6 +1,7 @@
 #include "net/Transfer.h"
 
 #include "net/CurlHandles.h"
+#include "text/TextCut.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,14 +49,7 @@ QByteArrayView trimmed(QByteArrayView text)
 // is shown of it is short and whole characters.
 QString reasonFrom(QByteArrayView bytes)
 {
-    QString reason = QString::fromUtf8(trimmed(bytes));
-    if (reason.size() > Transfer::MaxReasonLength) {
-        qsizetype keep = Transfer::MaxReasonLength;
-        if (reason.at(keep - 1).isHighSurrogate())
-            --keep;
-        reason.truncate(keep);
-    }
-    return reason;
+    return firstWhole(QString::fromUtf8(trimmed(bytes)), Transfer::MaxReasonLength);
 }
 
 } // namespace

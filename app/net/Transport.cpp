@@ -1,6 +1,7 @@
 #include "net/Transport.h"
 
 #include "net/CurlHandles.h"
+#include "net/HttpFetch.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,12 +14,6 @@ namespace {
 
 constexpr long MaxRedirects = 20;
 const char UserAgent[] = "Mozilla/5.0";
-
-bool isWebScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http"_s || scheme == u"https"_s;
-}
 
 } // namespace
 
@@ -78,7 +73,7 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
         return std::move(transfer);
     };
     const QUrl& url = request.url;
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
+    if (!isFetchableAddress(url))
         return failAtOnce(FetchFailure::InvalidAddress, u"not an http or https address: "_s + url.toString());
 
     CURL* easy = handle.easy = curl_easy_init();

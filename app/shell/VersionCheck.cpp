@@ -21,7 +21,7 @@ QString newerVersionMessage(const QString& answer)
     // An error page's text is worth showing, but the server may send megabytes,
     // and a box laying them out freezes the window for minutes; a thousand
     // characters take a box some 50 ms.
-    return words::NewerVersion.arg(shortened(answer, 1000));
+    return words::NewerVersion.arg(shortened(answer, LongestLaidOut));
 }
 
 } // namespace pellucor

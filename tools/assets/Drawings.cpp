@@ -202,6 +202,21 @@ static QImage softShadow(const QImage& shape, int spread)
         .scaled(shape.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A play triangle with corners rounded by `rounding`: its back `back` left of
+// `centre`, `half` high either way, its tip `reach` right of it.
+static QPainterPath roundedPlayTriangle(QPointF centre, qreal back, qreal reach, qreal half, qreal rounding)
+{
+    QPainterPath triangle;
+    triangle.moveTo(centre + QPointF(-back, -half));
+    triangle.lineTo(centre + QPointF(reach, 0));
+    triangle.lineTo(centre + QPointF(-back, half));
+    triangle.closeSubpath();
+    QPainterPathStroker round;
+    round.setWidth(rounding);
+    round.setJoinStyle(Qt::RoundJoin);
+    return triangle.united(round.createStroke(triangle));
+}
+
 QImage siteLogo(const QString& family, int scale)
 {
     const QSize size(240, 92);
@@ -220,16 +235,7 @@ QImage siteLogo(const QString& family, int scale)
             glyph.addRoundedRect(QRectF(frame.left() + 5, y, 6, 7), 1.5, 1.5);
             glyph.addRoundedRect(QRectF(frame.right() - 11, y, 6, 7), 1.5, 1.5);
         }
-        QPainterPath play;
-        const QPointF c = frame.center() + QPointF(2, 0);
-        play.moveTo(c + QPointF(-9, -12));
-        play.lineTo(c + QPointF(12, 0));
-        play.lineTo(c + QPointF(-9, 12));
-        play.closeSubpath();
-        QPainterPathStroker round;
-        round.setWidth(4);
-        round.setJoinStyle(Qt::RoundJoin);
-        glyph = glyph.subtracted(play.united(round.createStroke(play)));
+        glyph = glyph.subtracted(roundedPlayTriangle(frame.center() + QPointF(2, 0), 9, 12, 12, 4));
         painter.fillPath(glyph, Qt::white);
 
         QFont name(family);
@@ -297,16 +303,7 @@ QImage playButton(QColor disc, QColor mark, int scale)
 
     // The triangle's centroid sits a little right of the disc's centre, where
     // the eye expects it.
-    QPainterPath triangle;
-    const QPointF c = centre + QPointF(4, 0);
-    triangle.moveTo(c + QPointF(-14, -21));
-    triangle.lineTo(c + QPointF(22, 0));
-    triangle.lineTo(c + QPointF(-14, 21));
-    triangle.closeSubpath();
-    QPainterPathStroker round;
-    round.setWidth(6);
-    round.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath marks = ring.united(triangle.united(round.createStroke(triangle)));
+    const QPainterPath marks = ring.united(roundedPlayTriangle(centre + QPointF(4, 0), 14, 22, 21, 6));
     painter.fillPath(marks, mark);
     return image;
 }

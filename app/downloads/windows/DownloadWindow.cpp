@@ -28,10 +28,6 @@ namespace {
 
 constexpr int TextWidth = 330;
 constexpr int BarSteps = 1000;
-// Laying a text out takes time with its length: a page's address or a
-// server's reason can be megabytes. No text longer than this is measured, and
-// no tooltip holds more.
-constexpr qsizetype LongestShown = 1000;
 constexpr int StatusLines = 2;
 
 // Names, addresses and reasons come from pages and servers: never markup.
@@ -45,10 +41,10 @@ QLabel* plainLabel(const QString& objectName)
 
 // A tooltip guesses whether its text is markup; one that would guess so gets
 // it escaped, on one line as a plain tooltip has it. It holds the first
-// LongestShown characters.
+// LongestLaidOut characters.
 QString plainToolTip(const QString& text)
 {
-    const QString shown = shortened(text, LongestShown);
+    const QString shown = shortened(text, LongestLaidOut);
     if (!Qt::mightBeRichText(shown))
         return shown;
     return u"<p style='white-space:pre'>"_s + shown.toHtmlEscaped() + u"</p>"_s;
@@ -64,7 +60,7 @@ QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = 
     font.setBold(bold);
     label->setFont(font);
     label->setFixedWidth(TextWidth);
-    label->setText(label->fontMetrics().elidedText(endsOf(text, LongestShown), Qt::ElideMiddle, TextWidth));
+    label->setText(label->fontMetrics().elidedText(endsOf(text, LongestLaidOut), Qt::ElideMiddle, TextWidth));
     label->setToolTip(plainToolTip(text));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -74,7 +70,7 @@ QLabel* elidedLabel(const QString& objectName, const QString& text, bool bold = 
 // ellipsis; line breaks and tabs in it count as spaces.
 QString elidedToLines(const QString& text, const QFont& font, int width, int lines)
 {
-    QString shown = shortened(text, LongestShown);
+    QString shown = shortened(text, LongestLaidOut);
     for (QChar& c : shown) {
         if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';

@@ -137,7 +137,7 @@ void Downloads::download(const QString& address, const NameHint& hint)
 {
     if (!DownloadJob::isDownloadable(address)) {
         // A box lays out its whole text, and a page's address can be megabytes.
-        tell(words::CannotDownload.arg(shortened(address, 1000)));
+        tell(words::CannotDownload.arg(shortened(address, LongestLaidOut)));
         return;
     }
     const QString path = askForPath(address, hint);
@@ -157,7 +157,6 @@ void Downloads::download(const QString& address, const NameHint& hint)
 
     auto* job = new DownloadJob(&m_transport, address, target);
     job->setReplaceExisting(true);
-    job->setStallLimit(m_stallBytes, m_stallPeriod);
     auto* window = new DownloadWindow(job, m_parentWindow);
     m_windows.removeAll(nullptr);
     placeOverParent(window);

@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <chrono>
-
 namespace pellucor {
 
 class DownloadWindow;
@@ -34,13 +32,6 @@ public:
               QObject* parent = nullptr);
     ~Downloads() override;
 
-    // See DownloadJob::setStallLimit.
-    void setStallLimit(qint64 bytes, std::chrono::seconds period)
-    {
-        m_stallBytes = bytes;
-        m_stallPeriod = period;
-    }
-
     void download(const QString& address, const NameHint& hint) override;
     int runningCount() const override;
     void endAll() override;
@@ -62,8 +53,6 @@ private:
     MessageBoxes& m_messageBoxes;
     SaveDialog& m_saveDialog;
     QPointer<QWidget> m_parentWindow;
-    qint64 m_stallBytes = 1024;
-    std::chrono::seconds m_stallPeriod{60};
     QList<QPointer<DownloadWindow>> m_windows;
 };
 
