@@ -1,13 +1,17 @@
 #include "downloads/DownloadJob.h"
 
 #include "downloads/ByteSizes.h"
+#include "net/HeaderValues.h"
 #include "net/HttpFetch.h"
 #include "net/Transport.h"
 #include "words/Words.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
+
+#include <cstring>
+#include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,16 +19,33 @@ namespace pellucor {
 
 namespace {
 
-using ContentRange = DownloadJob::ContentRange;
-
-ContentRange parseContentRange(const QByteArray& header)
+// Whether a Content-Type names a web page, parameters aside.
+bool isWebPageType(const QByteArray& type)
 {
-    static const QRegularExpression pattern(u"^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)\\s*$"_s);
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
-    if (!match.hasMatch())
-        return {};
-    const QString total = match.captured(3);
-    return {match.captured(1).toLongLong(), match.captured(2).toLongLong(), total == u"*"_s ? -1 : total.toLongLong()};
+    const qsizetype semicolon = type.indexOf(';');
+    return (semicolon < 0 ? type : type.first(semicolon)).trimmed().toLower() == "text/html";
+}
+
+// Whether the first bytes of a body begin an HTML document, after blanks and
+// a byte order mark; none when too few have come to tell.
+std::optional<bool> beginsHtml(QByteArrayView head, bool atEnd)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    while (!head.isEmpty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
+        head = head.sliced(1);
+    for (const QByteArrayView opening : {QByteArrayView("<!doctype html"), QByteArrayView("<html")}) {
+        const qsizetype n = std::min(head.size(), opening.size());
+        if (QByteArrayView(head.first(n)).compare(opening.first(n), Qt::CaseInsensitive) != 0)
+            continue;
+        if (n == opening.size())
+            return true;
+        if (!atEnd)
+            return std::nullopt; // it may yet be one
+    }
+    if (head.isEmpty() && !atEnd)
+        return std::nullopt;
+    return false;
 }
 
 } // namespace
@@ -36,6 +57,8 @@ DownloadJob::DownloadJob(Transport* transport, const QString& address, const QSt
     , m_requestedPath(targetPath)
     , m_targetPath(targetPath)
 {
+    m_progressTimer.setInterval(ProgressInterval);
+    connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
 }
 
 void DownloadJob::setStallLimit(qint64 bytes, std::chrono::seconds period)
@@ -92,11 +115,17 @@ bool DownloadJob::reservePart()
 void DownloadJob::request(qint64 from)
 {
     m_requestedFrom = from;
-    m_accepted = false;
+    m_verdict = Verdict::Pending;
+    m_refusal.clear();
+    m_refusalDropsPart = false;
+    m_sniffing = false;
+    m_headSize = 0;
     TransferRequest request;
     request.url = QUrl(m_address);
     // Ranges count the bytes as sent, and the file is saved as sent.
     request.decodeContent = false;
+    request.sink = this;
+    request.receiveBuffer = ReceiveBuffer;
     if (from > 0) {
         // If-Range: a server whose file changed sends the new one whole.
         request.range = QByteArray::number(from) + '-';
@@ -106,65 +135,129 @@ void DownloadJob::request(qint64 from)
     request.slowPeriod = m_stallPeriod;
     request.slowBytes = std::max<qint64>(1, (m_stallBytes + m_stallPeriod.count() - 1) / m_stallPeriod.count());
     m_transfer = m_transport->start(request);
-    connect(m_transfer.get(), &Transfer::responseStarted, this, &DownloadJob::acceptResponse);
-    connect(m_transfer.get(), &Transfer::bodyArrived, this, &DownloadJob::onBody);
     connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
+    m_progressTimer.start();
 }
 
-// Decides what the answer's body is to the part file, before its first byte.
-// False when the answer ended the attempt or a new request replaced it.
-bool DownloadJob::acceptResponse()
+bool DownloadJob::refuse(const QString& reason, bool dropPart)
 {
-    if (m_accepted)
-        return true;
-    const int status = m_transfer->status();
+    m_verdict = Verdict::Refused;
+    m_refusal = reason;
+    m_refusalDropsPart = dropPart;
+    return false;
+}
+
+// Decides what the answer's body is to the part file, before its first byte
+// (or, for an answer without one, once it has ended). It only looks and
+// prepares the part file: what follows a refusal is onFinished()'s to do.
+DownloadJob::Verdict DownloadJob::judge()
+{
+    if (m_verdict != Verdict::Pending)
+        return m_verdict;
+    const Transfer& transfer = *m_transfer;
+    const int status = transfer.status();
+    // Nothing asked for an encoded file, whole or in part; saving one would
+    // save other bytes than the file's.
+    QList<QByteArray> codings = headerItems(transfer.header("content-encoding"));
+    codings.removeAll("identity");
+    const bool encoded = !codings.isEmpty() && isSuccessStatus(status);
+    if (encoded) {
+        refuse(words::EncodedFile.arg(QString::fromLatin1(codings.join(", ").left(40))));
+        return m_verdict;
+    }
     if (status == 206) {
-        const ContentRange range = parseContentRange(m_transfer->header("content-range"));
-        if (isRestOfOurFile(range) && openPart(m_requestedFrom)) {
+        const ContentRange range = parseContentRange(transfer.header("content-range"));
+        if (isRestOfOurFile(range)) {
+            if (!openPart(m_requestedFrom))
+                return m_verdict;
             if (m_requestedFrom == 0)
                 noteValidators();
             m_total = range.total;
-            return m_accepted = true;
+            m_sniffing = m_requestedFrom == 0 && isWebPageType(transfer.header("content-type"));
+            return m_verdict = Verdict::Accepted;
         }
-        if (m_state != State::Running)
-            return false;
-        if (m_requestedFrom > 0) {
-            dropTransfer();
-            request(0); // another part, or of another file, than asked for: fetch the whole file instead
-            return false;
-        }
-        fail(words::OnlyPartOfTheFile);
-        return false;
+        // Another part, or of another file, than asked for: fetch the whole file instead.
+        if (m_requestedFrom > 0)
+            return m_verdict = Verdict::StartOver;
+        refuse(words::OnlyPartOfTheFile);
+        return m_verdict;
     }
-    if (status == 416 && m_requestedFrom > 0) {
-        dropTransfer();
-        request(0);
-        return false;
-    }
+    if (status == 416 && m_requestedFrom > 0)
+        return m_verdict = Verdict::StartOver;
     if (!isSuccessStatus(status)) {
-        const QString reason = m_transfer->reasonPhrase();
-        fail(reason.isEmpty() ? words::ServerAnswered.arg(status)
-                              : words::ServerAnsweredWithReason.arg(status).arg(reason));
-        return false;
+        const QString reason = transfer.reasonPhrase();
+        refuse(reason.isEmpty() ? words::ServerAnswered.arg(status)
+                                : words::ServerAnsweredWithReason.arg(status).arg(reason));
+        return m_verdict;
     }
     // No content by its very status.
     if (status == 204 || status == 205) {
-        fail(words::NoFileSent.arg(status));
-        return false;
-    }
-    // Nothing asked for an encoded file; saving one would save other bytes
-    // than the file's.
-    const QByteArray encoding = m_transfer->header("content-encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity") {
-        fail(words::EncodedFile.arg(QString::fromLatin1(encoding.left(40))));
-        return false;
+        refuse(words::NoFileSent.arg(status));
+        return m_verdict;
     }
     // A whole file, also when a part was asked for and the server ignored it.
     if (!openPart(0))
-        return false;
-    m_total = m_transfer->declaredLength();
+        return m_verdict;
+    m_total = transfer.declaredLength();
     noteValidators();
-    return m_accepted = true;
+    m_sniffing = isWebPageType(transfer.header("content-type"));
+    return m_verdict = Verdict::Accepted;
+}
+
+bool DownloadJob::open(const Transfer&)
+{
+    return judge() == Verdict::Accepted;
+}
+
+// From inside the transfer: gathered into one buffer of a fixed size, which
+// goes to the part file whenever it is full; a failure to write stops the
+// transfer.
+bool DownloadJob::write(QByteArrayView bytes)
+{
+    if (m_sniffing && !sniff(bytes, false))
+        return false;
+    if (m_buffered + bytes.size() > WriteBuffer && !flush())
+        return false;
+    if (bytes.size() >= WriteBuffer) {
+        if (const Result<> written = m_part.write(bytes); !written)
+            return refuse(written.why());
+    } else {
+        if (!m_buffer)
+            m_buffer = std::make_unique<char[]>(std::size_t(WriteBuffer));
+        std::memcpy(m_buffer.get() + m_buffered, bytes.data(), std::size_t(bytes.size()));
+        m_buffered += bytes.size();
+    }
+    m_received += bytes.size();
+    return true;
+}
+
+bool DownloadJob::flush()
+{
+    const qsizetype buffered = std::exchange(m_buffered, 0);
+    if (buffered == 0)
+        return true;
+    if (const Result<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written) {
+        // What did not reach the file was never received, as far as a retry knows.
+        m_received -= buffered;
+        return refuse(written.why());
+    }
+    return true;
+}
+
+// A server that answers with a web page, a login or an error page sent as
+// 200, has not sent the video. Only a body that says it is HTML and begins
+// as HTML is taken for one: a video served under an odd type still downloads.
+bool DownloadJob::sniff(QByteArrayView bytes, bool atEnd)
+{
+    const qsizetype copied = std::min<qsizetype>(bytes.size(), qsizetype(m_head.size()) - m_headSize);
+    std::copy_n(bytes.data(), copied, m_head.data() + m_headSize);
+    m_headSize += copied;
+    const std::optional<bool> html
+        = beginsHtml(QByteArrayView(m_head.data(), m_headSize), atEnd || m_headSize == qsizetype(m_head.size()));
+    if (!html)
+        return true;
+    m_sniffing = false;
+    return *html ? refuse(words::WebPageNotVideo, true) : true;
 }
 
 // A part answer fits the part file only when it starts where the file ends,
@@ -172,19 +265,20 @@ bool DownloadJob::acceptResponse()
 // as the answer the file began with.
 bool DownloadJob::isRestOfOurFile(const ContentRange& range) const
 {
-    if (range.first != m_requestedFrom || range.last < range.first)
-        return false;
-    if (range.total >= 0 && range.last >= range.total)
+    if (!range.isValid() || range.first != m_requestedFrom)
         return false;
     if (m_requestedFrom == 0)
         return true;
     if (m_total >= 0 && range.total != m_total)
         return false;
-    auto agrees = [this](const char* header, const QByteArray& known) {
-        const QByteArray value = m_transfer->header(header);
-        return value.isEmpty() || value == known;
-    };
-    return agrees("etag", m_etag) && agrees("last-modified", m_lastModified);
+    const QByteArray etag = m_transfer->header("etag");
+    const QByteArray lastModified = m_transfer->header("last-modified");
+    if ((!etag.isEmpty() && etag != m_etag) || (!lastModified.isEmpty() && lastModified != m_lastModified))
+        return false;
+    // It must name the version it is of, by the mark If-Range sent: a server
+    // that drops its marks proves nothing.
+    const QByteArray sent = validator();
+    return sent == m_etag ? etag == sent : lastModified == sent;
 }
 
 void DownloadJob::noteValidators()
@@ -201,33 +295,20 @@ QByteArray DownloadJob::validator() const
 
 bool DownloadJob::openPart(qint64 from)
 {
-    if (const Result<> opened = from > 0 ? m_part.seekToEnd() : m_part.truncate(); !opened) {
-        fail(opened.why());
-        return false;
-    }
+    if (const Result<> opened = from > 0 ? m_part.seekToEnd() : m_part.truncate(); !opened)
+        return refuse(opened.why());
     m_received = from;
     m_rate.restart(from);
     return true;
 }
 
-void DownloadJob::onBody()
+void DownloadJob::tellProgress()
 {
-    if (m_accepted)
-        store(m_transfer->takeBody());
-}
-
-bool DownloadJob::store(const QByteArray& data)
-{
-    if (data.isEmpty())
-        return true;
-    if (const Result<> written = m_part.write(data); !written) {
-        fail(written.why());
-        return false;
-    }
-    m_received += data.size();
     m_rate.note(m_received);
+    if (m_received == m_told)
+        return;
+    m_told = m_received;
     emit progress(m_received, m_total);
-    return true;
 }
 
 // Why the transfer failed, in the words the progress window shows.
@@ -263,11 +344,26 @@ QString DownloadJob::transferFailure() const
 void DownloadJob::onFinished()
 {
     const bool failed = m_transfer->failure() != FetchFailure::None;
-    if (!m_accepted && !failed && !acceptResponse())
-        return; // refused, or a new request took over
-    // What came before a failure stays in the part file for a retry.
-    if (m_accepted && !store(m_transfer->takeBody()))
-        return;
+    // An answer without a body is judged now; one the transfer could not
+    // read is not judged at all.
+    if (m_verdict == Verdict::Pending && !failed)
+        judge();
+    if (m_verdict == Verdict::Accepted && m_sniffing && !failed)
+        sniff({}, true);
+    // What came before a failure goes to the part file for a retry.
+    if (m_verdict == Verdict::Accepted)
+        flush();
+    switch (m_verdict) {
+    case Verdict::StartOver:
+        dropTransfer();
+        return request(0);
+    case Verdict::Refused:
+        return fail(m_refusal, m_refusalDropsPart);
+    case Verdict::Pending:
+    case Verdict::Accepted:
+        break;
+    }
+    tellProgress();
     if (failed)
         return fail(transferFailure());
     if (m_received == 0)
@@ -287,13 +383,14 @@ void DownloadJob::complete()
     emit finished();
 }
 
-void DownloadJob::fail(const QString& reason)
+void DownloadJob::fail(const QString& reason, bool dropPart)
 {
     if (m_state != State::Running)
         return;
     dropTransfer();
-    // An empty part file holds nothing to carry on from.
-    if (m_part.isOpen() && m_part.size() == 0)
+    // An empty part file holds nothing to carry on from, and one that holds
+    // no part of the file nothing worth carrying on.
+    if (m_part.isOpen() && (dropPart || m_part.size() == 0))
         m_part.remove();
     m_error = reason;
     setState(State::Failed);
@@ -318,6 +415,9 @@ void DownloadJob::discardPartial()
 
 void DownloadJob::dropTransfer()
 {
+    m_progressTimer.stop();
+    m_buffered = 0;
+    m_buffer.reset();
     if (!m_transfer)
         return;
     m_transfer->disconnect(this);

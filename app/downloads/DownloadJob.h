@@ -2,24 +2,30 @@
 
 #include "downloads/TransferRate.h"
 #include "files/PartFile.h"
+#include "net/Transfer.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <array>
 
 #include <chrono>
 #include <memory>
 
 namespace pellucor {
 
-class Transfer;
 class Transport;
+struct ContentRange;
 
 // One file transfer from an http or https address to a target path. The bytes
 // go to a part file beside the target first (see PartFile), which becomes the
 // target only once complete; after a failure, start() again carries on from
 // the end of that file when the server can send the rest of the same file.
-// Runs on the event loop; it never waits.
-class DownloadJob : public QObject
+// Runs on the event loop; it never waits. The bytes go from the connection's
+// buffer straight into the part file, and progress is told a few times a
+// second, whatever the speed.
+class DownloadJob : public QObject, private BodySink
 {
     Q_OBJECT
 public:
@@ -53,12 +59,12 @@ public:
 
     static bool isDownloadable(const QString& address); // http or https
 
-    struct ContentRange
-    {
-        qint64 first = -1;
-        qint64 last = -1;
-        qint64 total = -1; // -1: the server did not say
-    };
+    // How often progress() is said at the most.
+    static constexpr std::chrono::milliseconds ProgressInterval{100};
+    // What one read from the connection may bring, and what is gathered
+    // before one write to the part file: curl hands the body on 16 KiB at a time.
+    static constexpr qint64 ReceiveBuffer = 512 * 1024;
+    static constexpr qsizetype WriteBuffer = 512 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -68,18 +74,25 @@ signals:
     void cancelled();
 
 private:
+    // What becomes of an answer, decided before its first byte.
+    enum class Verdict { Pending, Accepted, Refused, StartOver };
+
     void request(qint64 from);
-    bool acceptResponse();
+    Verdict judge();
     bool isRestOfOurFile(const ContentRange& range) const;
     void noteValidators();
     QByteArray validator() const;
     bool reservePart();
     bool openPart(qint64 from);
-    void onBody();
+    bool refuse(const QString& reason, bool dropPart = false);
+    bool open(const Transfer& transfer) override;
+    bool write(QByteArrayView bytes) override;
+    bool flush();
+    bool sniff(QByteArrayView bytes, bool atEnd);
     void onFinished();
-    bool store(const QByteArray& data);
+    void tellProgress();
     void complete();
-    void fail(const QString& reason);
+    void fail(const QString& reason, bool dropPart = false);
     void dropTransfer();
     void setState(State state);
     QString transferFailure() const;
@@ -95,7 +108,18 @@ private:
     State m_state = State::Idle;
     QString m_error;
     bool m_replaceExisting = false;
-    bool m_accepted = false; // the current response's status was checked
+    Verdict m_verdict = Verdict::Pending; // of the current answer
+    QString m_refusal; // why it was refused
+    bool m_refusalDropsPart = false; // what it brought is no part of the file
+    // The first bytes of an answer served as a web page, until they show
+    // whether it is one.
+    bool m_sniffing = false;
+    std::array<char, 64> m_head{};
+    qsizetype m_headSize = 0;
+    std::unique_ptr<char[]> m_buffer; // WriteBuffer bytes, while running
+    qsizetype m_buffered = 0;
+    QTimer m_progressTimer;
+    qint64 m_told = -1; // the amount progress() last said
     qint64 m_requestedFrom = 0;
     qint64 m_received = 0;
     qint64 m_total = -1;

@@ -181,7 +181,7 @@ Result<> PartFile::seekToEnd()
     return {};
 }
 
-Result<> PartFile::write(const QByteArray& data)
+Result<> PartFile::write(QByteArrayView data)
 {
     const char* from = data.constData();
     qsizetype left = data.size();

@@ -3,6 +3,7 @@
 #include "result/Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <sys/types.h>
@@ -43,7 +44,7 @@ public:
     qint64 size() const;
     Result<> truncate(); // empties the file, to start over
     Result<> seekToEnd(); // to carry on after what is there
-    Result<> write(const QByteArray& data);
+    Result<> write(QByteArrayView data);
 
     // Gives the complete file its target's name and closes it.
     Result<> publish();

@@ -1,6 +1,8 @@
 #include "net/Transfer.h"
 
+#include "net/BodyDecoder.h"
 #include "net/CurlHandles.h"
+#include "net/HeaderValues.h"
 #include "text/TextCut.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,21 +16,6 @@ constexpr qint64 MaxHeaderBytes = 256 * 1024;
 QString seconds(std::chrono::milliseconds limit)
 {
     return QString::number(double(limit.count()) / 1000.0);
-}
-
-// A length as HTTP has it: digits only, and no more than a file can hold.
-bool parseLength(QByteArrayView text, qint64* value)
-{
-    if (text.isEmpty() || text.size() > 18)
-        return false;
-    qint64 result = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        result = result * 10 + (c - '0');
-    }
-    *value = result;
-    return true;
 }
 
 bool isBlank(char c)
@@ -66,13 +53,20 @@ Transfer::~Transfer()
         m_transport->forget(this);
 }
 
+// RFC 9110 5.3: lines of one name are one list, in their order.
 QByteArray Transfer::header(QByteArrayView name) const
 {
-    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it) {
-        if (it->first.compare(name, Qt::CaseInsensitive) == 0)
-            return it->second;
+    QByteArray joined;
+    bool found = false;
+    for (const auto& [lineName, value] : m_headers) {
+        if (lineName.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found)
+            joined += ", ";
+        joined += value;
+        found = true;
     }
-    return {};
+    return joined;
 }
 
 QByteArray Transfer::takeBody()
@@ -119,6 +113,8 @@ void Transfer::startResponse(QByteArrayView statusLine)
     m_headerBytes = statusLine.size();
     m_declaredLength = -1;
     m_inBody = false;
+    m_codingsChecked = false;
+    m_decoder.reset();
     m_status = 0;
     m_reason.clear();
     // "HTTP/1.1 200 OK", "HTTP/2 200"
@@ -127,9 +123,9 @@ void Transfer::startResponse(QByteArrayView statusLine)
         return;
     const QByteArrayView rest = statusLine.sliced(space + 1);
     const qsizetype codeEnd = rest.indexOf(' ');
-    qint64 code = 0;
-    if (parseLength(trimmed(codeEnd < 0 ? rest : rest.first(codeEnd)), &code) && code < 1000)
-        m_status = int(code);
+    const std::optional<qint64> code = parseHttpNumber(trimmed(codeEnd < 0 ? rest : rest.first(codeEnd)));
+    if (code && *code < 1000)
+        m_status = int(*code);
     if (codeEnd >= 0)
         m_reason = reasonFrom(rest.sliced(codeEnd + 1));
 }
@@ -154,27 +150,80 @@ bool Transfer::onHeaderLine(QByteArrayView line)
         // RFC 9112 6.3: a list of one repeated value is that value; a length
         // that is no number, or two lengths, leave the body's end unknown.
         for (const QByteArray& item : value.split(',')) {
-            qint64 length = 0;
-            if (!parseLength(trimmed(item), &length))
+            const std::optional<qint64> length = parseHttpNumber(trimmed(item));
+            if (!length)
                 return refuse(FetchFailure::BadResponse, u"the reply's Content-Length is not a number"_s);
-            if (m_declaredLength >= 0 && length != m_declaredLength) {
+            if (m_declaredLength >= 0 && *length != m_declaredLength) {
                 return refuse(FetchFailure::BadResponse,
-                              u"the reply declares two lengths, %1 and %2 bytes"_s.arg(m_declaredLength).arg(length));
+                              u"the reply declares two lengths, %1 and %2 bytes"_s.arg(m_declaredLength).arg(*length));
             }
-            m_declaredLength = length;
+            m_declaredLength = *length;
         }
     }
     m_headers.append({name, value});
     return true;
 }
 
+// The codings of the final response, checked before its body is taken.
+// Chunked is the one transfer coding HTTP/1.1 clients must read; any other
+// (gzip, ...) curl would pass on still encoded. A body that is to be decoded
+// may come in gzip or deflate, the two asked for; one taken as sent is
+// judged by its sink.
+bool Transfer::checkCodings()
+{
+    if (m_codingsChecked)
+        return true;
+    m_codingsChecked = true;
+    const QByteArray transferCoding = header("transfer-encoding");
+    if (const QList<QByteArray> items = headerItems(transferCoding); !items.isEmpty() && items != QList{QByteArray("chunked")}) {
+        return refuse(FetchFailure::BadResponse,
+                      u"the reply's transfer coding is \"%1\", not chunked"_s.arg(QString::fromLatin1(transferCoding.left(40))));
+    }
+    if (!m_decodeContent)
+        return true;
+    QList<QByteArray> codings = headerItems(header("content-encoding"));
+    codings.removeAll("identity");
+    if (codings.isEmpty())
+        return true;
+    if (codings.size() == 1 && (codings[0] == "gzip" || codings[0] == "x-gzip"))
+        m_decoder = std::make_unique<BodyDecoder>(BodyDecoder::Coding::Gzip);
+    else if (codings.size() == 1 && codings[0] == "deflate")
+        m_decoder = std::make_unique<BodyDecoder>(BodyDecoder::Coding::Deflate);
+    else
+        return refuse(FetchFailure::BadResponse,
+                      u"the reply's content coding \"%1\" is not one asked for"_s.arg(QString::fromLatin1(codings.join(", ").left(40))));
+    return true;
+}
+
 bool Transfer::onBody(QByteArrayView data)
 {
-    m_inBody = true;
+    if (!m_inBody) {
+        m_inBody = true;
+        if (!checkCodings())
+            return false;
+        if (m_sink && !m_sink->open(*this))
+            return refuse(FetchFailure::BadResponse, u"the reply was refused"_s);
+    }
+    if (!m_decoder)
+        return take(data);
+    if (!m_decoder->decode(data, [this](QByteArrayView piece) { return take(piece); })) {
+        return m_handle->refused != FetchFailure::None ? false : refuse(FetchFailure::BadResponse, m_decoder->error());
+    }
+    return true;
+}
+
+bool Transfer::take(QByteArrayView data)
+{
     // curl checks a declared length against the cap; a body without one, or
     // one inflated from a compressed answer, is counted here.
     if (m_maxBytes > 0 && m_received + data.size() > m_maxBytes) {
         return refuse(FetchFailure::TooLarge, u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
+    }
+    if (m_sink) {
+        if (!m_sink->write(data))
+            return refuse(FetchFailure::BadResponse, u"the reply was refused"_s);
+        m_received += data.size();
+        return true;
     }
     m_body.append(data);
     m_received += data.size();
@@ -193,8 +242,18 @@ void Transfer::onDone(int result)
         m_error = m_handle->refusal;
         return;
     }
-    if (code == CURLE_OK)
+    if (code == CURLE_OK) {
+        if (!checkCodings()) {
+            m_failure = m_handle->refused;
+            m_error = m_handle->refusal;
+        } else if (m_inBody && m_decoder && !m_decoder->isComplete()) {
+            // curl counts the bytes as sent; only the decoder knows the
+            // compressed stream stopped before its end.
+            m_failure = FetchFailure::Incomplete;
+            m_error = u"the compressed reply ends before its end"_s;
+        }
         return;
+    }
     CURL* easy = m_handle->easy;
     long osError = 0;
     long redirects = 0;
@@ -279,6 +338,8 @@ void Transfer::deliver()
     const QPointer<Transfer> self(this);
     // The response is told of once, before its first byte; a transfer that
     // fails before any byte had no response worth telling of.
+    if (m_sink)
+        m_responseReported = true; // the sink has heard of it
     if (!m_responseReported && (m_bodyPending || (m_finished && m_failure == FetchFailure::None))) {
         m_responseReported = true;
         emit responseStarted();

@@ -14,7 +14,25 @@
 
 namespace pellucor {
 
+class BodyDecoder;
+class Transfer;
 class Transport;
+
+// Where a transfer's body goes as it arrives, instead of into memory: a file
+// being downloaded. It is called from inside curl's callbacks, so it may read
+// the transfer and keep the bytes, but never start, abort or delete a
+// transfer; saying false ends the transfer, which then fails, and the sink
+// keeps its own reason.
+class BodySink
+{
+public:
+    // The final response's head is known and its first byte is here.
+    virtual bool open(const Transfer& transfer) = 0;
+    virtual bool write(QByteArrayView bytes) = 0;
+
+protected:
+    ~BodySink() = default;
+};
 
 // A transfer started by Transport::start. Its signals come from the event
 // loop, never from inside curl, so their receivers may do anything: abort or
@@ -34,15 +52,16 @@ public:
     bool wasTooSlow() const { return m_tooSlow; }
 
     // The final response (an interim 1xx is skipped): its status, 0 before it
-    // came; its reason phrase, decoded as UTF-8 and cut to 80 characters; the
-    // last value of a header, empty when absent.
+    // came; its reason phrase, decoded as UTF-8 and cut to 80 characters; a
+    // header's value, the values of repeated lines joined into one list as
+    // "a, b", empty when absent.
     int status() const { return m_status; }
     QString reasonPhrase() const { return m_reason; }
     QByteArray header(QByteArrayView name) const;
     qint64 declaredLength() const { return m_declaredLength; } // -1: none
 
     qint64 bytesReceived() const { return m_received; } // of the body, as handed out
-    QByteArray takeBody(); // what arrived and was not taken yet
+    QByteArray takeBody(); // what arrived and was not taken yet; nothing with a sink
 
     // Stops the transfer; no signal follows.
     void abort();
@@ -51,6 +70,7 @@ public:
 
 signals:
     // The final response's status and headers are known; its body follows.
+    // Neither is said of a transfer whose body goes to a sink.
     void responseStarted();
     void bodyArrived();
     void finished();
@@ -66,6 +86,8 @@ private:
     bool refuse(FetchFailure failure, const QString& why);
     bool onHeaderLine(QByteArrayView line);
     bool onBody(QByteArrayView data);
+    bool checkCodings();
+    bool take(QByteArrayView data);
     void startResponse(QByteArrayView statusLine);
     void onDone(int code);
     void deliver();
@@ -73,6 +95,10 @@ private:
     QPointer<Transport> m_transport;
     std::unique_ptr<Handle> m_handle;
     qint64 m_maxBytes = 0;
+    BodySink* m_sink = nullptr;
+    bool m_decodeContent = true;
+    bool m_codingsChecked = false;
+    std::unique_ptr<BodyDecoder> m_decoder;
     bool m_finished = false;
     bool m_finishReported = false;
     bool m_responseReported = false;

@@ -63,6 +63,8 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
     handle.slowBytes = request.slowBytes;
     handle.slowPeriod = request.slowPeriod;
     transfer->m_maxBytes = request.maxBytes;
+    transfer->m_sink = request.sink;
+    transfer->m_decodeContent = request.decodeContent;
 
     auto failAtOnce = [&](FetchFailure failure, const QString& why) {
         transfer->m_finished = true;
@@ -95,13 +97,14 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    // The body comes as sent: the transfer undoes a compression itself, so
+    // that it knows whether the compressed stream ended where it should.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (request.decodeContent) {
         // What every server offers and makes at once; brotli as servers make
         // it on the fly costs a small page more time than its bytes save.
-        // Whatever coding the answer comes in, curl undoes.
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        handle.headers = curl_slist_append(handle.headers, "Accept-Encoding: gzip, deflate");
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         handle.headers = curl_slist_append(handle.headers, "Accept-Encoding: identity");
     }
     for (const QByteArray& header : request.headers)
@@ -115,6 +118,8 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(request.slowPeriod.count()));
     if (request.maxBytes > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+    if (request.receiveBuffer > 0)
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(request.receiveBuffer));
 
     if (curl_multi_add_handle(m_curl->multi, easy) != CURLM_OK)
         return failAtOnce(FetchFailure::NoConnection, u"the transfer could not be started"_s);

@@ -32,6 +32,11 @@ struct TransferRequest
     qint64 slowBytes = 1;
     std::chrono::seconds slowPeriod{30};
     qint64 maxBytes = 0; // the largest body taken; 0: no cap
+    // Where the body goes instead of memory; it must outlive the transfer.
+    BodySink* sink = nullptr;
+    // How much one read from the connection may bring; 0: curl's own 16 KiB.
+    // A large file comes faster in larger reads: fewer turns of the loop.
+    qint64 receiveBuffer = 0;
 };
 
 // The program's one HTTP client: libcurl, driven from the Qt event loop (a

@@ -146,6 +146,7 @@ inline const QString OnlyPartOfTheFile = QStringLiteral("服务器只返回了�
 inline const QString ServerAnsweredWithReason = QStringLiteral("服务器返回 %1 (%2)");
 inline const QString NoFileSent = QStringLiteral("服务器返回 %1，没有发送文件");
 inline const QString EncodedFile = QStringLiteral("服务器发送了编码过的内容 (%1)，无法保存");
+inline const QString WebPageNotVideo = QStringLiteral("服务器返回的是网页，不是视频");
 inline const QString StalledSilent = QStringLiteral("传输停滞: 连续 %1 秒没有收到数据");
 inline const QString StalledSlow = QStringLiteral("传输停滞: %1 秒内收到的数据不到 %2");
 inline const QString ConnectionCut = QStringLiteral("连接提前断开");

@@ -38,6 +38,8 @@ private slots:
     void completedDownloadHasTheServedBytes();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
+    void webPageIsNoVideo_data();
+    void webPageIsNoVideo();
     void cancelMidwayLeavesNothing();
     void retryAfterCut_data();
     void retryAfterCut();
@@ -97,6 +99,9 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     m_canned.on("/stall", {videoHead("200 OK", 1000) + QByteArray(100, 'v'), 0, false, true});
     m_canned.on("/short", {videoHead("200 OK", 1000) + QByteArray(900, 'v')});
     m_canned.on("/to-file", {"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"});
+    // A part nobody asked for, which says the file is longer than what comes.
+    m_canned.on("/unasked-part",
+                {videoHead("206 Partial Content", 100, "Content-Range: bytes 0-99/1000\r\n") + QByteArray(100, 'v')});
 
     QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s << false;
     QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
@@ -107,6 +112,53 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
     QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
     QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"无法下载的地址"_s << false;
+    QTest::newRow("unasked 206 short of its total")
+        << m_canned.url("/unasked-part") << u"连接提前断开: 收到 100 / 1000 字节"_s << true;
+}
+
+void TestDownloadJob::webPageIsNoVideo_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("saved");
+
+    const QByteArray page = "<!DOCTYPE html>\n<html><head><title>登录</title></head><body>请先登录</body></html>\n";
+    QTest::newRow("web page") << QByteArray("text/html; charset=utf-8") << page << false;
+    QTest::newRow("web page after a BOM and blanks")
+        << QByteArray("Text/HTML") << QByteArray("\xEF\xBB\xBF \r\n\t<HTML lang=zh>" + QByteArray(2000, ' ')) << false;
+    QTest::newRow("html in one byte") << QByteArray("text/html") << QByteArray("<") << true;
+    // Only both together: a video served under the wrong type still comes.
+    QTest::newRow("video served as text/html") << QByteArray("text/html") << m_video << true;
+    QTest::newRow("page served as octet-stream") << QByteArray("application/octet-stream") << page << true;
+    QTest::newRow("other text as text/html") << QByteArray("text/html") << QByteArray("<htm? not a page") << true;
+}
+
+// A page in place of the video (a login, an error page sent as 200) is no
+// video: it is refused, and nothing of it is kept.
+void TestDownloadJob::webPageIsNoVideo()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, saved);
+    // Sent in small pieces, so the first write holds less than the page's opening.
+    CannedServer::Answer answer{"HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: "
+                                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body};
+    answer.trickleBytes = body.size() > 100 ? 4096 : 1;
+    answer.trickleMs = 5;
+    m_canned.on("/typed", answer);
+
+    DownloadJob job(&m_transport, m_canned.url("/typed"), target());
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    if (saved) {
+        QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+        QVERIFY(readFile(target()) == body);
+    } else {
+        QCOMPARE(job.state(), State::Failed);
+        QCOMPARE(job.errorString(), u"服务器返回的是网页，不是视频"_s);
+        QVERIFY(!QFile::exists(target()));
+        QVERIFY(!QFile::exists(job.partPath()));
+    }
 }
 
 void TestDownloadJob::failuresLeaveNoFile()
@@ -190,6 +242,10 @@ void TestDownloadJob::retryAfterCut_data()
         << etag << rest(grown, etag) << whole(grown, etag) << QByteArray("\"v1\"") << grown;
     QTest::newRow("206 with an unknown total")
         << etag << rest(grown, etag, "*") << whole(grown, etag) << QByteArray("\"v1\"") << grown;
+    QTest::newRow("206 without its validator: starts over")
+        << etag << rest(changed, {}) << whole(changed, {}) << QByteArray("\"v1\"") << changed;
+    QTest::newRow("206 without its date: starts over")
+        << date << rest(changed, etag) << whole(changed, {}) << QByteArray("Sat, 01 Jun 2013 08:00:00 GMT") << changed;
     QTest::newRow("no validator: starts over")
         << QByteArray() << rest(changed, {}) << whole(changed, {}) << QByteArray() << changed;
     QTest::newRow("weak ETag only: starts over")

@@ -37,6 +37,13 @@ enum class Fault {
     LongReason, // a 404 whose reason phrase is 20,000 characters
     HugeReason, // one past what a header line may hold
     CutMidChunk,
+    TransferGzipChunked, // "Transfer-Encoding: gzip, chunked"
+    TransferGzipAtClose, // "Transfer-Encoding: gzip", the body ending with the connection
+    RepeatedEncoding, // "Content-Encoding: gzip" and then "Content-Encoding: identity"
+    PartialEncoded, // a 206 of the whole, gzipped
+    ShortGzip, // a gzip stream that stops at 85 %, its length saying so
+    EmptyOk, // a 200 with "Content-Length: 0"
+    HugeLength, // a Content-Length past what a file offset holds
 };
 
 // What becomes of the payload at each door.
@@ -84,6 +91,35 @@ QByteArray rawReply(Fault fault, const QByteArray& payload, const QByteArray& ty
     }
     case Fault::CutMidChunk:
         return chunkedHead(type) + QByteArray::number(payload.size(), 16) + "\r\n" + payload.left(payload.size() / 2);
+    case Fault::TransferGzipChunked:
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type
+            + "\r\nTransfer-Encoding: gzip, chunked\r\nConnection: close\r\n\r\n"
+            + CannedServer::chunked(CannedServer::gzipped(payload));
+    case Fault::TransferGzipAtClose:
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nTransfer-Encoding: gzip\r\nConnection: close\r\n\r\n"
+            + CannedServer::gzipped(payload);
+    case Fault::RepeatedEncoding:
+    case Fault::PartialEncoded:
+    case Fault::ShortGzip: {
+        QByteArray body = CannedServer::gzipped(payload);
+        if (fault == Fault::ShortGzip)
+            body.truncate(body.size() * 85 / 100);
+        const QByteArray size = QByteArray::number(body.size());
+        const QByteArray status = fault == Fault::PartialEncoded ? "206 Partial Content" : "200 OK";
+        const QByteArray codings = fault == Fault::RepeatedEncoding
+            ? "Content-Encoding: gzip\r\nContent-Encoding: identity\r\n"
+            : "Content-Encoding: gzip\r\n";
+        const QByteArray range = fault == Fault::PartialEncoded
+            ? "Content-Range: bytes 0-" + QByteArray::number(body.size() - 1) + '/' + size + "\r\n"
+            : QByteArray();
+        return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\n" + codings + range
+            + "Content-Length: " + size + "\r\nConnection: close\r\n\r\n" + body;
+    }
+    case Fault::EmptyOk:
+        return CannedServer::head(200, 0, type);
+    case Fault::HugeLength:
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type
+            + "\r\nContent-Length: 9999999999999999999\r\nConnection: close\r\n\r\n" + payload;
     }
     return {};
 }
@@ -106,6 +142,20 @@ void addFaultRows()
     QTest::newRow("reason past a header line's cap") << Fault::HugeReason << Outcome{bad, false, false, false, bad};
     QTest::newRow("cut mid-chunk") << Fault::CutMidChunk
                                    << Outcome{u"页面不完整"_s, false, false, false, u"连接提前断开"_s};
+    // Curl would hand these bodies on still gzipped.
+    QTest::newRow("gzip as a transfer coding, chunked") << Fault::TransferGzipChunked
+                                                        << Outcome{bad, false, false, false, bad};
+    QTest::newRow("gzip as a transfer coding, to the close") << Fault::TransferGzipAtClose
+                                                             << Outcome{bad, false, false, false, bad};
+    // Two lines of one header are one list: gzip, identity is gzip. A page
+    // undoes it; a download, which asked for the file as it is, is refused.
+    const QString encoded = u"编码"_s;
+    QTest::newRow("content coding on two lines") << Fault::RepeatedEncoding << Outcome{{}, true, true, true, encoded};
+    QTest::newRow("206, gzipped") << Fault::PartialEncoded << Outcome{{}, true, true, true, encoded};
+    QTest::newRow("gzip stream stops early") << Fault::ShortGzip
+                                             << Outcome{u"页面不完整"_s, false, false, false, encoded};
+    QTest::newRow("empty 200") << Fault::EmptyOk << Outcome{u"页面中没有视频"_s, false, false, false, u"没有发送"_s};
+    QTest::newRow("19-digit length") << Fault::HugeLength << Outcome{bad, false, false, false, bad};
 }
 
 } // namespace
@@ -271,7 +321,7 @@ void TestRawReplies::commandLine()
     QCOMPARE(pageRun.lines.size(), 1);
     const QJsonObject pageLine = pageRun.lines.constFirst();
     // An empty page came whole: it was fetched, and named no video.
-    const bool fetched = outcome.pageRead || fault == Fault::NoContent;
+    const bool fetched = outcome.pageRead || fault == Fault::NoContent || fault == Fault::EmptyOk;
     QCOMPARE(pageLine[u"fetched"_s].toBool(), fetched);
     QCOMPARE(pageLine[u"status_line"_s].toString(),
              outcome.pageFailure.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + outcome.pageFailure);

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <zlib.h>
 
 namespace {
 
@@ -160,6 +161,26 @@ QByteArray CannedServer::deflated(int status, const QByteArray& plain, const QBy
     QByteArray raw = head(status, body.size(), contentType);
     raw.insert(raw.indexOf("Connection:"), "Content-Encoding: deflate\r\n");
     return raw + body;
+}
+
+QByteArray CannedServer::gzipped(const QByteArray& plain)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(plain.size()))) + 32, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    z.avail_in = uInt(plain.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray CannedServer::chunked(const QByteArray& body)
+{
+    return QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
 }
 
 void CannedServer::serve(QTcpSocket* socket)

@@ -57,6 +57,10 @@ public:
     static QByteArray redirect(const QByteArray& location);
     // A response whose body is `plain` sent deflated ("Content-Encoding: deflate").
     static QByteArray deflated(int status, const QByteArray& plain, const QByteArray& contentType = "text/html");
+    // `plain` as a gzip stream, the way a server compresses a body.
+    static QByteArray gzipped(const QByteArray& plain);
+    // `body` as one chunk and the last, for "Transfer-Encoding: chunked".
+    static QByteArray chunked(const QByteArray& body);
 
 private:
     void serve(class QTcpSocket* socket);
