@@ -1,6 +1,7 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
 #include "config/Config.h"
+#include "files/Interruptions.h"
 #include "platform/RuntimeFolder.h"
 #include "window/ProgramServices.h"
 
@@ -94,6 +95,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(u"Pellucor"_s);
     QApplication::setOrganizationName(u"Velmora"_s);
     QApplication::setDesktopFileName(u"com.velmora.Pellucor"_s);
+    // A logout or a kill during a download ends the program as leaving it
+    // does: the downloads end and their part files go.
+    Interruptions interruptions(u"pellucor"_s);
 
     QTranslator qtTranslations;
     installQtTranslations(qtTranslations);

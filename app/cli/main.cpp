@@ -5,20 +5,21 @@
 #include "cli/CliDownload.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
-#include "cli/Interruptions.h"
 #include "cli/PageFile.h"
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
+#include "files/Interruptions.h"
 #include "net/Transport.h"
 
 #include <QCoreApplication>
 
+using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    Interruptions interruptions;
+    Interruptions interruptions(u"pellucor-extract"_s);
     const CliOptions options = parseCliOptions(QCoreApplication::arguments().mid(1));
     if (options.exitStatus)
         return *options.exitStatus;

@@ -1,4 +1,4 @@
-#include "cli/Interruptions.h"
+#include "files/Interruptions.h"
 
 #include "files/PartFile.h"
 
@@ -28,8 +28,9 @@ extern "C" void noteSignal(int signal)
 
 } // namespace
 
-Interruptions::Interruptions(QObject* parent)
+Interruptions::Interruptions(const QString& program, QObject* parent)
     : QObject(parent)
+    , m_program(program.toLocal8Bit())
 {
     // Without the pipe the signals keep their default action: the run ends
     // all the same, only its part file stays.
@@ -60,10 +61,11 @@ void Interruptions::end()
     const int removed = PartFile::removeAllOpen();
     // On a terminal the progress line is being redrawn: start a line of our own.
     std::fprintf(stderr,
-                 "%spellucor-extract: stopped by SIG%s%s\n",
+                 "%s%s: stopped by SIG%s%s\n",
                  ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "",
+                 m_program.constData(),
                  sigabbrev_np(signal) ? sigabbrev_np(signal) : "?",
-                 removed > 0 ? "; the unfinished download's part file was removed" : "");
+                 removed > 0 ? "; the unfinished downloads' part files were removed" : "");
     std::fflush(nullptr);
     std::_Exit(128 + signal);
 }

@@ -1,0 +1,113 @@
+// A logout (SIGHUP), a kill (SIGTERM) or Ctrl+C (SIGINT) while the window
+// downloads a video ends the program as leaving it does: the download ends,
+// its part file goes, and the exit status says which signal it was.
+//
+// The window runs in a child process: this test's own executable, started
+// with PELLUCOR_SIGNAL_CHILD naming the video to download.
+
+#include "files/Interruptions.h"
+#include "support/TestFiles.h"
+#include "support/WindowFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace pellucor;
+
+namespace {
+
+constexpr int Patience = 30'000;
+const char ChildVariable[] = "PELLUCOR_SIGNAL_CHILD";
+const char FolderVariable[] = "PELLUCOR_SIGNAL_FOLDER";
+
+// The child: a window that extracts a page naming the video, saves the video
+// into the folder and says "downloading" once its part file is there.
+int runWindowChild()
+{
+    Interruptions interruptions(u"pellucor"_s);
+    WindowFixture f;
+    f.services.downloads = nullptr; // the window's own
+    const QDir folder(qEnvironmentVariable(FolderVariable));
+    f.saveDialog.answer = folder.filePath(u"video.mp4"_s);
+    f.extractVideo(qEnvironmentVariable(ChildVariable));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!folder.entryList({u"*.part"_s}, QDir::Files).isEmpty()) {
+            poll.stop();
+            std::puts("downloading");
+            std::fflush(stdout);
+        }
+    });
+    poll.start(10);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class TestSignals : public QObject
+{
+    Q_OBJECT
+private slots:
+    void signalDuringADownload_data();
+    void signalDuringADownload();
+};
+
+void TestSignals::signalDuringADownload_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void TestSignals::signalDuringADownload()
+{
+    QFETCH(int, signal);
+    // A video that takes minutes to come.
+    CannedServer server;
+    CannedServer::Answer slow{videoHead("200 OK", 1'000'000, "ETag: \"s\"\r\n")};
+    slow.fillBytes = 1'000'000;
+    slow.trickleBytes = 1000;
+    slow.trickleMs = 100;
+    server.on("/slow.mp4", slow);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildVariable), server.url("/slow.mp4"));
+    environment.insert(QString::fromLatin1(FolderVariable), folder.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.readAllStandardOutput().contains("downloading")
+                                 || child.state() == QProcess::NotRunning,
+                             Patience);
+    QCOMPARE(child.state(), QProcess::Running);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+
+    ::kill(pid_t(child.processId()), signal);
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, Patience);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 128 + signal);
+    QVERIFY2(child.readAllStandardError().contains("stopped by SIG"), "the child said nothing of the signal");
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(ChildVariable))
+        return runWindowChild();
+    TestSignals test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_signals.moc"
