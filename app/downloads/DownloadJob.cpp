@@ -302,8 +302,12 @@ bool DownloadJob::openPart(qint64 from)
     return true;
 }
 
+// Ten times a second: what the buffer holds goes to the file, so the part
+// file is never far behind what came, and the news goes out.
 void DownloadJob::tellProgress()
 {
+    if (m_verdict == Verdict::Accepted && m_state == State::Running && !flush())
+        return fail(m_refusal);
     m_rate.note(m_received);
     if (m_received == m_told)
         return;

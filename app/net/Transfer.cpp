@@ -159,6 +159,8 @@ bool Transfer::onHeaderLine(QByteArrayView line)
             }
             m_declaredLength = *length;
         }
+        if (m_maxBytes > 0 && m_declaredLength > m_maxBytes)
+            return refuse(FetchFailure::TooLarge, u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
     }
     m_headers.append({name, value});
     return true;

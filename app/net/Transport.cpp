@@ -116,8 +116,8 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.overallLimit.count()));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(request.slowBytes));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(request.slowPeriod.count()));
-    if (request.maxBytes > 0)
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+    // The size cap is the transfer's own to check (curl's would take a
+    // length past what it can count for a large file, not a broken reply).
     if (request.receiveBuffer > 0)
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(request.receiveBuffer));
 

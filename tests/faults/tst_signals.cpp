@@ -86,10 +86,11 @@ void TestSignals::signalDuringADownload()
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(child.readAllStandardOutput().contains("downloading")
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("downloading")
                                  || child.state() == QProcess::NotRunning,
                              Patience);
-    QCOMPARE(child.state(), QProcess::Running);
+    QVERIFY2(child.state() == QProcess::Running, (said + child.readAllStandardError()).constData());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
 
     ::kill(pid_t(child.processId()), signal);

@@ -1,0 +1,101 @@
+#!/bin/sh
+# Downloads at the engine's limit: a large file from nginx on loopback, saved
+# by `curl -o`, by `pellucor-extract --download` (a page naming the file) and
+# by the window's download engine alone (bench_download), in alternating
+# rounds; wall time, CPU (user + sys) and peak memory of each as a process.
+#
+#     bench/download.sh BUILD_DIR [TABLE]
+#
+# Called by bench/run.sh, which builds what it needs; TABLE gets the rows in
+# run.sh's format, else they are printed. SIZE_MB (default 512) and ROUNDS
+# (default 5) set the file and the rounds.
+set -eu
+cd "$(dirname "$0")/.."
+build="$1"
+table="${2:-/dev/stdout}"
+size_mb="${SIZE_MB:-512}"
+rounds="${ROUNDS:-5}"
+
+scripts/install-deps.sh nginx-light curl time >/dev/null
+work=$(mktemp -d)
+nginx_pid=""
+cleanup() {
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+    [ -n "$nginx_pid" ] && wait "$nginx_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mkdir -p "$work/www" "$work/out" "$work/nginx"
+head -c "$((size_mb * 1024 * 1024))" /dev/urandom >"$work/www/big.mp4"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+    access_log off;
+    sendfile on;
+    types { video/mp4 mp4; }
+    client_body_temp_path $work/nginx;
+    proxy_temp_path $work/nginx;
+    fastcgi_temp_path $work/nginx;
+    uwsgi_temp_path $work/nginx;
+    scgi_temp_path $work/nginx;
+    server { listen 127.0.0.1:$port; root $work/www; }
+}
+CONF
+nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+url="http://127.0.0.1:$port/big.mp4"
+for _ in $(seq 50); do
+    curl -sfI "$url" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+# The page pellucor-extract reads in place of a fetched one: it names the file.
+printf '<div id="qqzone_web">\r\n<span>bench: download </span>\r\n<img src="">\r\n</div>\r\n<p style="white-space:nowrap;"> 2013-06-01 </p>\r\n<video poster="" src="%s"></video>\r\n' \
+    "$url" >"$work/page.html"
+
+extract="$build/app/cli/pellucor-extract"
+engine="$build/bench/bench_download"
+# measure NAME COMMAND...: wall, CPU and peak RSS (KiB) of one run into NAME.times.
+measure() {
+    name="$1"
+    shift
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    /usr/bin/time -f "%e %U %S %M" -o "$work/one.time" "$@" >/dev/null 2>"$work/$name.err" ||
+        { echo "bench/download.sh: $name failed:" >&2; cat "$work/$name.err" >&2; exit 1; }
+    cat "$work/one.time" >>"$work/$name.times"
+}
+echo "--- downloads: a ${size_mb} MiB file from nginx, $rounds alternating rounds" >&2
+for _ in $(seq "$rounds"); do
+    measure curl curl -s -o "$work/out/c.mp4" "$url"
+    measure extract "$extract" --download "$work/out" --page "$work/page.html"
+    measure engine "$engine" "$url" "$work/out/e.mp4"
+done
+cmp -s "$work/www/big.mp4" "$work/out/e.mp4" || { echo "bench/download.sh: the engine's copy differs" >&2; exit 1; }
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+wall() { awk '{ print $1 }' "$work/$1.times" | median; }
+cpu() { awk '{ print $2 + $3 }' "$work/$1.times" | median; }
+rss_mb() { awk '{ print $4 / 1024 }' "$work/$1.times" | median; }
+row() {
+    awk -v item="$1" -v ours="$2" -v base="$3" -v unit="$4" -v goal="$5" 'BEGIN {
+        op = substr(goal, 1, 2); limit = substr(goal, 3) + 0
+        if (ours <= 0 || base <= 0) { printf "%-44s %12s %12s %9s %7s  %s\n", item, "-", "-", "-", goal, "no figure"; exit }
+        ratio = ours / base; ok = ratio <= limit
+        result = goal == "-" ? "" : ok ? "met" : "FAILED"
+        printf "%-44s %10.2f%-2s %10.2f%-2s %8.2fx %7s  %s\n", item, ours, unit, base, unit, ratio, goal, result
+    }' >>"$table"
+}
+row "h. --download ${size_mb} MiB, wall, vs curl -o" "$(wall extract)" "$(wall curl)" s "<=1.1"
+row "h. --download ${size_mb} MiB, CPU, vs curl -o" "$(cpu extract)" "$(cpu curl)" s "<=1.3"
+row "h. download engine, wall, vs curl -o" "$(wall engine)" "$(wall curl)" s "<=1.1"
+row "h. download engine, CPU, vs curl -o" "$(cpu engine)" "$(cpu curl)" s "<=1.3"
+row "h. --download peak RSS vs 64 MB" "$(rss_mb extract)" 64 MB "<=1.0"
+row "h. download engine peak RSS vs curl -o" "$(rss_mb engine)" "$(rss_mb curl)" MB "-"
