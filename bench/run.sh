@@ -20,7 +20,7 @@ jobs=2 # the build machines are shared
 started=$(date +%s)
 
 # --- tools -------------------------------------------------------------------
-scripts/install-deps.sh g++ libbenchmark-dev libjpeg62-turbo-dev hyperfine time curl ffmpeg python3
+scripts/install-deps.sh g++ libbenchmark-dev libjpeg62-turbo-dev hyperfine time curl ffmpeg python3 nginx-light
 have_ytdlp=no
 command -v yt-dlp >/dev/null 2>&1 && have_ytdlp=yes
 
@@ -76,7 +76,7 @@ echo "stand-in site: $site"
 cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_BENCH=ON -DPELLUCOR_BUILD_TESTS=OFF \
     -DPELLUCOR_SITE_HOST="$host" >/dev/null
 cmake --build "$build" -j"$jobs" --target bench_parse bench_pictures pellucor-extract bench_extract_floor \
-    bench_window bench_minimal_window bench_files
+    bench_window bench_minimal_window bench_files bench_download
 
 extract="$build/app/cli/pellucor-extract"
 pictures="$build/bench/bench_pictures"
@@ -300,6 +300,10 @@ fine g "ffmpeg -v error -nostdin -i $video -frames:v 1 -f null -"
 row "g. icon to first frame, rested 1 s, vs ffmpeg" "$(median_of g_rest.inside)" "$(ms g 1)" ms "<=0.3"
 row "g. icon to first frame, at once, vs ffmpeg" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.0"
 row "g. bare QMediaPlayer to first frame vs ffmpeg" "$(median_of g_min.inside)" "$(ms g 1)" ms "-"
+
+# h. A large file downloaded from nginx, beside curl -o (bench/download.sh).
+echo "--- h. downloads vs curl -o"
+bench/download.sh "$build" "$table"
 
 # --- report ----------------------------------------------------------------------
 finished=$(date +%s)
