@@ -27,6 +27,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# nginx's worker may run as another user: it must read the file.
+chmod 755 "$work"
 mkdir -p "$work/www" "$work/out" "$work/nginx"
 head -c "$((size_mb * 1024 * 1024))" /dev/urandom >"$work/www/big.mp4"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
