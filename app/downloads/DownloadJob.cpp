@@ -32,7 +32,8 @@ std::optional<bool> beginsHtml(QByteArrayView head, bool atEnd)
 {
     if (head.startsWith("\xEF\xBB\xBF"))
         head = head.sliced(3);
-    while (!head.isEmpty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
+    while (!head.isEmpty()
+           && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
         head = head.sliced(1);
     for (const QByteArrayView opening : {QByteArrayView("<!doctype html"), QByteArrayView("<html")}) {
         const qsizetype n = std::min(head.size(), opening.size());

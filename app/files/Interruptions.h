@@ -9,9 +9,10 @@ namespace pellucor {
 // session) as those signals end a program, with status 128 + the signal,
 // having first removed the part files of the downloads not yet complete, as
 // leaving the window by its own means does: nothing is left behind for a later
-// run to step around. One for the whole program, made once its event loop can run. The signal handler only notes the signal on a pipe; the event
-// loop, which runs whenever the program waits, does the rest. A signal that was
-// ignored when the program started (nohup) stays ignored.
+// run to step around. The signal handler only notes the signal on a pipe; the
+// event loop, which runs whenever the program waits, does the rest. A signal
+// that was ignored when the program started (nohup) stays ignored. One for the
+// whole program, made once its event loop can run.
 class Interruptions : public QObject
 {
     Q_OBJECT

@@ -160,7 +160,8 @@ bool Transfer::onHeaderLine(QByteArrayView line)
             m_declaredLength = *length;
         }
         if (m_maxBytes > 0 && m_declaredLength > m_maxBytes)
-            return refuse(FetchFailure::TooLarge, u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
+            return refuse(FetchFailure::TooLarge,
+                          u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
     }
     m_headers.append({name, value});
     return true;
@@ -177,9 +178,11 @@ bool Transfer::checkCodings()
         return true;
     m_codingsChecked = true;
     const QByteArray transferCoding = header("transfer-encoding");
-    if (const QList<QByteArray> items = headerItems(transferCoding); !items.isEmpty() && items != QList{QByteArray("chunked")}) {
-        return refuse(FetchFailure::BadResponse,
-                      u"the reply's transfer coding is \"%1\", not chunked"_s.arg(QString::fromLatin1(transferCoding.left(40))));
+    if (const QList<QByteArray> items = headerItems(transferCoding);
+        !items.isEmpty() && items != QList{QByteArray("chunked")}) {
+        return refuse(
+            FetchFailure::BadResponse,
+            u"the reply's transfer coding is \"%1\", not chunked"_s.arg(QString::fromLatin1(transferCoding.left(40))));
     }
     if (!m_decodeContent)
         return true;
@@ -193,7 +196,8 @@ bool Transfer::checkCodings()
         m_decoder = std::make_unique<BodyDecoder>(BodyDecoder::Coding::Deflate);
     else
         return refuse(FetchFailure::BadResponse,
-                      u"the reply's content coding \"%1\" is not one asked for"_s.arg(QString::fromLatin1(codings.join(", ").left(40))));
+                      u"the reply's content coding \"%1\" is not one asked for"_s.arg(
+                          QString::fromLatin1(codings.join(", ").left(40))));
     return true;
 }
 

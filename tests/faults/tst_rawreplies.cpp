@@ -112,8 +112,8 @@ QByteArray rawReply(Fault fault, const QByteArray& payload, const QByteArray& ty
         const QByteArray range = fault == Fault::PartialEncoded
             ? "Content-Range: bytes 0-" + QByteArray::number(body.size() - 1) + '/' + size + "\r\n"
             : QByteArray();
-        return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\n" + codings + range
-            + "Content-Length: " + size + "\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\n" + codings + range + "Content-Length: " + size
+            + "\r\nConnection: close\r\n\r\n" + body;
     }
     case Fault::EmptyOk:
         return CannedServer::head(200, 0, type);
@@ -143,17 +143,17 @@ void addFaultRows()
     QTest::newRow("cut mid-chunk") << Fault::CutMidChunk
                                    << Outcome{u"页面不完整"_s, false, false, false, u"连接提前断开"_s};
     // Curl would hand these bodies on still gzipped.
-    QTest::newRow("gzip as a transfer coding, chunked") << Fault::TransferGzipChunked
-                                                        << Outcome{bad, false, false, false, bad};
-    QTest::newRow("gzip as a transfer coding, to the close") << Fault::TransferGzipAtClose
-                                                             << Outcome{bad, false, false, false, bad};
+    QTest::newRow("gzip as a transfer coding, chunked")
+        << Fault::TransferGzipChunked << Outcome{bad, false, false, false, bad};
+    QTest::newRow("gzip as a transfer coding, to the close")
+        << Fault::TransferGzipAtClose << Outcome{bad, false, false, false, bad};
     // Two lines of one header are one list: gzip, identity is gzip. A page
     // undoes it; a download, which asked for the file as it is, is refused.
     const QString encoded = u"编码"_s;
     QTest::newRow("content coding on two lines") << Fault::RepeatedEncoding << Outcome{{}, true, true, true, encoded};
     QTest::newRow("206, gzipped") << Fault::PartialEncoded << Outcome{{}, true, true, true, encoded};
-    QTest::newRow("gzip stream stops early") << Fault::ShortGzip
-                                             << Outcome{u"页面不完整"_s, false, false, false, encoded};
+    QTest::newRow("gzip stream stops early")
+        << Fault::ShortGzip << Outcome{u"页面不完整"_s, false, false, false, encoded};
     QTest::newRow("empty 200") << Fault::EmptyOk << Outcome{u"页面中没有视频"_s, false, false, false, u"没有发送"_s};
     QTest::newRow("19-digit length") << Fault::HugeLength << Outcome{bad, false, false, false, bad};
 }
