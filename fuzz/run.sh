@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang 14, libFuzzer, ASan and UBSan in
 # build-fuzz and runs each for SECONDS (default 60). Usage, from anywhere:
 #
-#     fuzz/run.sh [SECONDS] [TARGET...]     (TARGET: parsebody address decode; default all)
+#     fuzz/run.sh [SECONDS] [TARGET...]     (TARGET: parsebody address decode codings; default all)
 #
 # Each target first replays its past findings (fuzz/regressions/TARGET/), then
 # fuzzes from the seeds in fuzz/corpus/TARGET/ and the corpus it grew before
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets="${*:-parsebody address decode}"
+targets="${*:-parsebody address decode codings}"
 build="${BUILD_DIR:-build-fuzz}"
 
 scripts/install-deps.sh clang-14 libclang-rt-14-dev
