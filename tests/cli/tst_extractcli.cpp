@@ -30,6 +30,8 @@ private slots:
     void recordCarriesAcrossPages();
     void refusedAndFailedSources();
     void addressesFromStandardInput();
+    void linkInSharedText_data();
+    void linkInSharedText();
     void inputLinesThatAreNoAddress_data();
     void inputLinesThatAreNoAddress();
     void pageWithoutItsOwnVideoExitsThree();
@@ -92,7 +94,7 @@ void TestExtractCli::refusedAndFailedSources()
 
     // Accepted by the address rule, but not an address the fetch takes. Before
     // any page, the labels show their captions.
-    run = runExtract({u"https://example.com/x"_s, u"x "_s + prefix() + u"/1"_s});
+    run = runExtract({u"https://example.com/x"_s, u"x file:///x#"_s + prefix() + u"/1"_s});
     QCOMPARE(run.exitCode, 1);
     const QJsonObject failed = run.lines.value(1);
     QCOMPARE(failed[u"fetched"_s].toBool(), false);
@@ -135,6 +137,46 @@ void TestExtractCli::addressesFromStandardInput()
     QCOMPARE(lines[1][u"fetched"_s].toBool(), true);
     QCOMPARE(lines[1][u"status_line"_s].toString(), u"视频提取失败: 服务器返回 404"_s);
     QCOMPARE(process.exitCode(), 3); // neither page names a video
+}
+
+void TestExtractCli::linkInSharedText_data()
+{
+    QTest::addColumn<QString>("text"); // LINK and OTHER: two page addresses
+    QTest::addColumn<QString>("date"); // of the page fetched
+
+    QTest::newRow("text before") << u"老王的作品 LINK"_s << u"2020-01-01"_s;
+    QTest::newRow("text after") << u"LINK 快来看"_s << u"2020-01-01"_s;
+    QTest::newRow("text around") << u"老王的作品 LINK 快来看"_s << u"2020-01-01"_s;
+    QTest::newRow("two links") << u"看 OTHER 和 LINK"_s << u"2021-02-02"_s;
+    QTest::newRow("full-width spaces") << u"作品\u3000LINK\u3000快来看"_s << u"2020-01-01"_s;
+    QTest::newRow("Chinese punctuation right after") << u"作品：LINK，复制打开"_s << u"2020-01-01"_s;
+}
+
+// What a share button copies, passed as one argument and as a line of
+// standard input: the link inside it is fetched; the line names the text.
+void TestExtractCli::linkInSharedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, date);
+    CannedServer server;
+    server.on("/ok", {CannedServer::response(200, "white-space:nowrap;\">2020-01-01<")});
+    server.on("/other", {CannedServer::response(200, "white-space:nowrap;\">2021-02-02<")});
+    text.replace(u"LINK"_s, server.url("/ok") + u"?from="_s + prefix() + u"/1"_s)
+        .replace(u"OTHER"_s, server.url("/other") + u"?from="_s + prefix() + u"/2"_s);
+
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {text, u"-"_s});
+    process.write(text.toUtf8() + "\n");
+    process.closeWriteChannel();
+    QVERIFY(finished.wait(60'000)); // the server answers on this test's event loop
+    const ExtractRun run = ExtractRun::of(process);
+    QCOMPARE(run.lines.size(), 2);
+    for (const QJsonObject& line : run.lines) {
+        QCOMPARE(line[u"source"_s].toString(), text);
+        QCOMPARE(line[u"status"_s].toInt(), 200);
+        QCOMPARE(line[u"date"_s].toString(), date);
+    }
 }
 
 // The record still carries the earlier video, as the window's does; the run
