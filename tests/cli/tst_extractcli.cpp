@@ -37,6 +37,7 @@ private slots:
     void pageWithoutItsOwnVideoExitsThree();
     void usageErrors_data();
     void usageErrors();
+    void sourcesAfterDoubleDash();
 
 private:
     QString writePage(const QString& name, const QByteArray& bytes);
@@ -100,6 +101,8 @@ void TestExtractCli::refusedAndFailedSources()
     QCOMPARE(failed[u"fetched"_s].toBool(), false);
     QVERIFY(!failed[u"error"_s].toString().isEmpty());
     QCOMPARE(failed[u"status_line"_s].toString(), u"视频提取失败: 地址无效"_s);
+    QCOMPARE(failed[u"own_video"_s], QJsonValue(false));
+    QVERIFY(!run.lines.value(0).contains(u"own_video"_s)); // refused: nothing to say
     QCOMPARE(failed[u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
 
     run = runExtract({u"--page"_s, m_dir.filePath(u"missing"_s)});
@@ -193,6 +196,12 @@ void TestExtractCli::pageWithoutItsOwnVideoExitsThree()
     QCOMPARE(run.lines[1][u"status_line"_s].toString(), u"视频提取失败: 页面中没有视频"_s);
     QCOMPARE(run.lines[1][u"video"_s].toString(), u"/v.mp4"_s);
     QCOMPARE(run.lines[1][u"record"_s].toArray().at(12).toString(), u"/v.mp4"_s);
+    // Which of the two "video" fields is the page's own.
+    QCOMPARE(run.lines[0][u"own_video"_s], QJsonValue(true));
+    QCOMPARE(run.lines[1][u"own_video"_s], QJsonValue(false));
+    // The keys keep the order of their names.
+    const QByteArray& raw = run.rawLines[1];
+    QVERIFY2(raw.indexOf("\"labels\"") < raw.indexOf("\"own_video\":false,\"poster\""), raw.constData());
 
     // A page without a video ranks below a refused address and a failed fetch.
     run = runExtract({u"--page"_s, none, u"https://example.com/x"_s});
@@ -212,6 +221,10 @@ void TestExtractCli::inputLinesThatAreNoAddress_data()
     QTest::newRow("a NUL byte after the address") << "\n"_ba
                                                   << "ADDR\0x"_ba
                                                   << "line 3 holds a NUL byte"_ba;
+    // Whole before the streaming check sees the buffer pass the cap: only
+    // the line's own length says it is too long.
+    QTest::newRow("a line one byte over the cap") << "http://" + QByteArray(65537 - 7, 'a') + "\n"
+                                                  << QByteArray() << "line 1 is longer than 65536 bytes"_ba;
     QTest::newRow("a line of a megabyte") << "http://" + QByteArray(1 << 20, 'a') + "\n"
                                           << QByteArray() << "line 1 is longer than 65536 bytes"_ba;
     QTest::newRow("a line without end") << QByteArray() << "\n" + QByteArray(8 << 20, 'a')
@@ -253,18 +266,46 @@ void TestExtractCli::inputLinesThatAreNoAddress()
 void TestExtractCli::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("nothing") << QStringList();
-    QTest::newRow("page without file") << QStringList{u"--page"_s};
-    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s};
+    QTest::addColumn<QByteArray>("said"); // after "pellucor-extract: "
+    const QString page = prefix() + u"/1"_s;
+    QTest::newRow("nothing") << QStringList() << "no source given"_ba;
+    QTest::newRow("page without file") << QStringList{u"--page"_s} << "--page needs a file"_ba;
+    QTest::newRow("unknown long option") << QStringList{u"--frobnicate"_s, page} << "unknown option '--frobnicate'"_ba;
+    QTest::newRow("unknown short option") << QStringList{page, u"-q"_s} << "unknown option '-q'"_ba;
+    QTest::newRow("-o is no --output") << QStringList{u"-o"_s, u"x"_s, page} << "unknown option '-o'"_ba;
+    QTest::newRow("unknown option with a value") << QStringList{u"--bogus=1"_s, page} << "unknown option '--bogus'"_ba;
+    QTest::newRow("value to a flag") << QStringList{u"--quiet=yes"_s, page} << "option '--quiet' takes no value"_ba;
+    QTest::newRow("unknown field") << QStringList{u"--download"_s, u"d"_s, u"--output"_s, u"{title}.{ext}"_s, page}
+                                   << "unknown field '{title}' in --output"_ba;
+    QTest::newRow("folder in the template") << QStringList{u"--download=d"_s, u"--output=a/{id}"_s, page}
+                                            << "--output names a file inside the --download folder"_ba;
+    QTest::newRow("template without download")
+        << QStringList{u"--output"_s, u"{id}.{ext}"_s, page} << "--output and --no-overwrite go with --download"_ba;
+    QTest::newRow("no-overwrite without download")
+        << QStringList{u"--no-overwrite"_s, page} << "--output and --no-overwrite go with --download"_ba;
 }
 
+// Told on stderr, by name, before anything is fetched.
 void TestExtractCli::usageErrors()
 {
     QFETCH(QStringList, args);
+    QFETCH(QByteArray, said);
     const ExtractRun run = runExtract(args);
     QCOMPARE(run.exitCode, 64);
+    QVERIFY2(run.err.startsWith("pellucor-extract: " + said), run.err.constData());
     QVERIFY(run.err.contains("usage:"));
     QVERIFY(run.lines.isEmpty());
+}
+
+// After "--" a word beginning with "-" is a source: here an address the rule refuses.
+void TestExtractCli::sourcesAfterDoubleDash()
+{
+    const ExtractRun run = runExtract({u"--"_s, u"-q"_s, u"--record"_s});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.lines.size(), 2);
+    QCOMPARE(run.lines[0][u"source"_s].toString(), u"-q"_s);
+    QCOMPARE(run.lines[1][u"source"_s].toString(), u"--record"_s);
+    QCOMPARE(run.lines[1][u"refused"_s].toString(), u"请在网之前加入http://"_s);
 }
 
 QTEST_GUILESS_MAIN(TestExtractCli)
