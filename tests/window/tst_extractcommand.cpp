@@ -64,6 +64,7 @@ private slots:
     void workedExample();
     void linkInSharedTextIsFetched_data();
     void linkInSharedTextIsFetched();
+    void installedProgramKeepsTheAvatarInTheDataFolder();
     void statusDuringTheFetch();
     void refusedAddressChangesNothing();
     void failedOrEmptyFetchKeepsThePreviousPage_data();
@@ -198,6 +199,20 @@ void TestExtractCommand::linkInSharedTextIsFetched()
     QCOMPARE(f.status(), u"视频提取完毕.."_s);
     QCOMPARE(f.label(u"Label1"_s)->text(), author);
     QCOMPARE(f.addressBox()->text(), pasted);
+}
+
+// Nothing is written into an installed program's folder, even where it may
+// (a root run): a package's purge would leave it behind.
+void TestExtractCommand::installedProgramKeepsTheAvatarInTheDataFolder()
+{
+    WindowFixture f(siteHost(*m_site));
+    f.services.avatarFolder = f.services.dataFolder;
+    f.unlocked();
+    f.extract(f.pageAddress(u"1"_s));
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+    QVERIFY(QFile::exists(f.services.dataFolder + u"/face"_s));
+    QVERIFY(!QFile::exists(f.folder.filePath(u"face"_s)));
+    QVERIFY(!f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
 }
 
 void TestExtractCommand::statusDuringTheFetch()
