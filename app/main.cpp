@@ -32,15 +32,21 @@ The window needs a display (DISPLAY or WAYLAND_DISPLAY). Without one, run it
 under a virtual display: xvfb-run -a pellucor
 
 Options:
-  --help       show this help and exit
+  --help, -h   show this help and exit
   --version    show the version and exit
+Any other argument is a usage error (exit status 64), Qt's own options
+(-platform, -style...) included: set QT_QPA_PLATFORM or QT_STYLE_OVERRIDE
+instead.
 
 Files:
-  face         the last avatar shown, beside the program, or in
-               ~/.local/share/Velmora/Pellucor/ when that folder is read-only
+  face         the last avatar shown: in ~/.local/share/Velmora/Pellucor/
+               for a program installed under /usr or /opt; else beside the
+               program, or there when the program's folder is read-only
   skinh.she    the window's skin, beside the program
   ~/.config/Velmora/Pellucor.conf
-               the one setting kept: the folder a video was last saved into
+               the settings kept: the folder a video was last saved into, and
+               the save dialog's state (which Qt would keep in
+               ~/.config/QtProject.conf)
 
 See also: pellucor-extract(1), the same extraction from the command line.
 )help";
@@ -72,7 +78,7 @@ bool hasDisplay()
 int main(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(Help, stdout);
             return 0;
         }
@@ -80,6 +86,14 @@ int main(int argc, char* argv[])
             std::puts("pellucor " PELLUCOR_VERSION);
             return 0;
         }
+    }
+    // The window takes no arguments: a mistyped option opens no window.
+    if (argc > 1) {
+        std::fprintf(stderr,
+                     "pellucor: %s '%s'\nusage: pellucor [--help | --version]\n",
+                     argv[1][0] == '-' ? "unknown option" : "unexpected argument",
+                     argv[1]);
+        return 64;
     }
     if (!hasDisplay()) {
         std::fputs("pellucor: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

@@ -1,7 +1,7 @@
-// fuzz_address: the page address rule on any text, and the address as a
-// browser reads it. Input with a line break gives the prefix on its first line
-// and the text after it; otherwise the text is checked against the program's
-// own prefix.
+// fuzz_address: the page address rule on any text, the address as a browser
+// reads it, and the link inside it. Input with a line break gives the prefix
+// on its first line and the text after it; otherwise the text is checked
+// against the program's own prefix.
 
 #include "extract/PageAddress.h"
 
@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -51,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(read.isEmpty() || (read.front().unicode() > 0x20 && read.back().unicode() > 0x20));
     require(!read.contains(u'\t') && !read.contains(u'\n') && !read.contains(u'\r'));
     require(browserAddressText(read) == read);
+    // The link in an accepted text holds the prefix: cut out of the text
+    // around it, with no blank or full-width space, or the whole text as a
+    // browser reads it.
+    const QString link = pageAddressText(text, prefix);
+    if (verdict && pageAddressText(prefix, prefix) == prefix) {
+        require(link.contains(prefix));
+        const bool cut = text.contains(link)
+            && std::none_of(link.begin(), link.end(), [](QChar c) { return c.unicode() <= 0x20 || c == u'\u3000'; });
+        require(cut || link == read);
+    }
     // What 访问 launches is a web address with a host.
     const QUrl page = webPageUrl(text);
     require(page.isEmpty() || ((page.scheme() == u"http"_s || page.scheme() == u"https"_s) && !page.host().isEmpty()));

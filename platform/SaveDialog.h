@@ -18,7 +18,8 @@ public:
         = 0;
 };
 
-// Qt's save dialog.
+// Qt's save dialog, its state (the folders visited, its view) kept in the
+// program's own settings file, under "FileDialog".
 class QtSaveDialog : public SaveDialog
 {
 public:

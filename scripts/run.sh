@@ -9,8 +9,9 @@
 # pellucor-extract on the six sample pages, then opens the window.
 #
 # With --headless, or when there is no display, the window opens on a virtual
-# display instead: a screenshot of it goes to build-local/window.png, and it runs
-# until Ctrl+C, which stops the window, the display and the site.
+# display instead (xvfb-run: the first free one from :99 up, or :$DISPLAY_NUM
+# when that is set): a screenshot of it goes to build-local/window.png, and it
+# runs until Ctrl+C, which stops the window, the display and the site.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -54,7 +55,7 @@ echo "--- pellucor-extract on the sample pages"
 "$build/app/cli/pellucor-extract" "$site/i/photo/1" "$site/i/photo/2" "$site/i/photo/3" \
     "$site/i/photo/4" "$site/i/photo/5" "$site/i/photo/6" || true
 
-echo "--- the window: paste $site/i/photo/1 (or 2 to 6) and press 提取"
+echo "--- the window: paste $site/i/photo/1 (or 2 to 7, see README.md) and press 提取"
 if [ "$headless" = no ]; then
     "$build/app/pellucor"
     exit 0
@@ -64,7 +65,13 @@ fi
 # are up. In the foreground, the window takes Ctrl+C itself and is gone before
 # xvfb-run stops the display; a window started in the background would ignore
 # Ctrl+C and outlive its display, complaining of the broken X11 connection.
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+if [ -n "${DISPLAY_NUM:-}" ]; then
+    display="-n $DISPLAY_NUM"
+else
+    display=-a
+fi
+# shellcheck disable=SC2086 # $display is one or two words on purpose
+xvfb-run $display -s "-screen 0 1024x768x24" sh -c '
     window=$$
     (
         sleep 4

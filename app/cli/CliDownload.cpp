@@ -56,13 +56,14 @@ void printErr(const QString& text)
 class ProgressReport
 {
 public:
-    explicit ProgressReport(const DownloadJob& job)
+    ProgressReport(const DownloadJob& job, bool quiet)
         : m_job(job)
         , m_terminal(::isatty(::fileno(stderr)) == 1)
+        , m_quiet(quiet)
     {
         const QString name = QFileInfo(job.targetPath()).fileName();
         m_name = forTerminal(name.size() > ShownNameLength ? name.left(ShownNameLength - 1) + u"…"_s : name);
-        if (!m_terminal)
+        if (!m_terminal && !m_quiet)
             printErr(u"downloading %1 -> %2\n"_s.arg(forTerminal(job.address()), forTerminal(job.targetPath())));
         m_sinceRedraw.start();
         update(true);
@@ -70,7 +71,7 @@ public:
 
     void update(bool force = false)
     {
-        if (!m_terminal || (!force && m_sinceRedraw.elapsed() < RedrawMs))
+        if (!m_terminal || m_quiet || (!force && m_sinceRedraw.elapsed() < RedrawMs))
             return;
         m_sinceRedraw.restart();
         const qint64 received = m_job.bytesReceived();
@@ -84,25 +85,25 @@ public:
 
     void end(const Result<SavedVideo>& result)
     {
-        if (m_terminal)
+        if (m_terminal && !m_quiet)
             printErr(u"\r\x1b[K"_s);
-        if (result)
+        if (result && !m_quiet)
             printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.value().path)).arg(result.value().bytes));
-        else
+        else if (!result)
             printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.why())));
     }
 
 private:
     const DownloadJob& m_job;
     const bool m_terminal;
+    const bool m_quiet;
     QString m_name;
     QElapsedTimer m_sinceRedraw;
 };
 
 } // namespace
 
-Result<SavedVideo>
-downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint)
+Result<SavedVideo> downloadVideo(Transport& transport, const QString& address, const QString& targetPath, bool quiet)
 {
     if (!DownloadJob::isDownloadable(address)) {
         const QString why = words::NotDownloadable;
@@ -112,9 +113,9 @@ downloadVideo(Transport& transport, const QString& folder, const QString& addres
 
     // The job takes the first name that is free, with its part name, as it
     // starts; another run into the same folder takes another.
-    DownloadJob job(&transport, address, QDir(folder).filePath(proposedDownloadName(hint, address)));
+    DownloadJob job(&transport, address, targetPath);
     job.start();
-    ProgressReport report(job);
+    ProgressReport report(job, quiet);
     QEventLoop loop;
     QObject::connect(&job, &DownloadJob::progress, &loop, [&report] { report.update(); });
     QObject::connect(&job, &DownloadJob::finished, &loop, &QEventLoop::quit);
@@ -131,37 +132,54 @@ downloadVideo(Transport& transport, const QString& folder, const QString& addres
     return result;
 }
 
-VideoDownloads::VideoDownloads(Transport& transport, const QString& folder)
+VideoDownloads::VideoDownloads(Transport& transport, DownloadSettings settings)
     : m_transport(transport)
-    , m_folder(folder)
+    , m_settings(std::move(settings))
 {
 }
 
 bool VideoDownloads::prepare()
 {
-    if (m_folder.isEmpty())
+    if (m_settings.folder.isEmpty())
         return true;
     // The command is right but the file system refuses: a failure, not a usage error.
     std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(m_folder).toStdString(), error);
+    std::filesystem::create_directories(QFile::encodeName(m_settings.folder).toStdString(), error);
     if (error) {
         std::fprintf(stderr,
                      "pellucor-extract: cannot create the --download folder %s: %s\n",
-                     QFile::encodeName(m_folder).constData(),
+                     QFile::encodeName(m_settings.folder).constData(),
                      error.message().c_str());
         return false;
     }
-    m_folder = QDir(m_folder).absolutePath();
+    m_settings.folder = QDir(m_settings.folder).absolutePath();
     return true;
 }
 
-bool VideoDownloads::save(const ExtractionOutcome& outcome, QJsonObject& line)
+QString VideoDownloads::targetName(const ExtractionOutcome& outcome, const QString& pageId) const
+{
+    const QString& video = outcome.fields.video;
+    if (m_settings.nameTemplate.isEmpty())
+        return proposedDownloadName(outcome.nameHint, video);
+    return templatedDownloadName(m_settings.nameTemplate, outcome.nameHint, pageId, video);
+}
+
+bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageId, QJsonObject& line)
 {
     const QString video = outcome.fields.video;
-    if (m_folder.isEmpty() || !outcome.gaveVideo)
+    if (m_settings.folder.isEmpty() || !outcome.gaveVideo)
         return true;
     if (!m_saved.contains(video)) {
-        const Result<SavedVideo> download = downloadVideo(m_transport, m_folder, video, outcome.nameHint);
+        const QString target = QDir(m_settings.folder).filePath(targetName(outcome, pageId));
+        // Whatever holds the name (a file, a folder, a link) counts: a list
+        // run again skips what an earlier run saved.
+        if (m_settings.noOverwrite && (QFileInfo::exists(target) || QFileInfo(target).isSymLink())) {
+            if (!m_settings.quiet)
+                printErr(u"skipped %1: the file is there\n"_s.arg(forTerminal(target)));
+            line.insert(u"download"_s, QJsonObject{{u"path"_s, target}, {u"skipped"_s, true}});
+            return true;
+        }
+        const Result<SavedVideo> download = downloadVideo(m_transport, video, target, m_settings.quiet);
         if (!download) {
             line.insert(u"download_error"_s, download.why());
             return false;

@@ -18,13 +18,21 @@ struct SavedVideo
     qint64 bytes = 0;
 };
 
-// Downloads the video at `address` into `folder` under the name the window would
-// propose, numbered rather than replacing a file already there. Runs the event
-// loop until the transfer ends; reports progress on stderr.
-Result<SavedVideo>
-downloadVideo(Transport& transport, const QString& folder, const QString& address, const NameHint& hint);
+// Downloads the video at `address` to `targetPath`, numbered rather than
+// replacing a file already there. Runs the event loop until the transfer ends;
+// reports progress on stderr unless `quiet`, and a failure always.
+Result<SavedVideo> downloadVideo(Transport& transport, const QString& address, const QString& targetPath, bool quiet);
 
 struct ExtractionOutcome;
+
+// How a run of pellucor-extract saves videos.
+struct DownloadSettings
+{
+    QString folder; // empty: the run downloads nothing
+    QString nameTemplate; // empty: the name the window proposes
+    bool noOverwrite = false; // a video whose name is taken is skipped
+    bool quiet = false;
+};
 
 // The videos a run of pellucor-extract saves into its --download folder: the
 // folder is made if missing, and a video already saved in the run is not
@@ -32,18 +40,20 @@ struct ExtractionOutcome;
 class VideoDownloads
 {
 public:
-    // An empty `folder`: the run downloads nothing.
-    VideoDownloads(Transport& transport, const QString& folder);
+    VideoDownloads(Transport& transport, DownloadSettings settings);
 
     // Makes the folder; false, having said why on stderr, when it cannot be made.
     bool prepare();
     // Saves the video a fetched page named itself, and says how in the line
     // ("download" or "download_error"); false when the download failed.
-    bool save(const ExtractionOutcome& outcome, QJsonObject& line);
+    // `pageId` fills the name template's {id}.
+    bool save(const ExtractionOutcome& outcome, const QString& pageId, QJsonObject& line);
 
 private:
+    QString targetName(const ExtractionOutcome& outcome, const QString& pageId) const;
+
     Transport& m_transport;
-    QString m_folder;
+    DownloadSettings m_settings;
     QHash<QString, SavedVideo> m_saved; // by video address
 };
 

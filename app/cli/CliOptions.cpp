@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "config/Config.h"
+#include "files/DownloadName.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,10 +17,10 @@ namespace pellucor {
 
 namespace {
 
-const char Usage[] = "usage: pellucor-extract [--record] [--download DIR] SOURCE...  "
+const char Usage[] = "usage: pellucor-extract [OPTION]... [--] SOURCE...  "
                      "(SOURCE: ADDRESS | --page FILE | -; see --help)\n";
 
-const char Help[] = R"help(Usage: pellucor-extract [--record] [--download DIR] SOURCE...
+const char Help[] = R"help(Usage: pellucor-extract [OPTION]... [--] SOURCE...
 Cut video pages into their fields, as the Pellucor window does, and print one
 JSON object per page.
 
@@ -28,13 +29,18 @@ exactly as successive extractions in the window: a field whose marker is
 missing from a page keeps (or is derived from) what the previous page left.
 
 Sources:
-  ADDRESS         a video page address; it must pass the window's address
-                  check as typed, and is then fetched over HTTP as a browser
-                  reads it: without the blanks and control characters at
-                  its ends, or the tabs and line breaks within it. A page is
-                  decoded by the charset its answer names, else by the one
-                  it declares in its first 1024 bytes (<meta charset=...>,
-                  or the http-equiv form), else as UTF-8
+  ADDRESS         a video page address, or a text holding one, as a share
+                  button copies it ("作品 http://.../i/photo/3 快来看"); it
+                  must pass the window's address check as typed. What is
+                  fetched over HTTP is the link inside: the first run of the
+                  text that holds the photo page prefix and only characters
+                  an address may hold unescaped, so that white space (the
+                  full-width space too), line breaks, Chinese text and
+                  punctuation end it; a text that is one address is fetched
+                  whole, without the blanks and control characters at its
+                  ends. A page is decoded by the charset its answer names,
+                  else by the one it declares in its first 1024 bytes
+                  (<meta charset=...>, or the http-equiv form), else as UTF-8
   --page FILE     a local file of UTF-8 page text, used as the fetched page
                   without any address check; it must be an ordinary file of
                   at most 32 MiB, as a fetched page may be
@@ -65,8 +71,27 @@ Options:
                   the file. Stopped by SIGINT (Ctrl+C), SIGTERM or SIGHUP,
                   the run removes that part file before it ends: nothing is
                   resumed, and the next run saves under the name again.
-  --help          show this help and exit
+                  A failure's reason names it in the program's words; the
+                  transport's own English detail may follow in parentheses.
+  --output TEMPLATE
+                  with --download: name each file by TEMPLATE instead, a
+                  file name in DIR with the fields {date}, {author},
+                  {description} (the page's, as the window's name takes
+                  them), {id} (the page's identifier, after the photo page
+                  prefix; empty for --page) and {ext} (the video's
+                  extension, else mp4), e.g. "{id}_{author}.{ext}". The name
+                  is made safe and cut short as the window's is, and is
+                  numbered rather than replacing a file
+  --no-overwrite  with --download: a video whose file name (the window's, or
+                  TEMPLATE's) is taken in DIR already is not downloaded again:
+                  the line gets "download": {"path": P, "skipped": true}, so
+                  that a list can be run again after an interruption
+  --quiet         no progress on stderr; failures are still said there
+  --              what follows is a SOURCE, even when it begins with "-"
+  --help, -h      show this help and exit
   --version       show the version and exit
+  An option's value may also be attached: --download=DIR. Any other word
+  beginning with "-" is a usage error.
 
 Output:
   Each source prints one JSON object on its own line, in UTF-8; a lone half of
@@ -76,8 +101,14 @@ Output:
   untouched.
   Any other source: {"source": S, "fetched": true|false, "status": HTTP,
   "status_line": TEXT, "author": ..., "description": ..., "date": ...,
-  "avatar": ..., "poster": ..., "video": ..., "labels": [L1, L2, L3]}, plus
-  "error": REASON (in English) when the fetch failed.
+  "avatar": ..., "poster": ..., "video": ..., "own_video": true|false,
+  "labels": [L1, L2, L3]}, plus "error": REASON (in English) when the fetch
+  failed. The keys come in the order of their names.
+  "own_video" says whether "video" is this page's own: true only when the
+  page names a video of its own. A page that names none keeps in "video"
+  what the previous page left (the window's record does the same), so a
+  script takes "video" only where "own_video" is true:
+      pellucor-extract - < list | jq -r 'select(.own_video) | .video'
   "status" is the HTTP status of the answer (404 for a missing page, which is
   cut like any page); it is left out when no answer came, and for --page.
   "status_line" is what the window's status line reads after this source:
@@ -107,10 +138,15 @@ CliOptions ended(int status)
     return options;
 }
 
-CliOptions usageError(const char* why)
+CliOptions usageError(const QString& why)
 {
-    std::fprintf(stderr, "pellucor-extract: %s\n%s", why, Usage);
+    std::fprintf(stderr, "pellucor-extract: %s\n%s", why.toUtf8().constData(), Usage);
     return ended(ExitUsage);
+}
+
+QString quoted(const QString& option)
+{
+    return u"'"_s + option + u"'"_s;
 }
 
 } // namespace
@@ -118,36 +154,82 @@ CliOptions usageError(const char* why)
 CliOptions parseCliOptions(const QStringList& args)
 {
     CliOptions options;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == u"--help"_s || arg == u"-h"_s) {
+        if (optionsEnded || arg == u"-"_s || !arg.startsWith(u'-')) {
+            if (arg == u"-"_s && !optionsEnded)
+                options.sources.push_back({{}, CliOptions::Source::StandardInput});
+            else
+                options.sources.push_back({arg, CliOptions::Source::Address});
+            continue;
+        }
+        if (arg == u"--"_s) {
+            optionsEnded = true;
+            continue;
+        }
+        // --name=value is --name value, as getopt reads it.
+        const qsizetype equals = arg.startsWith(u"--"_s) ? arg.indexOf(u'=') : -1;
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        std::optional<QString> attached;
+        if (equals >= 0)
+            attached = arg.mid(equals + 1);
+        auto value = [&]() -> std::optional<QString> {
+            if (attached)
+                return attached;
+            if (i + 1 < args.size())
+                return args[++i];
+            return std::nullopt;
+        };
+
+        static const QStringList Flags{
+            u"--help"_s, u"-h"_s, u"--version"_s, u"--record"_s, u"--quiet"_s, u"--no-overwrite"_s};
+        if (attached && Flags.contains(name))
+            return usageError(u"option %1 takes no value"_s.arg(quoted(name)));
+        if (name == u"--help"_s || name == u"-h"_s) {
             std::fputs(Help, stdout);
             return ended(0);
         }
-        if (arg == u"--version"_s) {
+        if (name == u"--version"_s) {
             std::puts("pellucor-extract " PELLUCOR_VERSION);
             return ended(0);
         }
-        if (arg == u"--record"_s) {
+        if (name == u"--record"_s) {
             options.withRecord = true;
-        } else if (arg == u"--download"_s) {
-            if (++i == args.size() || args[i].isEmpty())
-                return usageError("--download needs a folder");
-            options.downloadFolder = args[i];
-        } else if (arg == u"--page"_s) {
-            if (++i == args.size())
-                return usageError("--page needs a file");
-            options.sources.push_back({args[i], CliOptions::Source::PageFile});
-        } else if (arg == u"-"_s) {
-            options.sources.push_back({{}, CliOptions::Source::StandardInput});
-        } else if (arg.startsWith(u"--"_s)) {
-            return usageError("unknown option");
+        } else if (name == u"--quiet"_s) {
+            options.quiet = true;
+        } else if (name == u"--no-overwrite"_s) {
+            options.noOverwrite = true;
+        } else if (name == u"--download"_s) {
+            const std::optional<QString> folder = value();
+            if (!folder || folder->isEmpty())
+                return usageError(u"--download needs a folder"_s);
+            options.downloadFolder = *folder;
+        } else if (name == u"--output"_s) {
+            const std::optional<QString> nameTemplate = value();
+            if (!nameTemplate || nameTemplate->isEmpty())
+                return usageError(u"--output needs a file name template"_s);
+            if (nameTemplate->contains(u'/'))
+                return usageError(u"--output names a file inside the --download folder, without '/'"_s);
+            const QString unknown = unknownNameField(*nameTemplate);
+            if (!unknown.isEmpty())
+                return usageError(
+                    u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
+                        quoted(unknown)));
+            options.outputTemplate = *nameTemplate;
+        } else if (name == u"--page"_s) {
+            const std::optional<QString> file = value();
+            if (!file)
+                return usageError(u"--page needs a file"_s);
+            options.sources.push_back({*file, CliOptions::Source::PageFile});
         } else {
-            options.sources.push_back({arg, CliOptions::Source::Address});
+            return usageError(u"unknown option %1"_s.arg(quoted(name)));
         }
     }
     if (options.sources.empty())
-        return usageError("no source given");
+        return usageError(u"no source given"_s);
+    if (options.downloadFolder.isEmpty() && (!options.outputTemplate.isEmpty() || options.noOverwrite))
+        return usageError(u"--output and --no-overwrite go with --download"_s);
     return options;
 }
 

@@ -24,6 +24,9 @@ struct CliOptions
 
     bool withRecord = false;
     QString downloadFolder; // empty: no downloads
+    QString outputTemplate; // the downloaded file's name; empty: the window's
+    bool noOverwrite = false; // a video whose name is taken is not downloaded
+    bool quiet = false; // no progress on stderr
     std::vector<Source> sources;
     // Set when the program is done already (--help, --version, a usage
     // error): the status it ends with.

@@ -58,6 +58,9 @@ QJsonObject outcomeLine(const QString& source, const ExtractionOutcome& outcome)
     line.insert(u"avatar"_s, f.avatar);
     line.insert(u"poster"_s, f.poster);
     line.insert(u"video"_s, f.video);
+    // "video" is the record's, which keeps an earlier page's video when this
+    // page names none: a script needs to know which it is.
+    line.insert(u"own_video"_s, outcome.gaveVideo);
     line.insert(u"labels"_s, QJsonArray{outcome.labels.author, outcome.labels.description, outcome.labels.date});
     return line;
 }

@@ -25,8 +25,10 @@ int main(int argc, char* argv[])
         return *options.exitStatus;
 
     Transport transport;
-    PageExtractor extractor(transport, photoPagePrefix(builtInSiteHost()));
-    VideoDownloads downloads(transport, options.downloadFolder);
+    const QString prefix = photoPagePrefix(builtInSiteHost());
+    PageExtractor extractor(transport, prefix);
+    VideoDownloads downloads(transport,
+                             {options.downloadFolder, options.outputTemplate, options.noOverwrite, options.quiet});
     if (!downloads.prepare())
         return ExitFailed;
 
@@ -48,7 +50,10 @@ int main(int argc, char* argv[])
         } else {
             anyFailed |= !outcome.pageCame();
             anyWithoutVideo |= outcome.pageCame() && !outcome.gaveVideo;
-            anyFailed |= !downloads.save(outcome, line);
+            const QString pageId = source.kind == CliOptions::Source::PageFile
+                ? QString()
+                : pageIdentifier(extractor.pageAddress(source.text), prefix);
+            anyFailed |= !downloads.save(outcome, pageId, line);
             if (options.withRecord)
                 addRecord(line, extractor.strData());
         }

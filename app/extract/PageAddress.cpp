@@ -4,6 +4,9 @@
 #include "net/HttpFetch.h"
 #include "words/Words.h"
 
+#include <algorithm>
+#include <string_view>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
@@ -34,6 +37,80 @@ QString browserAddressText(const QString& typed)
     QString read = typed.mid(begin, end - begin);
     read.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
     return read;
+}
+
+namespace {
+
+// Unreserved, reserved and the percent sign: everything else is escaped in an
+// address, so where it stands unescaped the address has ended.
+bool mayStandInAddress(QChar c)
+{
+    static constexpr std::string_view marks = "-._~:/?#[]@!$&'()*+,;=%";
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+        || (u < 0x80 && marks.find(char(u)) != std::string_view::npos);
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// RFC 3986: a letter, then letters, digits, "+", "-" or ".", then ":".
+bool beginsWithScheme(const QString& text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.front()))
+        return false;
+    for (const QChar c : text) {
+        if (c == u':')
+            return true;
+        if (!isAsciiLetter(c) && !c.isDigit() && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+QString pageAddressText(const QString& typed, const QString& photoPagePrefix)
+{
+    const qsizetype at = typed.indexOf(photoPagePrefix);
+    if (at < 0 || photoPagePrefix.isEmpty()
+        || !std::all_of(photoPagePrefix.begin(), photoPagePrefix.end(), mayStandInAddress))
+        return browserAddressText(typed);
+    // The first occurrence lies in the first run that holds the prefix at all.
+    qsizetype begin = at;
+    while (begin > 0 && mayStandInAddress(typed[begin - 1]))
+        --begin;
+    qsizetype end = at + photoPagePrefix.size();
+    while (end < typed.size() && mayStandInAddress(typed[end]))
+        ++end;
+    // An address begins with its scheme's letters; what comes before them
+    // ("(", ":" after Chinese text) belongs to the text around it.
+    while (begin < at && !isAsciiLetter(typed[begin]))
+        ++begin;
+    const QString link = typed.mid(begin, end - begin);
+    // A run that begins with no scheme is a piece of an address that a tab or
+    // a line break cut before its prefix: the whole text, read as a browser
+    // reads it, is that address.
+    return beginsWithScheme(link) ? link : browserAddressText(typed);
+}
+
+QString pageIdentifier(const QString& pageAddress, const QString& photoPagePrefix)
+{
+    const qsizetype at = pageAddress.indexOf(photoPagePrefix);
+    if (at < 0 || photoPagePrefix.isEmpty())
+        return {};
+    QString rest = pageAddress.mid(at + photoPagePrefix.size());
+    if (rest.startsWith(u'/'))
+        rest.remove(0, 1);
+    qsizetype end = rest.size();
+    for (const QChar mark : {u'?', u'#'}) {
+        const qsizetype found = rest.indexOf(mark);
+        if (found >= 0)
+            end = std::min(end, found);
+    }
+    return rest.left(end);
 }
 
 QUrl webPageUrl(const QString& typed)

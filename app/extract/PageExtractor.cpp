@@ -28,6 +28,11 @@ AddressVerdict PageExtractor::checkAddress(const QString& address) const
     return checkPageAddressText(address, m_photoPagePrefix);
 }
 
+QString PageExtractor::pageAddress(const QString& address) const
+{
+    return pageAddressText(address, m_photoPagePrefix);
+}
+
 ExtractionOutcome PageExtractor::extract(const QString& address)
 {
     const AddressVerdict verdict = checkAddress(address);
@@ -41,7 +46,7 @@ ExtractionOutcome PageExtractor::extract(const QString& address)
 
 ExtractionOutcome PageExtractor::fetchAndCut(const QString& address)
 {
-    return cut(GetBody(m_transport, browserAddressText(address), m_limits));
+    return cut(GetBody(m_transport, pageAddress(address), m_limits));
 }
 
 ExtractionOutcome PageExtractor::cut(const FetchResult& page)

@@ -62,10 +62,13 @@ public:
     PageExtractor(Transport& transport, QString photoPagePrefix, FetchLimits limits = {});
 
     AddressVerdict checkAddress(const QString& address) const;
+    // What is fetched, or opened in the browser, for an accepted address: the
+    // link inside the text, read as a browser reads it.
+    QString pageAddress(const QString& address) const;
 
     // The address rule, then fetchAndCut.
     ExtractionOutcome extract(const QString& address);
-    // Fetches an accepted address, read as a browser reads it, into the record
+    // Fetches an accepted address (its pageAddress) into the record
     // and cuts it. A failed fetch leaves the record and the labels as they were.
     ExtractionOutcome fetchAndCut(const QString& address);
     // As fetchAndCut, for the result of a fetch made elsewhere.

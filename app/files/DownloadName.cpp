@@ -64,7 +64,67 @@ QString fitted(const QString& stem, const QString& tail, qsizetype maxBytes = Ma
     return kept + tail;
 }
 
+// The extension the video's file takes: its address's, else "mp4".
+QString videoExtension(const QString& address)
+{
+    const QString extension = extensionOf(QUrl(address).fileName());
+    return extension.isEmpty() ? u"mp4"_s : extension;
+}
+
+const QStringList NameFields{u"date"_s, u"author"_s, u"description"_s, u"id"_s, u"ext"_s};
+
+// Calls `field` with each "{name}" of `nameTemplate` and `text` with the text
+// between them.
+template <class Text, class Field> void walkTemplate(const QString& nameTemplate, Text text, Field field)
+{
+    qsizetype at = 0;
+    while (at < nameTemplate.size()) {
+        const qsizetype open = nameTemplate.indexOf(u'{', at);
+        const qsizetype close = open < 0 ? -1 : nameTemplate.indexOf(u'}', open);
+        if (close < 0) {
+            text(nameTemplate.mid(at));
+            return;
+        }
+        text(nameTemplate.mid(at, open - at));
+        field(nameTemplate.mid(open + 1, close - open - 1));
+        at = close + 1;
+    }
+}
+
 } // namespace
+
+QString unknownNameField(const QString& nameTemplate)
+{
+    QString unknown;
+    walkTemplate(
+        nameTemplate,
+        [](const QString&) {},
+        [&](const QString& name) {
+            if (unknown.isEmpty() && !NameFields.contains(name))
+                unknown = u"{"_s + name + u"}"_s;
+        });
+    return unknown;
+}
+
+QString
+templatedDownloadName(const QString& nameTemplate, const NameHint& hint, const QString& id, const QString& address)
+{
+    const QString extension = videoExtension(address);
+    const QStringList values{hint.date, hint.author, hint.description, id, extension};
+    QString name;
+    walkTemplate(
+        nameTemplate,
+        [&](const QString& text) { name += text; },
+        [&](const QString& field) {
+            const qsizetype index = NameFields.indexOf(field);
+            name += index < 0 ? u"{"_s + field + u"}"_s : safeFileNamePart(values[index]);
+        });
+    name = safeFileNamePart(name);
+    const QString tail = u"."_s + extension;
+    if (name.endsWith(tail) && name.size() > tail.size())
+        return fitted(name.chopped(tail.size()), tail);
+    return fitted(name, {});
+}
 
 QString safeFileNamePart(const QString& name)
 {

@@ -23,6 +23,18 @@ inline constexpr qsizetype MaxDownloadNameBytes = 250;
 // MaxDownloadNameBytes long; it is never empty.
 QString proposedDownloadName(const NameHint& hint, const QString& address);
 
+// A file name for the video at `address` of the page `id` by `nameTemplate`,
+// whose fields {date}, {author}, {description}, {id} and {ext} are filled as
+// proposedDownloadName fills its parts, each made safe. The whole is made safe
+// as one path component and cut to MaxDownloadNameBytes, keeping its
+// extension when it ends in one; it is never empty.
+QString
+templatedDownloadName(const QString& nameTemplate, const NameHint& hint, const QString& id, const QString& address);
+
+// The first "{...}" in `nameTemplate` that is no field of templatedDownloadName;
+// empty when there is none.
+QString unknownNameField(const QString& nameTemplate);
+
 // `name` with the characters that are unsafe in a file name taken out.
 QString safeFileNamePart(const QString& name);
 

@@ -70,9 +70,10 @@ void AuxiliaryCommands::openPage()
         return;
     }
     // The rule only asks that the site's prefix appear somewhere in the text,
-    // so "file:///...#http://..." passes it. What is launched is the address a
-    // browser reads, encoded as it was read, so the opener sees what was checked.
-    const QUrl page = webPageUrl(m_Text1.text());
+    // so "file:///...#http://..." passes it. What is launched is the link in
+    // the text as a browser reads it, encoded as it was read, so the opener
+    // sees what was checked.
+    const QUrl page = webPageUrl(m_extraction.pageAddress(m_Text1.text()));
     if (page.isEmpty()) {
         m_window.setStatus(words::OnlyWebPages);
         return;

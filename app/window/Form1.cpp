@@ -62,8 +62,11 @@ Form1::Form1(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
     , m_extractor(*services.transport, services.addresses.photoPagePrefix(), services.pageLimits)
-    , m_pictures(
-          *services.transport, services.programFolder, services.dataFolder, &AlphaImage::decode, services.pictureLimits)
+    , m_pictures(*services.transport,
+                 services.avatarFolder.isEmpty() ? services.programFolder : services.avatarFolder,
+                 services.dataFolder,
+                 &AlphaImage::decode,
+                 services.pictureLimits)
 {
     Q_ASSERT(services.transport && services.player && services.messageBoxes && services.launcher
              && services.programExit);

@@ -52,6 +52,9 @@ public:
         DownloadHandler* downloads = nullptr;
         QString programFolder; // holds the skin file and the avatar file
         QString dataFolder; // the avatar file's home when the program folder is read-only
+        // The avatar file's home for an installed program, whatever may write
+        // where; empty: the program folder, else the data folder.
+        QString avatarFolder;
         FetchLimits pageLimits;
         FetchLimits pictureLimits{std::chrono::seconds(20), std::chrono::seconds(60), 32 * 1024 * 1024};
         std::chrono::milliseconds startDelay{1000};

@@ -3,6 +3,7 @@
 #include "words/Words.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -28,7 +29,15 @@ Form1::Services ProgramServices::services()
     services.saveDialog = &m_saveDialog;
     services.programFolder = QApplication::applicationDirPath();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (isInstalledProgramFolder(services.programFolder))
+        services.avatarFolder = services.dataFolder;
     return services;
+}
+
+bool isInstalledProgramFolder(const QString& programFolder)
+{
+    const QString folder = QFileInfo(programFolder).canonicalFilePath();
+    return folder.startsWith(u"/usr/"_s) || folder.startsWith(u"/opt/"_s);
 }
 
 void installQtTranslations(QTranslator& translator)

@@ -21,7 +21,8 @@ class ProgramServices
 public:
     ProgramServices();
 
-    // The window's services; the program folder is the one the program runs from.
+    // The window's services; the program folder is the one the program runs
+    // from, and an installed program keeps its avatar in the data folder.
     Form1::Services services();
 
     QtMediaPlayer& player() { return m_player; }
@@ -34,6 +35,12 @@ private:
     ProcessExit m_programExit;
     QtSaveDialog m_saveDialog;
 };
+
+// Whether `programFolder` is where a package or an install step put the
+// program (under /usr or /opt) rather than a build folder or an unpacked copy.
+// An installed program writes nothing there: its folder belongs to the
+// package, and a root run would leave files that a purge does not remove.
+bool isInstalledProgramFolder(const QString& programFolder);
 
 // Qt's own dialog texts (是, 否, 取消, 确定) in Chinese, as the rest of the interface.
 void installQtTranslations(QTranslator& translator);

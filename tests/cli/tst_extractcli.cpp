@@ -30,11 +30,14 @@ private slots:
     void recordCarriesAcrossPages();
     void refusedAndFailedSources();
     void addressesFromStandardInput();
+    void linkInSharedText_data();
+    void linkInSharedText();
     void inputLinesThatAreNoAddress_data();
     void inputLinesThatAreNoAddress();
     void pageWithoutItsOwnVideoExitsThree();
     void usageErrors_data();
     void usageErrors();
+    void sourcesAfterDoubleDash();
 
 private:
     QString writePage(const QString& name, const QByteArray& bytes);
@@ -92,12 +95,14 @@ void TestExtractCli::refusedAndFailedSources()
 
     // Accepted by the address rule, but not an address the fetch takes. Before
     // any page, the labels show their captions.
-    run = runExtract({u"https://example.com/x"_s, u"x "_s + prefix() + u"/1"_s});
+    run = runExtract({u"https://example.com/x"_s, u"x file:///x#"_s + prefix() + u"/1"_s});
     QCOMPARE(run.exitCode, 1);
     const QJsonObject failed = run.lines.value(1);
     QCOMPARE(failed[u"fetched"_s].toBool(), false);
     QVERIFY(!failed[u"error"_s].toString().isEmpty());
     QCOMPARE(failed[u"status_line"_s].toString(), u"视频提取失败: 地址无效"_s);
+    QCOMPARE(failed[u"own_video"_s], QJsonValue(false));
+    QVERIFY(!run.lines.value(0).contains(u"own_video"_s)); // refused: nothing to say
     QCOMPARE(failed[u"labels"_s].toArray(), (QJsonArray{u"用户名"_s, u"描述"_s, u"日期"_s}));
 
     run = runExtract({u"--page"_s, m_dir.filePath(u"missing"_s)});
@@ -137,6 +142,46 @@ void TestExtractCli::addressesFromStandardInput()
     QCOMPARE(process.exitCode(), 3); // neither page names a video
 }
 
+void TestExtractCli::linkInSharedText_data()
+{
+    QTest::addColumn<QString>("text"); // LINK and OTHER: two page addresses
+    QTest::addColumn<QString>("date"); // of the page fetched
+
+    QTest::newRow("text before") << u"老王的作品 LINK"_s << u"2020-01-01"_s;
+    QTest::newRow("text after") << u"LINK 快来看"_s << u"2020-01-01"_s;
+    QTest::newRow("text around") << u"老王的作品 LINK 快来看"_s << u"2020-01-01"_s;
+    QTest::newRow("two links") << u"看 OTHER 和 LINK"_s << u"2021-02-02"_s;
+    QTest::newRow("full-width spaces") << u"作品\u3000LINK\u3000快来看"_s << u"2020-01-01"_s;
+    QTest::newRow("Chinese punctuation right after") << u"作品：LINK，复制打开"_s << u"2020-01-01"_s;
+}
+
+// What a share button copies, passed as one argument and as a line of
+// standard input: the link inside it is fetched; the line names the text.
+void TestExtractCli::linkInSharedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, date);
+    CannedServer server;
+    server.on("/ok", {CannedServer::response(200, "white-space:nowrap;\">2020-01-01<")});
+    server.on("/other", {CannedServer::response(200, "white-space:nowrap;\">2021-02-02<")});
+    text.replace(u"LINK"_s, server.url("/ok") + u"?from="_s + prefix() + u"/1"_s)
+        .replace(u"OTHER"_s, server.url("/other") + u"?from="_s + prefix() + u"/2"_s);
+
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {text, u"-"_s});
+    process.write(text.toUtf8() + "\n");
+    process.closeWriteChannel();
+    QVERIFY(finished.wait(60'000)); // the server answers on this test's event loop
+    const ExtractRun run = ExtractRun::of(process);
+    QCOMPARE(run.lines.size(), 2);
+    for (const QJsonObject& line : run.lines) {
+        QCOMPARE(line[u"source"_s].toString(), text);
+        QCOMPARE(line[u"status"_s].toInt(), 200);
+        QCOMPARE(line[u"date"_s].toString(), date);
+    }
+}
+
 // The record still carries the earlier video, as the window's does; the run
 // says that this page gave none.
 void TestExtractCli::pageWithoutItsOwnVideoExitsThree()
@@ -151,6 +196,12 @@ void TestExtractCli::pageWithoutItsOwnVideoExitsThree()
     QCOMPARE(run.lines[1][u"status_line"_s].toString(), u"视频提取失败: 页面中没有视频"_s);
     QCOMPARE(run.lines[1][u"video"_s].toString(), u"/v.mp4"_s);
     QCOMPARE(run.lines[1][u"record"_s].toArray().at(12).toString(), u"/v.mp4"_s);
+    // Which of the two "video" fields is the page's own.
+    QCOMPARE(run.lines[0][u"own_video"_s], QJsonValue(true));
+    QCOMPARE(run.lines[1][u"own_video"_s], QJsonValue(false));
+    // The keys keep the order of their names.
+    const QByteArray& raw = run.rawLines[1];
+    QVERIFY2(raw.indexOf("\"labels\"") < raw.indexOf("\"own_video\":false,\"poster\""), raw.constData());
 
     // A page without a video ranks below a refused address and a failed fetch.
     run = runExtract({u"--page"_s, none, u"https://example.com/x"_s});
@@ -170,6 +221,10 @@ void TestExtractCli::inputLinesThatAreNoAddress_data()
     QTest::newRow("a NUL byte after the address") << "\n"_ba
                                                   << "ADDR\0x"_ba
                                                   << "line 3 holds a NUL byte"_ba;
+    // Whole before the streaming check sees the buffer pass the cap: only
+    // the line's own length says it is too long.
+    QTest::newRow("a line one byte over the cap") << "http://" + QByteArray(65537 - 7, 'a') + "\n"
+                                                  << QByteArray() << "line 1 is longer than 65536 bytes"_ba;
     QTest::newRow("a line of a megabyte") << "http://" + QByteArray(1 << 20, 'a') + "\n"
                                           << QByteArray() << "line 1 is longer than 65536 bytes"_ba;
     QTest::newRow("a line without end") << QByteArray() << "\n" + QByteArray(8 << 20, 'a')
@@ -211,18 +266,46 @@ void TestExtractCli::inputLinesThatAreNoAddress()
 void TestExtractCli::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("nothing") << QStringList();
-    QTest::newRow("page without file") << QStringList{u"--page"_s};
-    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s};
+    QTest::addColumn<QByteArray>("said"); // after "pellucor-extract: "
+    const QString page = prefix() + u"/1"_s;
+    QTest::newRow("nothing") << QStringList() << "no source given"_ba;
+    QTest::newRow("page without file") << QStringList{u"--page"_s} << "--page needs a file"_ba;
+    QTest::newRow("unknown long option") << QStringList{u"--frobnicate"_s, page} << "unknown option '--frobnicate'"_ba;
+    QTest::newRow("unknown short option") << QStringList{page, u"-q"_s} << "unknown option '-q'"_ba;
+    QTest::newRow("-o is no --output") << QStringList{u"-o"_s, u"x"_s, page} << "unknown option '-o'"_ba;
+    QTest::newRow("unknown option with a value") << QStringList{u"--bogus=1"_s, page} << "unknown option '--bogus'"_ba;
+    QTest::newRow("value to a flag") << QStringList{u"--quiet=yes"_s, page} << "option '--quiet' takes no value"_ba;
+    QTest::newRow("unknown field") << QStringList{u"--download"_s, u"d"_s, u"--output"_s, u"{title}.{ext}"_s, page}
+                                   << "unknown field '{title}' in --output"_ba;
+    QTest::newRow("folder in the template") << QStringList{u"--download=d"_s, u"--output=a/{id}"_s, page}
+                                            << "--output names a file inside the --download folder"_ba;
+    QTest::newRow("template without download")
+        << QStringList{u"--output"_s, u"{id}.{ext}"_s, page} << "--output and --no-overwrite go with --download"_ba;
+    QTest::newRow("no-overwrite without download")
+        << QStringList{u"--no-overwrite"_s, page} << "--output and --no-overwrite go with --download"_ba;
 }
 
+// Told on stderr, by name, before anything is fetched.
 void TestExtractCli::usageErrors()
 {
     QFETCH(QStringList, args);
+    QFETCH(QByteArray, said);
     const ExtractRun run = runExtract(args);
     QCOMPARE(run.exitCode, 64);
+    QVERIFY2(run.err.startsWith("pellucor-extract: " + said), run.err.constData());
     QVERIFY(run.err.contains("usage:"));
     QVERIFY(run.lines.isEmpty());
+}
+
+// After "--" a word beginning with "-" is a source: here an address the rule refuses.
+void TestExtractCli::sourcesAfterDoubleDash()
+{
+    const ExtractRun run = runExtract({u"--"_s, u"-q"_s, u"--record"_s});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.lines.size(), 2);
+    QCOMPARE(run.lines[0][u"source"_s].toString(), u"-q"_s);
+    QCOMPARE(run.lines[1][u"source"_s].toString(), u"--record"_s);
+    QCOMPARE(run.lines[1][u"refused"_s].toString(), u"请在网之前加入http://"_s);
 }
 
 QTEST_GUILESS_MAIN(TestExtractCli)

@@ -472,7 +472,11 @@ void TestDownloads::serverTextKeepsTheWindowItsSize()
     const QLabel* status = window->findChild<QLabel*>(u"statusLabel"_s);
     QVERIFY2(status->text().startsWith(u"下载失败: 服务器返回 404"_s), qPrintable(status->text().left(100)));
     QVERIFY(status->text().count(u'\n') <= 1);
-    QVERIFY(status->height() <= 2 * status->fontMetrics().lineSpacing() + 4);
+    // Both lines whole, as the label lays them out: none cut off at the bottom.
+    const QRect needed = status->fontMetrics().boundingRect(status->contentsRect(), Qt::AlignLeft, status->text());
+    QVERIFY2(needed.height() <= status->contentsRect().height(),
+             qPrintable(u"%1 > %2"_s.arg(needed.height()).arg(status->contentsRect().height())));
+    QVERIFY(status->height() <= 3 * status->fontMetrics().lineSpacing());
     QVERIFY(status->toolTip().size() <= 1002 + 40);
     QVERIFY(window->rect().contains(window->retryButton()->geometry()));
 }

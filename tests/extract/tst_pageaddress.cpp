@@ -13,6 +13,8 @@ private slots:
     void rule();
     void readAsABrowserDoes_data();
     void readAsABrowserDoes();
+    void linkInSharedText_data();
+    void linkInSharedText();
 };
 
 static const QString Prefix = u"http://www.kuaishou.com/i/photo"_s;
@@ -74,6 +76,44 @@ void TestPageAddress::readAsABrowserDoes()
     QFETCH(QString, typed);
     QFETCH(QString, read);
     QCOMPARE(browserAddressText(typed), read);
+}
+
+void TestPageAddress::linkInSharedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("link");
+
+    const QString page = Prefix + u"/3x9?s=1&t=%E4"_s;
+    const QString other = Prefix + u"/4"_s;
+    QTest::newRow("one address") << page << page;
+    QTest::newRow("one address, blanks around") << u" \t"_s + page + u"\r\n"_s << page;
+    QTest::newRow("text before") << u"老王的作品 "_s + page << page;
+    QTest::newRow("text after") << page + u" 快来看"_s << page;
+    QTest::newRow("text around") << u"老王的作品 "_s + page + u" 快来看"_s << page;
+    QTest::newRow("two links") << u"看 "_s + page + u" 和 "_s + other << page;
+    QTest::newRow("another site's link first") << u"http://example.com/x "_s + other << other;
+    QTest::newRow("full-width spaces") << u"作品\u3000"_s + page + u"\u3000快来看"_s << page;
+    QTest::newRow("no-break spaces") << u"作品\u00a0"_s + page + u"\u00a0快来看"_s << page;
+    QTest::newRow("line breaks") << u"look\n"_s + page + u"\r\nnow"_s << page;
+    QTest::newRow("Chinese comma right after") << page + u"，复制打开"_s << page;
+    QTest::newRow("Chinese full stop right after") << u"作品："_s + page + u"。"_s << page;
+    QTest::newRow("brackets without a space") << u"【快手】"_s + page + u"】"_s << page;
+    QTest::newRow("a quote ends it") << u"\""_s + page + u"\" 看"_s << page;
+    QTest::newRow("another scheme holding the prefix") << u"x file:///a#"_s + page << u"file:///a#"_s + page;
+    QTest::newRow("a colon after the text before") << u"作品:"_s + page + u" 看"_s << page;
+    QTest::newRow("in brackets: the closing one stays") << u"看("_s + page + u")"_s << page + u")"_s;
+    QTest::newRow("broken over lines before the prefix: read whole")
+        << u"http://www.kuai\r\nshou.com/x?from="_s + page << u"http://www.kuaishou.com/x?from="_s + page;
+    QTest::newRow("no prefix: read whole") << u" http://example.com/x "_s << u"http://example.com/x"_s;
+}
+
+// What a share button copies is a sentence around the link: the link is what
+// is fetched and opened, as it stands in the text.
+void TestPageAddress::linkInSharedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, link);
+    QCOMPARE(pageAddressText(typed, Prefix), link);
 }
 
 QTEST_GUILESS_MAIN(TestPageAddress)

@@ -405,19 +405,16 @@ void TestWindowFaults::versionServer()
 void TestWindowFaults::hostileAddressBox_data()
 {
     QTest::addColumn<QString>("tail"); // what follows the page address prefix
-    QTest::addColumn<QString>("launched"); // and what follows it in the address launched
+    QTest::addColumn<QString>("launched"); // and what follows it in the link launched
 
-    QTest::newRow("semicolon") << u"/1;touch /tmp/pellucor_pwned_$RANDOM"_s
-                               << u"/1;touch%20/tmp/pellucor_pwned_$RANDOM"_s;
-    QTest::newRow("backticks") << u"/1`touch /tmp/pellucor_pwned_bq`"_s << u"/1%60touch%20/tmp/pellucor_pwned_bq%60"_s;
-    QTest::newRow("command substitution")
-        << u"/1$(touch /tmp/pellucor_pwned_sub)"_s << u"/1$(touch%20/tmp/pellucor_pwned_sub)"_s;
-    QTest::newRow("pipe and ampersands") << u"/1 && touch /tmp/pellucor_pwned_and | sh &"_s
-                                         << u"/1%20&&%20touch%20/tmp/pellucor_pwned_and%20%7C%20sh%20&"_s;
-    QTest::newRow("quotes and newline") << u"/1'\"\ntouch /tmp/pellucor_pwned_nl"_s
-                                        << u"/1'%22touch%20/tmp/pellucor_pwned_nl"_s;
-    QTest::newRow("Chinese, glob and tab")
-        << u"/1 看这个 *?[a]~\t>out"_s << u"/1%20%E7%9C%8B%E8%BF%99%E4%B8%AA%20*?[a]~%3Eout"_s;
+    // The link ends at the first blank or character no address holds
+    // unescaped; what it keeps goes out as one argument.
+    QTest::newRow("semicolon") << u"/9;touch /tmp/pellucor_pwned_$RANDOM"_s << u"/9;touch"_s;
+    QTest::newRow("backticks") << u"/9`touch /tmp/pellucor_pwned_bq`"_s << u"/9"_s;
+    QTest::newRow("command substitution") << u"/9$(touch /tmp/pellucor_pwned_sub)"_s << u"/9$(touch"_s;
+    QTest::newRow("pipe and ampersands") << u"/9&&touch /tmp/pellucor_pwned_and | sh &"_s << u"/9&&touch"_s;
+    QTest::newRow("quotes and newline") << u"/9'\"\ntouch /tmp/pellucor_pwned_nl"_s << u"/9'"_s;
+    QTest::newRow("Chinese, glob and tab") << u"/9*?[a]~看这个\t>out"_s << u"/9*?[a]~"_s;
 }
 
 void TestWindowFaults::hostileAddressBox()
@@ -437,8 +434,8 @@ void TestWindowFaults::hostileAddressBox()
     QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);
     QCOMPARE(f.addressBox()->text(), text);
     QCOMPARE(launcher.launched, QStringList{address});
-    // The opener gets the address, as a browser reads the box's text, as its
-    // one argument: a shell between them would have split it or run a part of it.
+    // The opener gets the link in the box's text as its one argument: a shell
+    // between them would have split it or run a part of it.
     QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10'000);
     QCOMPARE(opener.starts().constFirst(), QList<QByteArray>{address.toUtf8()});
 

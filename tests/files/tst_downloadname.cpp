@@ -52,6 +52,8 @@ class TestDownloadName : public QObject
 private slots:
     void name_data();
     void name();
+    void templatedName_data();
+    void templatedName();
     void longNamesAreCutWhole_data();
     void longNamesAreCutWhole();
     void reservationNumbersTakenNames_data();
@@ -110,6 +112,37 @@ void TestDownloadName::name()
     QFETCH(QString, address);
     QFETCH(QString, expected);
     QCOMPARE(proposedDownloadName({date, author, description}, address), expected);
+}
+
+void TestDownloadName::templatedName_data()
+{
+    QTest::addColumn<QString>("nameTemplate");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("name");
+
+    const QString video = u"http://h/v/1.mov?x=1"_s;
+    QTest::newRow("every field") << u"{id}_{date}_{author}_{description}.{ext}"_s << video
+                                 << u"3x9_20130601_a-b_desc.mov"_s;
+    QTest::newRow("no extension asked") << u"{author} {id}"_s << video << u"a-b 3x9"_s;
+    QTest::newRow("extension by default") << u"{id}.{ext}"_s << u"http://h/play?id=3"_s << u"3x9.mp4"_s;
+    QTest::newRow("fields made safe") << u"{date}.{ext}"_s << video << u"20130601.mov"_s;
+    QTest::newRow("literal text made safe") << u"x:y*<{id}>.{ext}"_s << video << u"xy3x9.mov"_s;
+    QTest::newRow("literal text kept") << u"快手 {id} (1).{ext}"_s << video << u"快手 3x9 (1).mov"_s;
+    QTest::newRow("unknown braces stay") << u"{x}{id"_s << video << u"{x}{id"_s;
+    QTest::newRow("one field") << u"{description}"_s << video << u"desc"_s;
+    QTest::newRow("nothing left") << u" .."_s << video << u"video"_s;
+    QTest::newRow("too long, extension kept")
+        << repeated(u"视"_s, 100) + u"{id}.{ext}"_s << video << repeated(u"视"_s, 82) + u".mov"_s;
+}
+
+void TestDownloadName::templatedName()
+{
+    QFETCH(QString, nameTemplate);
+    QFETCH(QString, address);
+    QFETCH(QString, name);
+    const NameHint hint{u"2013/06/01"_s, u"a-b"_s, u"desc\n"_s};
+    QCOMPARE(templatedDownloadName(nameTemplate, hint, u"3x9"_s, address), name);
+    QVERIFY(QFile::encodeName(name).size() <= MaxDownloadNameBytes);
 }
 
 void TestDownloadName::longNamesAreCutWhole_data()

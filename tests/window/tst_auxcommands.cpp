@@ -110,11 +110,17 @@ void TestAuxCommands::openPage_data()
     const QString prefix = u"http://127.0.0.1:1/i/photo"_s;
     const QString notWeb = u"只能访问http或https网页地址!"_s;
     QTest::newRow("page") << prefix + u"/1"_s << prefix + u"/1"_s << QString();
-    // Read as a browser reads it, and launched as it was read.
+    // The link in the text, read as a browser reads it, and launched as it was read.
     QTest::newRow("spaces and a line break around") << u" "_s + prefix + u"/1\r\n"_s << prefix + u"/1"_s << QString();
-    QTest::newRow("line break inside") << prefix + u"/\n1"_s << prefix + u"/1"_s << QString();
-    QTest::newRow("text after") << prefix + u"/1 ; rm -rf ~"_s << prefix + u"/1%20;%20rm%20-rf%20~"_s << QString();
-    QTest::newRow("text before") << u" 看 "_s + prefix + u"/1"_s << QString() << notWeb;
+    QTest::newRow("a line break ends it") << prefix + u"/\n1"_s << prefix + u"/"_s << QString();
+    QTest::newRow("text after") << prefix + u"/1 ; rm -rf ~"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("text before") << u" 看 "_s + prefix + u"/1"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("text around") << u"老王的作品 "_s + prefix + u"/1 快来看"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("two links") << prefix + u"/1 "_s + prefix + u"/2"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("full-width spaces") << u"作品\u3000"_s + prefix + u"/1\u3000看"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("Chinese punctuation right after") << prefix + u"/1，复制打开"_s << prefix + u"/1"_s << QString();
+    QTest::newRow("an escape stays as sent")
+        << prefix + u"/1?q=%E4%B8%AD"_s << prefix + u"/1?q=%E4%B8%AD"_s << QString();
     QTest::newRow("local file") << u"file:///etc/passwd#"_s + prefix + u"/1"_s << QString() << notWeb;
     QTest::newRow("file share") << u"smb://host/share/x.desktop?"_s + prefix + u"/1"_s << QString() << notWeb;
     QTest::newRow("script") << u"javascript:alert(1)//"_s + prefix + u"/1"_s << QString() << notWeb;

@@ -62,7 +62,9 @@ private slots:
     void samplePages_data();
     void samplePages();
     void workedExample();
-    void pastedAddressIsReadAsABrowserReadsIt();
+    void linkInSharedTextIsFetched_data();
+    void linkInSharedTextIsFetched();
+    void installedProgramKeepsTheAvatarInTheDataFolder();
     void statusDuringTheFetch();
     void refusedAddressChangesNothing();
     void failedOrEmptyFetchKeepsThePreviousPage_data();
@@ -169,17 +171,48 @@ void TestExtractCommand::workedExample()
     QVERIFY(f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
 }
 
-// Pasted with a blank before it and its line break: the check takes it as
-// typed, and the box keeps it so, but the page is fetched as a browser would.
-void TestExtractCommand::pastedAddressIsReadAsABrowserReadsIt()
+void TestExtractCommand::linkInSharedTextIsFetched_data()
 {
+    QTest::addColumn<QString>("pasted"); // PAGE1 and PAGE2: those pages' addresses
+    QTest::addColumn<QString>("author"); // of the page fetched
+
+    const QString first = u"山城小李"_s;
+    QTest::newRow("blank and line break around") << u" PAGE1\r\n"_s << first;
+    QTest::newRow("text before") << u"老王的作品 PAGE1"_s << first;
+    QTest::newRow("text after") << u"PAGE1 快来看"_s << first;
+    QTest::newRow("text around") << u"老王的作品 PAGE1 快来看"_s << first;
+    QTest::newRow("two links") << u"PAGE2 PAGE1"_s << u"爱旅行的四川小姑.."_s;
+    QTest::newRow("full-width spaces") << u"作品\u3000PAGE1\u3000快来看"_s << first;
+    QTest::newRow("Chinese punctuation right after") << u"作品：PAGE1，复制打开"_s << first;
+}
+
+// What a share button copies: the check takes the whole text as typed, and
+// the box keeps it so, but the link inside it is what is fetched.
+void TestExtractCommand::linkInSharedTextIsFetched()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, author);
     WindowFixture f(siteHost(*m_site));
     f.unlocked();
-    const QString pasted = u" "_s + f.pageAddress(u"1"_s) + u"\r\n"_s;
+    pasted.replace(u"PAGE1"_s, f.pageAddress(u"1"_s)).replace(u"PAGE2"_s, f.pageAddress(u"2"_s));
     f.extract(pasted);
     QCOMPARE(f.status(), u"视频提取完毕.."_s);
-    QCOMPARE(f.label(u"Label1"_s)->text(), u"山城小李"_s);
+    QCOMPARE(f.label(u"Label1"_s)->text(), author);
     QCOMPARE(f.addressBox()->text(), pasted);
+}
+
+// Nothing is written into an installed program's folder, even where it may
+// (a root run): a package's purge would leave it behind.
+void TestExtractCommand::installedProgramKeepsTheAvatarInTheDataFolder()
+{
+    WindowFixture f(siteHost(*m_site));
+    f.services.avatarFolder = f.services.dataFolder;
+    f.unlocked();
+    f.extract(f.pageAddress(u"1"_s));
+    QCOMPARE(f.status(), u"视频提取完毕.."_s);
+    QVERIFY(QFile::exists(f.services.dataFolder + u"/face"_s));
+    QVERIFY(!QFile::exists(f.folder.filePath(u"face"_s)));
+    QVERIFY(!f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
 }
 
 void TestExtractCommand::statusDuringTheFetch()
@@ -239,7 +272,7 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
     QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s
                                    << false;
     // The address rule asks only that the prefix appear somewhere.
-    QTest::newRow("not a web address") << Answer{} << u"x PREFIX/2"_s << u"地址无效"_s << false;
+    QTest::newRow("not a web address") << Answer{} << u"x file:///x#PREFIX/2"_s << u"地址无效"_s << false;
     // An empty page is fetched, but there is nothing to cut, and no video.
     QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << u"页面中没有视频"_s << true;
 }

@@ -19,6 +19,8 @@ class TestProgram : public QObject
 private slots:
     void runtimeFolderWithoutASession_data();
     void runtimeFolderWithoutASession();
+    void argumentsAreUsageErrors_data();
+    void argumentsAreUsageErrors();
 };
 
 void TestProgram::runtimeFolderWithoutASession_data()
@@ -76,6 +78,37 @@ void TestProgram::runtimeFolderWithoutASession()
     QVERIFY(S_ISDIR(made.st_mode));
     QCOMPARE(made.st_uid, ::getuid());
     QCOMPARE(int(made.st_mode & 0777), 0700);
+}
+
+void TestProgram::argumentsAreUsageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("long option") << QStringList{u"--bogus"_s} << "pellucor: unknown option '--bogus'"_ba;
+    QTest::newRow("short option") << QStringList{u"-q"_s} << "pellucor: unknown option '-q'"_ba;
+    QTest::newRow("Qt's own option") << QStringList{u"-platform"_s, u"offscreen"_s}
+                                     << "pellucor: unknown option '-platform'"_ba;
+    QTest::newRow("an address") << QStringList{u"http://example.com/i/photo/1"_s}
+                                << "pellucor: unexpected argument 'http://example.com/i/photo/1'"_ba;
+}
+
+// A mistyped option ends the program before any window opens.
+void TestProgram::argumentsAreUsageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, said);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PELLUCOR_EXE), args);
+    QVERIFY(program.waitForFinished(10'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 64);
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(err.startsWith(said + '\n'), err.constData());
+    QVERIFY(err.contains("usage: pellucor"));
+    QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

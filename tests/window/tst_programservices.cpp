@@ -25,6 +25,8 @@ class TestProgramServices : public QObject
 private slots:
     void downloadIsNamedFromThePageRecord_data();
     void downloadIsNamedFromThePageRecord();
+    void installedProgramKeepsItsAvatarInTheDataFolder_data();
+    void installedProgramKeepsItsAvatarInTheDataFolder();
 };
 
 void TestProgramServices::downloadIsNamedFromThePageRecord_data()
@@ -79,6 +81,41 @@ void TestProgramServices::downloadIsNamedFromThePageRecord()
     QCOMPARE(QFileInfo(proposed).absolutePath(), QDir(downloads).absolutePath());
     QCOMPARE(saveDialog.asked.constFirst().parent, &form);
     QVERIFY(form.findChildren<DownloadWindow*>().isEmpty());
+}
+
+void TestProgramServices::installedProgramKeepsItsAvatarInTheDataFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // LINK: a link in a temporary folder to /usr/lib
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("the package's folder") << u"/usr/lib"_s << true;
+    QTest::newRow("reached by a detour") << u"/usr/bin/../lib"_s << true;
+    QTest::newRow("reached by a link") << u"LINK"_s << true;
+    QTest::newRow("the root") << u"/"_s << false;
+    QTest::newRow("a folder of the user's") << u"TMP"_s << false;
+}
+
+// Run as root, an installed program would otherwise write "face" into the
+// package's folder, which a purge leaves behind.
+void TestProgramServices::installedProgramKeepsItsAvatarInTheDataFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    QTemporaryDir tmp;
+    if (folder == u"LINK"_s) {
+        folder = tmp.filePath(u"program"_s);
+        QVERIFY(QFile::link(u"/usr/lib"_s, folder));
+    } else if (folder == u"TMP"_s) {
+        folder = tmp.path();
+    }
+    QCOMPARE(isInstalledProgramFolder(folder), installed);
+
+    // What the program runs with: a build folder keeps the avatar beside the
+    // program (or where the window falls back to), an installed program in
+    // the data folder.
+    ProgramServices program;
+    const Form1::Services services = program.services();
+    const bool fromInstalled = isInstalledProgramFolder(QCoreApplication::applicationDirPath());
+    QCOMPARE(services.avatarFolder, fromInstalled ? services.dataFolder : QString());
 }
 
 QTEST_MAIN(TestProgramServices)

@@ -151,8 +151,14 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     layout->addStretch(1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    // As wide as the fields above, which the window is laid out by.
-    m_status->setFixedSize(fields->sizeHint().width(), StatusLines * m_status->fontMetrics().lineSpacing());
+    // As wide as the fields above, which the window is laid out by, and as
+    // tall as its lines of Chinese, which comes in a fallback font with taller
+    // lines than the label's own font has.
+    const int statusWidth = fields->sizeHint().width();
+    const QString chineseLines = QStringList(StatusLines, words::Downloading).join(u'\n');
+    m_status->setFixedSize(
+        statusWidth,
+        m_status->fontMetrics().boundingRect(QRect(0, 0, statusWidth, 0), Qt::AlignLeft, chineseLines).height());
 
     connect(m_openFolder, &QPushButton::clicked, this, [path = target.absolutePath()] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -1,0 +1,112 @@
+// pellucor-extract --download with the options a script sets: --output,
+// --no-overwrite and --quiet, run as its own process against a loopback server.
+
+#include "config/Config.h"
+#include "support/CannedServer.h"
+#include "support/ExtractRun.h"
+#include "support/SamplePage.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestDownloadOptions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void outputNamesTheFile();
+    void noOverwriteSkipsWhatIsThere();
+    void quietSaysOnlyFailures();
+
+private:
+    // The address of a page served here, as the address rule accepts it,
+    // whose identifier after the photo page prefix is `id`.
+    QString pageAddress(const QByteArray& path, const QString& id) const;
+    QString folder(const QString& name) const { return m_dir.filePath(name); }
+
+    CannedServer m_server;
+    QTemporaryDir m_dir;
+};
+
+QString TestDownloadOptions::pageAddress(const QByteArray& path, const QString& id) const
+{
+    return m_server.url(path) + u"?from=http://"_s + QStringLiteral(PELLUCOR_SITE_HOST) + u"/i/photo/"_s + id;
+}
+
+void TestDownloadOptions::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_server.on("/v.mp4", {videoHead("200 OK", 5) + "video"});
+    m_server.on("/missing.mp4", {CannedServer::response(404, "no")});
+    m_server.on(
+        "/page",
+        {CannedServer::response(
+            200, SamplePage{u"作者"_s, u"描述"_s, u"2013-06-01"_s, {}, u"/p.jpg"_s, m_server.url("/v.mp4")}.bytes())});
+    m_server.on(
+        "/page-404",
+        {CannedServer::response(
+            200,
+            SamplePage{u"作者"_s, u"描述"_s, u"2013-06-01"_s, {}, u"/p.jpg"_s, m_server.url("/missing.mp4")}.bytes())});
+}
+
+// The template's fields, numbered rather than replacing on a second run.
+void TestDownloadOptions::outputNamesTheFile()
+{
+    const QString out = folder(u"out-template"_s);
+    const QStringList args{
+        u"--download"_s, out, u"--output={id} {author}.{ext}"_s, u"--"_s, u"看 "_s + pageAddress("/page", u"7x?s=1"_s)};
+    for (const QString& name : {u"7x 作者.mp4"_s, u"7x 作者 (1).mp4"_s}) {
+        const ExtractRun run = runExtract(args);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QJsonObject download = run.lines.value(0)[u"download"_s].toObject();
+        QCOMPARE(download[u"path"_s].toString(), QDir(out).filePath(name));
+        QCOMPARE(readFile(QDir(out).filePath(name)), "video"_ba);
+    }
+}
+
+// A list run again after an interruption: what the first run saved is not
+// fetched again, and what it did not is.
+void TestDownloadOptions::noOverwriteSkipsWhatIsThere()
+{
+    const QString out = folder(u"out-skip"_s);
+    const QString page = pageAddress("/page", u"1"_s);
+    ExtractRun run = runExtract({u"--download"_s, out, u"--no-overwrite"_s, page});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString path = QDir(out).filePath(u"2013-06-01_作者_描述.mp4"_s);
+    QCOMPARE(run.lines.value(0)[u"download"_s].toObject(), (QJsonObject{{u"path"_s, path}, {u"bytes"_s, 5}}));
+    const int fetched = m_server.requestCount("/v.mp4");
+
+    run = runExtract({u"--download"_s, out, u"--no-overwrite"_s, u"--output"_s, u"{id}.{ext}"_s, page, page});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines.size(), 2);
+    QCOMPARE(run.lines[0][u"download"_s].toObject()[u"bytes"_s].toInt(), 5); // a new name: downloaded
+
+    run = runExtract({u"--download"_s, out, u"--no-overwrite"_s, page, u"--output"_s, u"{id}.{ext}"_s});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines.value(0)[u"download"_s].toObject(),
+             (QJsonObject{{u"path"_s, QDir(out).filePath(u"1.mp4"_s)}, {u"skipped"_s, true}}));
+    QVERIFY2(run.err.contains("skipped"), run.err.constData());
+    QCOMPARE(m_server.requestCount("/v.mp4"), fetched + 1);
+    QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{u"1.mp4"_s, u"2013-06-01_作者_描述.mp4"_s}));
+}
+
+void TestDownloadOptions::quietSaysOnlyFailures()
+{
+    ExtractRun run = runExtract({u"--quiet"_s, u"--download"_s, folder(u"out-quiet"_s), pageAddress("/page", u"1"_s)});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(run.lines.value(0).contains(u"download"_s));
+
+    run = runExtract({u"--quiet"_s, u"--download"_s, folder(u"out-quiet"_s), pageAddress("/page-404", u"2"_s)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("download failed: "), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDownloadOptions)
+#include "tst_downloadoptions.moc"
