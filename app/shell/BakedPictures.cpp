@@ -7,11 +7,11 @@
 // compiler a hundred times its size in memory. The pictures drawn at one pixel
 // a point are in it as they are, so the first paint reads them where they lie.
 // ccache sees the .incbin and leaves this file to the compiler every time.
-asm(".pushsection .rodata.pellucor_baked_pictures, \"a\", @progbits\n"
+asm(".pushsection .rodata.pellucor_baked_pictures, \"a\", %progbits\n"
     ".balign 64\n"
     ".globl pellucor_baked_pictures\n"
     ".hidden pellucor_baked_pictures\n"
-    ".type pellucor_baked_pictures, @object\n"
+    ".type pellucor_baked_pictures, %object\n"
     "pellucor_baked_pictures:\n"
     ".incbin \"" PELLUCOR_BAKED_PICTURES "\"\n"
     ".popsection\n");
