@@ -6,10 +6,13 @@
 //                                    window's name font: the floor of its text
 //   bench_minimal_window play URL    then, with sound as the real player has,
 //                                    the start of URL until its first frame
+//   bench_minimal_window rest        the memory it holds 1.5 s and 10 s after
+//                                    its first paint (bench/RestingMemory.h)
 //
-// Prints one "NAME_ms=X" line and exits.
+// Prints one "NAME_ms=X" line, or the memory lines, and exits.
 
 #include "bench/FirstPaint.h"
+#include "bench/RestingMemory.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -34,8 +37,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const bool play = argc == 3 && std::strcmp(argv[1], "play") == 0;
     const bool text = argc == 2 && std::strcmp(argv[1], "label") == 0;
-    if (argc != 1 && !play && !text) {
-        std::fputs("usage: bench_minimal_window [label | play URL]\n", stderr);
+    const bool rest = argc == 2 && std::strcmp(argv[1], "rest") == 0;
+    if (argc != 1 && !play && !text && !rest) {
+        std::fputs("usage: bench_minimal_window [label | play URL | rest]\n", stderr);
         return 64;
     }
 
@@ -68,6 +72,10 @@ int main(int argc, char* argv[])
     QApplication::exec();
     if (!firstPaint.seen)
         return 1;
+    if (rest) {
+        printRestingMemory(clock, firstPaint.atNs, {1500, 10'000});
+        return 0;
+    }
     if (!play) {
         std::printf("first_paint_ms=%.2f\n", ms(firstPaint.atNs));
         return 0;

@@ -2,6 +2,9 @@
 // inside. Every mode prints one "NAME_ms=X" line and exits.
 //
 //   bench_window start                         main() to the window's first paint
+//   bench_window rest [options]                the memory the window holds 1.5 s
+//                                              and 10 s after its first paint,
+//                                              its start-up run as main() runs it
 //   bench_window extract ADDRESS [options]     a press of 提取 until it reports
 //                                              "视频提取完毕.."
 //   bench_window play ADDRESS [options]        after 提取, a click on the play
@@ -17,6 +20,7 @@
 // version check, which has to find the current version to unlock 提取.
 
 #include "bench/FirstPaint.h"
+#include "bench/RestingMemory.h"
 #include "window/Form1.h"
 #include "window/ProgramServices.h"
 
@@ -138,9 +142,9 @@ int main(int argc, char* argv[])
     }
     const QString mode = args.value(0);
     const QString address = args.value(1);
-    if (!(mode == u"start"_s && args.size() == 1)
+    if (!((mode == u"start"_s || mode == u"rest"_s) && args.size() == 1)
         && !((mode == u"extract"_s || mode == u"play"_s) && args.size() == 2)) {
-        std::fputs("usage: bench_window start | extract ADDRESS | play ADDRESS"
+        std::fputs("usage: bench_window start | rest | extract ADDRESS | play ADDRESS"
                    "  [--site HOST] [--update HOST] [--rest MS] [--stages]\n",
                    stderr);
         return 64;
@@ -154,8 +158,10 @@ int main(int argc, char* argv[])
     stages.reached("services");
     Form1::Services services = program.services();
     services.addresses = addresses;
-    // The check is run below once the window shows, so its timer must not.
-    services.startDelay = std::chrono::hours(1);
+    // The check is run below once the window shows, so its timer must not;
+    // a window left to rest runs it as the program does.
+    if (mode != u"rest"_s)
+        services.startDelay = std::chrono::hours(1);
 
     FirstPaint firstPaint;
     firstPaint.clock = &clock;
@@ -171,6 +177,10 @@ int main(int argc, char* argv[])
     stages.reached("first paint");
     if (mode == u"start"_s) {
         std::printf("first_paint_ms=%.2f\n", ms(firstPaint.atNs));
+        return 0;
+    }
+    if (mode == u"rest"_s) {
+        printRestingMemory(clock, firstPaint.atNs, {1500, 10'000});
         return 0;
     }
 

@@ -95,9 +95,9 @@ row() {
         printf "%-44s %10.2f%-2s %10.2f%-2s %8.2fx %7s  %s\n", item, ours, unit, base, unit, ratio, goal, result
     }' >>"$table"
 }
-row "h. --download ${size_mb} MiB, wall, vs curl -o" "$(wall extract)" "$(wall curl)" s "<=1.1"
-row "h. --download ${size_mb} MiB, CPU, vs curl -o" "$(cpu extract)" "$(cpu curl)" s "<=1.3"
-row "h. download engine, wall, vs curl -o" "$(wall engine)" "$(wall curl)" s "<=1.1"
-row "h. download engine, CPU, vs curl -o" "$(cpu engine)" "$(cpu curl)" s "<=1.3"
-row "h. --download peak RSS vs 64 MB" "$(rss_mb extract)" 64 MB "<=1.0"
-row "h. download engine peak RSS vs curl -o" "$(rss_mb engine)" "$(rss_mb curl)" MB "-"
+row "i. --download ${size_mb} MiB, wall, vs curl -o" "$(wall extract)" "$(wall curl)" s "<=1.1"
+row "i. --download ${size_mb} MiB, CPU, vs curl -o" "$(cpu extract)" "$(cpu curl)" s "<=1.3"
+row "i. download engine, wall, vs curl -o" "$(wall engine)" "$(wall curl)" s "<=1.1"
+row "i. download engine, CPU, vs curl -o" "$(cpu engine)" "$(cpu curl)" s "<=1.3"
+row "i. --download peak RSS vs 64 MB" "$(rss_mb extract)" 64 MB "<=1.0"
+row "i. download engine peak RSS vs curl -o" "$(rss_mb engine)" "$(rss_mb curl)" MB "-"

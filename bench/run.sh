@@ -20,15 +20,16 @@ jobs=2 # the build machines are shared
 started=$(date +%s)
 
 # --- tools -------------------------------------------------------------------
-scripts/install-deps.sh g++ libbenchmark-dev libjpeg62-turbo-dev hyperfine time curl ffmpeg python3 nginx-light
+scripts/install-deps.sh --run g++ libbenchmark-dev libjpeg62-turbo-dev hyperfine time curl ffmpeg python3 nginx-light
 have_ytdlp=no
 command -v yt-dlp >/dev/null 2>&1 && have_ytdlp=yes
 
 work=$(mktemp -d)
 site_pid=""
 files_pid=""
+xvfb_pid=""
 cleanup() {
-    for pid in $site_pid $files_pid; do
+    for pid in $site_pid $files_pid $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -301,8 +302,64 @@ row "g. icon to first frame, rested 1 s, vs ffmpeg" "$(median_of g_rest.inside)"
 row "g. icon to first frame, at once, vs ffmpeg" "$(median_of g_ours.inside)" "$(ms g 1)" ms "<=1.0"
 row "g. bare QMediaPlayer to first frame vs ffmpeg" "$(median_of g_min.inside)" "$(ms g 1)" ms "-"
 
-# h. A large file downloaded from nginx, beside curl -o (bench/download.sh).
-echo "--- h. downloads vs curl -o"
+# h. Memory at rest: what the window holds 1.5 s and 10 s after it is mapped,
+#    beside the minimal window, on a virtual X display, where a window's pixels
+#    are shared with the server as on a desktop. Both run without OpenGL: the
+#    minimal window's visible video widget would otherwise load the machine's
+#    OpenGL, on a machine without a graphics card Mesa's software renderer with
+#    its LLVM, about 50 MB that says nothing of either window (ours shows no
+#    video at rest and loads none either way); the last row shows that figure.
+#    Memory figures barely move between runs: REST_RUNS (default 5) runs each.
+rest_runs="${REST_RUNS:-5}"
+echo "--- h. memory at rest, 1.5 s and 10 s after mapping, $rest_runs runs each (about $((rest_runs * 22 + 11)) s)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>>"$log" &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(cat "$work/display")"
+# at_rest NAME GL COMMAND...: runs COMMAND on the virtual display, with OpenGL
+# ("machine") or without ("none"); adds each figure it prints, rest_MS_PART_kb=X,
+# to $work/NAME.MS_PART.
+at_rest() {
+    name="$1"
+    gl="$2"
+    shift 2
+    if [ "$gl" = none ]; then
+        set -- env QT_XCB_GL_INTEGRATION=none "$@"
+    fi
+    if ! DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" >"$work/$name.out" 2>>"$log"; then
+        echo "failed: $*" >&2
+        cat "$work/$name.out" >&2
+        exit 1
+    fi
+    sed -n 's/^rest_\([0-9]*_[a-z]*\)_kb=\([0-9]*\)$/\1 \2/p' "$work/$name.out" | while read -r key kb; do
+        echo "$kb" >>"$work/$name.$key"
+    done
+}
+for _ in $(seq "$rest_runs"); do
+    at_rest h_ours none "$window" rest --update "$host"
+    at_rest h_min none "$minimal" rest
+done
+at_rest h_min_gl machine "$minimal" rest
+mb() {
+    median_of "$1" | awk '{ print $1 / 1024 }'
+}
+for at in 1500 10000; do
+    after="$(awk -v ms="$at" 'BEGIN { print ms / 1000 }') s"
+    row "h. RSS $after after mapping vs minimal window" "$(mb "h_ours.${at}_rss")" "$(mb "h_min.${at}_rss")" MB "<=1.5"
+    row "h. its anonymous part, $after" "$(mb "h_ours.${at}_anon")" "$(mb "h_min.${at}_anon")" MB "<=2"
+    row "h. its file-backed part, $after" "$(mb "h_ours.${at}_file")" "$(mb "h_min.${at}_file")" MB "-"
+done
+row "h. minimal window with OpenGL vs without, 1.5 s" "$(mb h_min_gl.1500_rss)" "$(mb h_min.1500_rss)" MB "-"
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+
+# i. A large file downloaded from nginx, beside curl -o (bench/download.sh).
+echo "--- i. downloads vs curl -o"
 bench/download.sh "$build" "$table"
 
 # --- report ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/BakedImage.h"
 #include "platform/HandCursor.h"
 #include "platform/MediaPlayer.h"
+#include "shell/BakedPictures.h"
 #include "words/Words.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@ namespace {
 // gives ":/baked/NAME.px"), or a null image when it baked none.
 QImage bakedPicture(const QString& file)
 {
+    useBakedPictures();
     const QString name = file.section(u'/', -1);
     return bakedImage(u":/baked/"_s + name.left(name.lastIndexOf(u'.')) + u".px"_s);
 }

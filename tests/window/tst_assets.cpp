@@ -5,6 +5,7 @@
 #include "net/Pictures.h"
 #include "platform/AlphaImage.h"
 #include "platform/BakedImage.h"
+#include "shell/BakedPictures.h"
 #include "support/WindowFixture.h"
 
 #include <QDataStream>
@@ -209,6 +210,7 @@ void TestAssets::handCursorMatchesTheCursorFile()
 // pictures: they have to be what the decode gives, to the bit.
 void TestAssets::bakedPicturesAreTheDecodedOnes()
 {
+    useBakedPictures();
     const QStringList baked = QDir(u":/baked"_s).entryList(QDir::Files);
     QCOMPARE(baked.size(), 18);
     for (const QString& name : baked) {

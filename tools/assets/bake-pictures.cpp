@@ -2,11 +2,11 @@
 // platform/BakedImage.h), so that the window shows them at start without
 // decoding one. Run by the build:
 //
-//   pellucor-bake-pictures OUT_FOLDER PICTURE[=WxH]...
+//   pellucor-bake-pictures [--pack] OUT_FOLDER PICTURE[=WxH]...
 //
 // writes OUT_FOLDER/NAME.px for each PICTURE named NAME.EXT, read as the window
 // reads it; with =WxH only its top-left WxH pixels, for a picture the window
-// draws unscaled and shows only part of.
+// draws unscaled and shows only part of. With --pack the pixels are packed.
 
 #include "platform/BakedImage.h"
 
@@ -22,7 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool bake(const QDir& out, const QString& argument)
+bool bake(const QDir& out, const QString& argument, pellucor::BakedForm form)
 {
     const qsizetype equals = argument.lastIndexOf(u'=');
     const QString source = equals < 0 ? argument : argument.left(equals);
@@ -44,7 +44,8 @@ bool bake(const QDir& out, const QString& argument)
         picture = picture.copy(0, 0, width, height);
     }
     QSaveFile file(out.filePath(QFileInfo(source).completeBaseName() + u".px"_s));
-    if (!file.open(QIODevice::WriteOnly) || file.write(pellucor::bakedImageBytes(picture)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(pellucor::bakedImageBytes(picture, form)) < 0
+        || !file.commit()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
         return false;
     }
@@ -56,9 +57,12 @@ bool bake(const QDir& out, const QString& argument)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv); // for the picture format plugins
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool pack = arguments.value(0) == u"--pack"_s;
+    if (pack)
+        arguments.removeFirst();
     if (arguments.size() < 2) {
-        std::fputs("usage: pellucor-bake-pictures OUT_FOLDER PICTURE[=WxH]...\n", stderr);
+        std::fputs("usage: pellucor-bake-pictures [--pack] OUT_FOLDER PICTURE[=WxH]...\n", stderr);
         return 64;
     }
     const QDir out(arguments.first());
@@ -67,7 +71,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (const QString& argument : arguments.mid(1))
-        if (!bake(out, argument))
+        if (!bake(out, argument, pack ? pellucor::BakedForm::Packed : pellucor::BakedForm::Pixels))
             return 1;
     return 0;
 }
