@@ -331,8 +331,10 @@ void QtMediaPlayer::loadAhead()
 
 void QtMediaPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
+    // Qt calls a paused address buffered before its pipeline has prerolled;
+    // with a picture to show, only the first frame says it is loaded.
     const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
-    if (m_phase == Phase::LoadingAhead && loaded && m_player->playbackState() == QMediaPlayer::PausedState)
+    if (m_phase == Phase::LoadingAhead && !m_video && loaded && m_player->playbackState() == QMediaPlayer::PausedState)
         enter(Phase::LoadedAhead);
 }
 
@@ -373,8 +375,11 @@ void QtMediaPlayer::onError(QMediaPlayer::Error error, const QString& text)
 
 void QtMediaPlayer::onFrame(const QVideoFrame& frame)
 {
-    if (frame.isValid())
-        progressed();
+    if (!frame.isValid())
+        return;
+    if (m_phase == Phase::LoadingAhead && m_player->playbackState() == QMediaPlayer::PausedState)
+        enter(Phase::LoadedAhead);
+    progressed();
 }
 
 void QtMediaPlayer::onPosition(qint64 position)

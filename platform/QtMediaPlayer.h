@@ -32,7 +32,7 @@ class PlayerControls;
 // | Idle                      | prepare()                               | Preparing    |
 // | Preparing                 | the warm-up clip loaded (or failed)     | Idle         |
 // | Idle, Preparing, ahead    | preload(url), url not tried ahead yet   | LoadingAhead |
-// | LoadingAhead              | Qt paused on the loaded media           | LoadedAhead  |
+// | LoadingAhead              | the first frame shown, paused           | LoadedAhead  |
 // | LoadingAhead, LoadedAhead | Qt's error (kept quiet for setUrl)      | Idle         |
 // | LoadingAhead, LoadedAhead | preload("")                             | Idle         |
 // | LoadedAhead               | setUrl(the url loaded ahead)            | Loading      |

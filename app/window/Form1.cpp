@@ -112,6 +112,9 @@ Form1::Form1(const Services& services, QWidget* parent)
 
 Form1::~Form1()
 {
+    // The subsystems go before the window does; its last events are not theirs.
+    if (QWindow* handle = windowHandle())
+        handle->removeEventFilter(this);
     // The player's view is ours while we live; the player itself is not.
     if (m_ui.W1)
         m_ui.W1->setParent(nullptr);

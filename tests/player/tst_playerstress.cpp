@@ -63,9 +63,9 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_busy;
 };
 
-// `cycles` hover-then-click cycles on one player, the rests taken in turn.
-// Says which cycle failed and how.
-void runCycles(int cycles)
+// `cycles` hover-then-click cycles on one player, the rests taken in turn
+// from the `first`. Says which cycle failed and how.
+void runCycles(int cycles, int first = 0)
 {
     QtMediaPlayer player;
     player.view()->resize(377, 441);
@@ -87,7 +87,7 @@ void runCycles(int cycles)
 
     const QStringList playedToTheEnd{QString::number(MediaPlayer::Playing), QString::number(MediaPlayer::Stopped)};
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        const int rest = Rests[cycle % Rests.size()];
+        const int rest = Rests[(first + cycle) % Rests.size()];
         seen.clear();
         player.preload(clipUrl());
         QTest::qWait(rest);
@@ -136,19 +136,20 @@ void TestPlayerStress::hoverThenClick()
     runCycles(50);
 }
 
-// Ten starts, each with an empty cache, so that the media framework rebuilds
-// its plugin registry as it starts; five cycles each, under load.
+// Six starts, each with an empty cache, so that the media framework rebuilds
+// its plugin registry as it starts, as on a new account; three cycles each,
+// the first of them while the registry is new, under load.
 void TestPlayerStress::freshRegistry()
 {
     if (qEnvironmentVariableIsSet(FreshChild))
         QSKIP("a child of freshRegistry");
     const CpuLoad load(1);
-    for (int start = 0; start < 10; ++start) {
+    for (int start = 0; start < 6; ++start) {
         QTemporaryDir cache;
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_CACHE_HOME"_s, cache.path());
-        environment.insert(QString::fromLatin1(FreshChild), u"1"_s);
+        environment.insert(QString::fromLatin1(FreshChild), QString::number(start)); // the first rest
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {u"cyclesAfterAFreshStart"_s});
@@ -164,7 +165,7 @@ void TestPlayerStress::cyclesAfterAFreshStart()
 {
     if (!qEnvironmentVariableIsSet(FreshChild))
         QSKIP("run by freshRegistry in a process of its own");
-    runCycles(5);
+    runCycles(3, qEnvironmentVariableIntValue(FreshChild));
 }
 
 QTEST_MAIN(TestPlayerStress)

@@ -164,7 +164,7 @@ void Downloads::placeBesideParent(QWidget* window) const
     };
     const auto moveTo = [&](const QRect& place) { window->move(place.topLeft()); };
 
-    for (int y = main.top(); y + size.height() <= main.bottom() + size.height(); y += size.height()) {
+    for (int y = main.top(); y <= main.bottom(); y += size.height()) {
         for (const int x : {main.right() + 1 + Gap, main.left() - Gap - size.width()}) {
             if (const QRect place(QPoint(x, y), size); fits(place, false))
                 return moveTo(place);
