@@ -534,7 +534,8 @@ void TestQtMediaPlayer::stalledVideoSaysWhy()
     QFile clip(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/video1.mp4"_s);
     QVERIFY(clip.open(QIODevice::ReadOnly));
     const QByteArray bytes = clip.readAll();
-    CannedServer server;
+    auto owned = std::make_unique<CannedServer>();
+    CannedServer& server = *owned;
     CannedServer::Answer stall{CannedServer::head(200, bytes.size(), "video/mp4") + bytes.first(bytes.size() / 3)};
     stall.holdOpen = true;
     server.on("/stall.mp4", stall);
@@ -551,6 +552,11 @@ void TestQtMediaPlayer::stalledVideoSaysWhy()
     QCOMPARE_GE(server.requestCount("/stall.mp4"), 2); // loaded once more (a seek may ask again)
     QCOMPARE(player.phase(), QtMediaPlayer::Phase::Failed);
     QCOMPARE(player.url(), server.url("/stall.mp4"));
+    // As the window does on a failure; the server then lets the last
+    // connection go, so that nothing of the stream is left waiting.
+    player.setUrl(QString());
+    owned.reset();
+    QTest::qWait(200);
 }
 
 void TestQtMediaPlayer::warmUpGoesOnceTheDecodersAreLoaded()
