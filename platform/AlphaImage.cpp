@@ -1,6 +1,7 @@
 #include "platform/AlphaImage.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -156,19 +157,31 @@ void AlphaImage::paintEvent(QPaintEvent*)
     painter.drawImage(QPoint(0, 0), m_scaled);
 }
 
-void AlphaImage::mouseMoveEvent(QMouseEvent*)
+bool AlphaImage::isPointerOver() const
 {
-    emit pointerOver();
+    return rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
+void AlphaImage::mouseMoveEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint()))
+        emit pointerOver();
+    else
+        emit pointerLeave();
+    // The window follows the pointer too.
+    event->ignore();
 }
 
 void AlphaImage::enterEvent(QEnterEvent*)
 {
-    emit pointerOver();
+    if (isPointerOver())
+        emit pointerOver();
 }
 
 void AlphaImage::leaveEvent(QEvent*)
 {
-    emit pointerLeave();
+    if (!isPointerOver())
+        emit pointerLeave();
 }
 
 void AlphaImage::mousePressEvent(QMouseEvent* event)

@@ -9,7 +9,10 @@ namespace pellucor {
 
 // Draws a picture with its alpha channel, scaled to the widget's rectangle, at
 // an opacity, over whatever lies behind it. Reports the pointer moving over it,
-// leaving it and clicks on it.
+// leaving it and clicks on it. Over or not is decided by where the pointer is,
+// not by the platform's enter and leave events, which do not always pair up: a
+// widget shown under a resting pointer gets neither, and a box opening over it
+// sends a leave while the pointer stays.
 class AlphaImage : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,9 @@ public:
     // only a complete file (a JPEG ends with its end marker, a PNG with its end
     // chunk). Why not, when it will not be shown.
     static Result<QImage> decode(const QByteArray& bytes);
+
+    // Whether the pointer is within the widget's rectangle now.
+    bool isPointerOver() const;
 
     // 0 to 100; 100 draws the picture as it is.
     void setOpacity(int percent);

@@ -19,7 +19,8 @@ namespace pellucor {
 //   playStateChanged(Stopped) follows for that failure, while a Playing reported
 //   before it stands. It comes at most once per address set or play() asked
 //   for; the address is kept, as after a stop. Why is one of Failure: the
-//   program has its own words for each.
+//   program has its own words for each. Playback that stops moving while the
+//   player says it plays fails too, as Stalled, rather than stay silent.
 // Both may come from inside setUrl(), play() or pause(), and receivers may call
 // back into the player.
 class MediaPlayer : public QObject
@@ -29,7 +30,7 @@ public:
     // The play states the player reports; the window acts on Stopped only.
     enum PlayState { Undefined = 0, Stopped = 1, Paused = 2, Playing = 3 };
     // Why the media cannot be played.
-    enum Failure { UnsupportedFormat, NetworkFailure, AccessDenied, Unreadable, CannotPlay };
+    enum Failure { UnsupportedFormat, NetworkFailure, AccessDenied, Unreadable, CannotPlay, Stalled };
     Q_ENUM(Failure)
 
     using QObject::QObject;

@@ -8,10 +8,11 @@
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QPalette>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <algorithm>
@@ -67,6 +68,23 @@ QUrl toMediaUrl(const QString& address)
     return url;
 }
 
+// A call into Qt's player: what Qt says from inside it is looked at once it
+// has returned, never passed on from inside.
+class QtCall
+{
+public:
+    explicit QtCall(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~QtCall() { --m_depth; }
+    Q_DISABLE_COPY_MOVE(QtCall)
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 QtMediaPlayer::QtMediaPlayer(QObject* parent)
@@ -93,6 +111,33 @@ QtMediaPlayer::QtMediaPlayer(QObject* parent)
     connect(m_controls, &PlayerControls::pause, this, &QtMediaPlayer::pause);
     connect(m_controls, &PlayerControls::stop, this, &QtMediaPlayer::stopFromControls);
     m_controls->setSeekable(false);
+
+    m_watchdog.setInterval(250);
+    connect(&m_watchdog, &QTimer::timeout, this, &QtMediaPlayer::checkProgress);
+}
+
+QtMediaPlayer::~QtMediaPlayer()
+{
+    // Nobody is told about the stop that tearing down causes.
+    m_watchdog.stop();
+    if (m_player)
+        m_player->disconnect(this);
+    if (m_video)
+        m_video->videoSink()->disconnect(this);
+    releaseWarmUp();
+    delete m_player;
+    delete m_view;
+}
+
+void QtMediaPlayer::enter(Phase phase)
+{
+    m_phase = phase;
+    if (phase == Phase::Loading)
+        m_sinceProgress.start();
+    if (phase == Phase::Loading || phase == Phase::Playing)
+        m_watchdog.start();
+    else
+        m_watchdog.stop();
 }
 
 void QtMediaPlayer::prepare()
@@ -100,6 +145,7 @@ void QtMediaPlayer::prepare()
     if (m_player)
         return;
     startFramework();
+    enter(Phase::Preparing);
     QTimer::singleShot(0, this, [this] {
         backend();
         loadDecoders();
@@ -111,19 +157,36 @@ void QtMediaPlayer::loadDecoders()
     // The media framework loads a decoder's plugin when a video first needs
     // it, which holds up the first video by a tenth of a second or more. A clip
     // of one frame in the same codecs, taken to that frame unseen and unheard
-    // by a player of its own, has it loaded now; the plugins stay loaded.
+    // by a player of its own, has it loaded now; the plugins stay loaded, the
+    // player goes.
+    if (m_warmUp || m_warmedUp)
+        return;
     m_warmUp = new QMediaPlayer; // no child of ours: nobody looking for our player finds it
-    const auto done = [this, clip = m_warmUp.data()] {
-        clip->deleteLater();
-        m_prepared = true;
-    };
-    connect(m_warmUp, &QMediaPlayer::mediaStatusChanged, m_warmUp, [done](QMediaPlayer::MediaStatus status) {
+    const auto done = [this] { QTimer::singleShot(0, this, &QtMediaPlayer::releaseWarmUp); };
+    connect(m_warmUp, &QMediaPlayer::mediaStatusChanged, this, [done](QMediaPlayer::MediaStatus status) {
         if (status != QMediaPlayer::LoadingMedia && status != QMediaPlayer::NoMedia)
             done();
     });
-    connect(m_warmUp, &QMediaPlayer::errorOccurred, m_warmUp, done);
+    connect(m_warmUp, &QMediaPlayer::errorOccurred, this, done);
     m_warmUp->setSource(QUrl(u"qrc:/player/warm-up.mp4"_s));
     m_warmUp->pause();
+}
+
+void QtMediaPlayer::releaseWarmUp()
+{
+    if (!m_warmUp)
+        return;
+    QMediaPlayer* clip = m_warmUp;
+    m_warmUp = nullptr;
+    clip->disconnect(this);
+    // Deleted while its pipeline still loads, a player can take Qt down with
+    // it: stopped and emptied first, its pipeline's threads have ended.
+    clip->stop();
+    clip->setSource(QUrl());
+    delete clip;
+    m_warmedUp = true;
+    if (m_phase == Phase::Preparing)
+        enter(Phase::Idle);
 }
 
 void QtMediaPlayer::startFramework()
@@ -133,9 +196,9 @@ void QtMediaPlayer::startFramework()
     // without it and asks for it once it has been shown.
     m_player = new QMediaPlayer(this);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::onPlaybackStateChanged);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-        onError(int(error), text);
-    });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onMediaStatusChanged);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtMediaPlayer::onError);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &QtMediaPlayer::onPosition);
     if (m_controls) {
         connect(m_player, &QMediaPlayer::durationChanged, m_controls, &PlayerControls::setDuration);
         connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
@@ -160,18 +223,9 @@ QMediaPlayer* QtMediaPlayer::backend()
         m_video->setAspectRatioMode(Qt::KeepAspectRatio);
         layout->insertWidget(0, m_video, 1);
         m_player->setVideoOutput(m_video.data());
+        connect(m_video->videoSink(), &QVideoSink::videoFrameChanged, this, &QtMediaPlayer::onFrame);
     }
     return m_player;
-}
-
-QtMediaPlayer::~QtMediaPlayer()
-{
-    // Nobody is told about the stop that tearing down causes.
-    if (m_player)
-        m_player->disconnect(this);
-    delete m_warmUp;
-    delete m_player;
-    delete m_view;
 }
 
 void QtMediaPlayer::setVisible(bool visible)
@@ -190,99 +244,247 @@ bool QtMediaPlayer::isVisible() const
 void QtMediaPlayer::setUrl(const QString& url)
 {
     m_url = url;
-    if (m_loading) {
+    if (m_insideQt) {
         // Only a receiver of Qt's own signals gets here; the loop below loads the newest address.
         m_urlPending = true;
         return;
     }
-    {
-        const QScopedValueRollback loading(m_loading, true);
-        do {
-            m_urlPending = false;
-            m_failure.reset();
-            m_failureReported = false;
-            loadUrl();
-        } while (m_urlPending);
-        // Qt takes some addresses without starting anything and without an error.
-        if (!m_url.isEmpty() && !m_failure && m_player->playbackState() == QMediaPlayer::StoppedState)
-            m_failure = failureOf(QMediaPlayer::ResourceError);
-        if (m_failure && m_player)
-            m_player->stop();
-    }
+    do {
+        m_urlPending = false;
+        m_failure.reset();
+        m_retried = false;
+        if (m_url.isEmpty()) {
+            unload();
+            enter(m_warmUp ? Phase::Preparing : Phase::Idle);
+        } else {
+            start(!(m_phase == Phase::LoadedAhead && m_ahead == m_url));
+        }
+    } while (m_urlPending);
     if (m_failure)
-        reportFailure();
+        fail(*std::exchange(m_failure, std::nullopt));
     else
         reportState();
 }
 
+void QtMediaPlayer::start(bool fresh)
+{
+    m_ahead.clear();
+    backend();
+    // What Qt says from inside the calls below is about this address.
+    enter(Phase::Loading);
+    {
+        const QtCall call(m_insideQt);
+        if (fresh) {
+            const QUrl source = toMediaUrl(m_url);
+            // Qt ignores the address it already holds, however far it got
+            // with it: loading it again starts from nothing.
+            if (m_player->source() == source)
+                m_player->setSource(QUrl());
+            m_player->setSource(source);
+        }
+        m_player->play();
+    }
+    // Qt takes some addresses without starting anything and without an error.
+    if (!m_failure && m_player->playbackState() == QMediaPlayer::StoppedState)
+        m_failure = failureOf(QMediaPlayer::ResourceError);
+}
+
+void QtMediaPlayer::unload()
+{
+    m_ahead.clear();
+    if (!m_player)
+        return;
+    const QtCall call(m_insideQt);
+    m_player->stop();
+    m_player->setSource(QUrl());
+}
+
 void QtMediaPlayer::preload(const QString& url)
 {
-    if (!m_url.isEmpty() || url == m_preloaded)
+    if (!m_url.isEmpty() || url == m_ahead)
         return;
-    m_preloaded = url;
-    m_preloadFailed = false;
-    m_preloadPending = !url.isEmpty();
-    if (m_preloadPending) {
-        // Setting the address blocks for a while: the caller's own changes get
-        // drawn first.
-        QTimer::singleShot(0, this, &QtMediaPlayer::loadAhead);
+    if (url.isEmpty()) {
+        unload();
+        enter(m_warmUp ? Phase::Preparing : Phase::Idle);
         return;
     }
-    if (m_player) {
-        const QScopedValueRollback loading(m_loading, true);
-        m_player->stop();
-        m_player->setSource(QUrl());
-    }
+    m_ahead = url;
+    enter(Phase::LoadingAhead);
+    // Setting the address blocks for a while: the caller's own changes get
+    // drawn first.
+    QTimer::singleShot(0, this, &QtMediaPlayer::loadAhead);
 }
 
 void QtMediaPlayer::loadAhead()
 {
     // An address set meanwhile, or another one to load, has taken its place.
-    if (!m_preloadPending || !m_url.isEmpty())
+    if (m_phase != Phase::LoadingAhead)
         return;
-    m_preloadPending = false;
-    const QScopedValueRollback loading(m_loading, true); // Qt's reports are not ours to pass on
-    backend()->setSource(toMediaUrl(m_preloaded));
-    m_player->pause();
+    const QUrl source = toMediaUrl(m_ahead);
+    if (backend()->source() == source)
+        return; // under way already
+    const QtCall call(m_insideQt);
+    m_player->setSource(source);
+    if (m_phase == Phase::LoadingAhead)
+        m_player->pause();
 }
 
-void QtMediaPlayer::loadUrl()
+void QtMediaPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
-    // What was loaded ahead is used once, and only when nothing went wrong:
-    // a failed load starts again from the address.
-    const bool loaded = !m_url.isEmpty() && m_url == m_preloaded && !m_preloadPending && !m_preloadFailed;
-    const bool reset = m_preloadFailed;
-    m_preloaded.clear();
-    m_preloadPending = false;
-    m_preloadFailed = false;
-    if (m_url.isEmpty()) {
-        if (m_player) {
-            m_player->stop();
-            m_player->setSource(QUrl());
-        }
+    // Qt calls a paused address buffered before its pipeline has prerolled;
+    // with a picture to show, only the first frame says it is loaded.
+    const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
+    if (m_phase == Phase::LoadingAhead && !m_video && loaded && m_player->playbackState() == QMediaPlayer::PausedState)
+        enter(Phase::LoadedAhead);
+}
+
+void QtMediaPlayer::onPlaybackStateChanged()
+{
+    onMediaStatusChanged(m_player->mediaStatus());
+    if (!m_insideQt && !m_url.isEmpty() && m_phase != Phase::Failed)
+        reportState();
+}
+
+void QtMediaPlayer::onError(QMediaPlayer::Error error, const QString& text)
+{
+    qCInfo(lcPlayer).noquote() << "error" << error << "in phase" << m_phase << "playing"
+                               << (m_url.isEmpty() ? m_ahead : m_url) << ":" << text;
+    switch (m_phase) {
+    case Phase::LoadingAhead:
+    case Phase::LoadedAhead:
+        // Kept quiet: the address is not asked for ahead again, and setting it
+        // loads it afresh and meets the failure there.
+        enter(Phase::Idle);
+        return;
+    case Phase::Loading:
+    case Phase::Playing:
+        break;
+    case Phase::Idle:
+    case Phase::Preparing:
+    case Phase::Failed:
+        return; // one failure brings a train of errors; the first says it
+    }
+    if (m_insideQt) {
+        // Stopping inside Qt's own call could undo the load; the caller fails after it.
+        if (!m_failure)
+            m_failure = failureOf(error);
         return;
     }
-    if (!loaded) {
-        if (reset)
-            m_player->setSource(QUrl()); // Qt ignores the address it already holds
-        backend()->setSource(toMediaUrl(m_url));
+    fail(failureOf(error));
+}
+
+void QtMediaPlayer::onFrame(const QVideoFrame& frame)
+{
+    if (!frame.isValid())
+        return;
+    if (m_phase == Phase::LoadingAhead && m_player->playbackState() == QMediaPlayer::PausedState)
+        enter(Phase::LoadedAhead);
+    progressed();
+}
+
+void QtMediaPlayer::onPosition(qint64 position)
+{
+    if (position == std::exchange(m_position, position) || position <= 0)
+        return;
+    progressed();
+}
+
+void QtMediaPlayer::progressed()
+{
+    if (m_phase != Phase::Loading && m_phase != Phase::Playing)
+        return;
+    m_sinceProgress.start();
+    if (m_phase == Phase::Loading)
+        enter(Phase::Playing);
+}
+
+void QtMediaPlayer::checkProgress()
+{
+    // Paused, at the end or stopped from the bar, nothing is due.
+    if (m_insideQt || m_player->playbackState() != QMediaPlayer::PlayingState
+        || m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+        m_sinceProgress.start();
+        return;
     }
-    m_player->play();
+    if (m_sinceProgress.elapsed() < StallLimit)
+        return;
+    qCInfo(lcPlayer).noquote() << "no progress for" << m_sinceProgress.elapsed() << "ms in phase" << m_phase << "at"
+                               << m_player->position() << "of" << m_url << "status" << m_player->mediaStatus();
+    if (m_retried) {
+        fail(Stalled);
+        return;
+    }
+    // The media framework can stall on a load that started under load, or
+    // while it rebuilt its plugin registry; a second load has always come.
+    m_retried = true;
+    const qint64 at = m_player->position();
+    enter(Phase::Loading);
+    {
+        const QtCall call(m_insideQt);
+        m_player->stop();
+        m_player->setSource(QUrl());
+        m_player->setSource(toMediaUrl(m_url));
+        if (at > 0)
+            m_player->setPosition(at);
+        m_player->play();
+    }
+    afterQtCall();
 }
 
 void QtMediaPlayer::play()
 {
     if (m_url.isEmpty() || !m_player)
         return;
-    // Another try at a failed address may fail again, and says so again.
-    m_failureReported = false;
-    m_player->play();
+    if (m_phase == Phase::Failed) {
+        // Another try at a failed address loads it afresh; it may fail again,
+        // and says so again.
+        m_retried = false;
+        start(true);
+        afterQtCall();
+        return;
+    }
+    if (m_player->playbackState() == QMediaPlayer::StoppedState) {
+        // Again from the start, after the end or the bar's stop: frames are due again.
+        m_retried = false;
+        enter(Phase::Loading);
+    }
+    {
+        const QtCall call(m_insideQt);
+        m_player->play();
+    }
+    afterQtCall();
 }
 
 void QtMediaPlayer::pause()
 {
-    if (!m_url.isEmpty() && m_player)
+    if (m_url.isEmpty() || !m_player || m_phase == Phase::Failed)
+        return;
+    {
+        const QtCall call(m_insideQt);
         m_player->pause();
+    }
+    afterQtCall();
+}
+
+void QtMediaPlayer::stopFromControls()
+{
+    // Keeps the address, as the end of the clip does: play starts it again.
+    if (!m_player)
+        return;
+    {
+        const QtCall call(m_insideQt);
+        m_player->stop();
+    }
+    if (!m_url.isEmpty())
+        afterQtCall();
+}
+
+void QtMediaPlayer::afterQtCall()
+{
+    if (m_failure)
+        fail(*std::exchange(m_failure, std::nullopt));
+    else if (m_phase != Phase::Failed)
+        reportState();
 }
 
 void QtMediaPlayer::setVolume(int volume)
@@ -292,54 +494,26 @@ void QtMediaPlayer::setVolume(int volume)
         m_audio->setVolume(float(m_volume) / 100.0f);
 }
 
-void QtMediaPlayer::stopFromControls()
-{
-    // Keeps the address, as the end of the clip does: play starts it again.
-    if (m_player)
-        m_player->stop();
-}
-
-void QtMediaPlayer::onPlaybackStateChanged()
-{
-    if (!m_loading && !m_url.isEmpty())
-        reportState();
-}
-
-void QtMediaPlayer::onError(int error, const QString& text)
-{
-    qCInfo(lcPlayer).noquote() << "error" << error << "playing" << (m_url.isEmpty() ? m_preloaded : m_url) << ":"
-                               << text;
-    if (m_url.isEmpty() && !m_preloaded.isEmpty()) {
-        m_preloadFailed = true; // for setUrl to find out again
-        return;
-    }
-    // One failure brings a train of errors; the first says it, and the address
-    // is done for until it is set or played again.
-    if (m_url.isEmpty() || m_failureReported || m_failure)
-        return;
-    m_failure = failureOf(QMediaPlayer::Error(error));
-    if (m_loading)
-        return; // stopping inside Qt's own call could undo the load; setUrl stops after it
-    {
-        // Some failures leave Qt in PlayingState with nothing to show. The stop
-        // is part of the failure, not a report of its own.
-        const QScopedValueRollback loading(m_loading, true);
-        m_player->stop();
-    }
-    reportFailure();
-}
-
 void QtMediaPlayer::setControlToolTips(const QString& play, const QString& pause, const QString& stop)
 {
     if (m_controls)
         m_controls->setToolTips(play, pause, stop);
 }
 
-void QtMediaPlayer::reportFailure()
+void QtMediaPlayer::fail(Failure why)
 {
-    const Failure why = m_failure.value_or(CannotPlay);
-    m_failure.reset();
-    m_failureReported = true;
+    enter(Phase::Failed);
+    {
+        // Some failures leave Qt in PlayingState with nothing to show. The stop
+        // is part of the failure, not a report of its own.
+        const QtCall call(m_insideQt);
+        m_player->stop();
+    }
+    reportFailure(why);
+}
+
+void QtMediaPlayer::reportFailure(Failure why)
+{
     m_reported = Stopped;
     if (m_controls)
         m_controls->setState(Stopped);

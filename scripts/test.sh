@@ -12,9 +12,13 @@ if [ "${SANITIZE:-0}" = 1 ]; then
     # A test whose leak check crashes at exit reruns once (tests/sanitizers).
     export ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_stack_use_after_return=0"
     export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"
+    # The player's stress runs take minutes at full speed; the sanitizers
+    # gain nothing from them that the player's own tests do not give.
+    skip="-LE stress"
 else
     build="${BUILD_DIR:-build}"
     extra=""
+    skip=""
 fi
 # shellcheck disable=SC2086
 cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_TESTS=ON -DPELLUCOR_WERROR=ON $extra
@@ -23,4 +27,5 @@ cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)"
+# shellcheck disable=SC2086
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" $skip

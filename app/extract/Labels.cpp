@@ -17,9 +17,10 @@ QString descriptionLabelText(const QString& description)
 
 QString dateLabelText(const QString& date)
 {
-    // A page may hold a date of any length; drawn whole, a long one blocks the
-    // window on every repaint.
-    return shortened(date, 32);
+    // Shown whole as far as any text the window lays out: a page may hold a
+    // date of any length, and drawn whole, a huge one blocks the window on
+    // every repaint.
+    return shortened(date, LongestLaidOut);
 }
 
 LabelTexts labelTextsFor(const PageRecord& strData)

@@ -9,7 +9,8 @@ namespace pellucor {
 class PageRecord;
 
 // What the author, description and date labels show for an extracted page:
-// at most 8, 10 and 32 characters, followed by ".." when cut.
+// at most 8, 10 and LongestLaidOut (1,000) characters, followed by ".." when
+// cut.
 QString authorLabelText(const QString& authorName);
 QString descriptionLabelText(const QString& description);
 QString dateLabelText(const QString& date);

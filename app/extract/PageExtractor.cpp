@@ -79,7 +79,8 @@ ExtractionOutcome PageExtractor::cutText(const QString& pageText)
 
 ExtractionOutcome PageExtractor::pageNotHad(const QString& reason, const QString& error)
 {
-    m_video.clear();
+    // The previous page stays shown, its labels and pictures, and so its video
+    // stays usable; this extraction gave none of its own.
     ExtractionOutcome result = outcome(ExtractionOutcome::Ending::FetchFailed, 0);
     result.error = error;
     result.status = words::ExtractionFailed.arg(reason);

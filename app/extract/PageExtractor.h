@@ -76,17 +76,18 @@ public:
     // Cuts a page text read some other way, as a fetched page is cut.
     ExtractionOutcome cutText(const QString& pageText);
     // A page that could not be had, for a reason of the caller's: `reason` in
-    // the status line's words, `error` in English. Nothing is cut, and no
-    // earlier video stands for this page.
+    // the status line's words, `error` in English. Nothing is cut: the previous
+    // page stands, its video included, but this extraction gave no video.
     ExtractionOutcome pageNotHad(const QString& reason, const QString& error);
 
-    // The page record (slots 0 to 50, as in the design).
+    // The page record, slots 0 to 50.
     const PageRecord& strData() const { return m_strData; }
     PageFields fields() const;
     LabelTexts labels() const { return m_labels; }
     NameHint nameHint() const;
-    // The video that the last extraction's page named itself; empty when it
-    // named none. What playing, downloading and copying the link use.
+    // The video that the page last had named itself; empty when it named
+    // none. A failed fetch keeps the page before it, video and all. What
+    // playing, downloading and copying the link use.
     QString video() const { return m_video; }
 
 private:

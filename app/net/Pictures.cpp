@@ -19,7 +19,7 @@ Result<QByteArray> fetchPicture(Transport& transport, const QString& address, co
 {
     if (!isWebAddress(QUrl(address)))
         return Failure{u"not an http or https address"_s};
-    FetchedBytes fetched = fetchBytes(transport, address, {}, limits, QEventLoop::ExcludeUserInputEvents);
+    FetchedBytes fetched = fetchBytes(transport, address, {}, limits);
     if (!fetched.ok())
         return Failure{fetched.error};
     if (!isSuccessStatus(fetched.httpStatus))

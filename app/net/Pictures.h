@@ -26,7 +26,8 @@ using PictureDecoder = Result<QImage> (*)(const QByteArray& bytes);
 // author's avatar, kept in the avatar file "face". Addresses come from a page,
 // and a page must not make the program read this machine's files or hand an
 // address to another kind of handler: anything but http and https is a failed
-// step. The waits keep painting but take no user input.
+// step. The waits let the user act, as the page's does: what the user does
+// meanwhile acts on the page as it stands.
 class Pictures
 {
 public:

@@ -33,6 +33,8 @@ QString failureText(MediaPlayer::Failure why)
         return words::VideoAccessDenied;
     case MediaPlayer::Unreadable:
         return words::VideoUnreadable;
+    case MediaPlayer::Stalled:
+        return words::VideoStalled;
     case MediaPlayer::CannotPlay:
         break;
     }
@@ -54,46 +56,51 @@ PlaybackControl::PlaybackControl(MediaPlayer& player,
 {
 }
 
-void PlaybackControl::pointerOverIcon()
+void PlaybackControl::followPointer()
 {
-    if (m_intPlaying == 1)
+    // While the video started from the icon plays, the icon ignores the
+    // pointer; while the no-video box is open, the pointer is the box's, and
+    // the icon looks again once it has closed.
+    if (m_intPlaying == 1 || m_noVideoBoxOpen)
         return;
-    m_area.setState(PosterArea::State::LitPoster);
+    const bool over = m_area.isPointerOnIcon();
+    switch (m_area.state()) {
+    case PosterArea::State::Poster:
+        if (!over)
+            return;
+        m_area.setState(PosterArea::State::LitPoster);
+        break;
+    case PosterArea::State::LitPoster:
+    case PosterArea::State::BothIcons:
+        if (!over) {
+            m_area.setState(PosterArea::State::Poster);
+            return;
+        }
+        break;
+    case PosterArea::State::Playing:
+        return;
+    }
     preloadVideo();
 }
 
 void PlaybackControl::preloadVideo()
 {
-    // Only what a click would start; the player ignores it while it has an address.
+    // Only what a click would start; the player ignores it while it has an
+    // address, and an address it loads or tried already.
     const QString video = m_extraction.video();
     if (!video.isEmpty() && isWebAddress(QUrl(video)))
         m_player.preload(video);
-}
-
-void PlaybackControl::pointerLeftLitIcon()
-{
-    if (m_intPlaying == 1)
-        return;
-    // Opening the box below sends a Leave whether or not the pointer moved;
-    // the box decides once it has closed.
-    if (m_noVideoBoxOpen) {
-        m_leftDuringNoVideoBox = true;
-        return;
-    }
-    m_area.setState(PosterArea::State::Poster);
 }
 
 void PlaybackControl::litIconClicked()
 {
     const QString video = m_extraction.video();
     if (video.isEmpty()) {
-        m_leftDuringNoVideoBox = false;
         {
             const QScopedValueRollback boxOpen(m_noVideoBoxOpen, true);
             m_window.inform(words::NoVideo);
         }
-        if (m_leftDuringNoVideoBox && !m_area.isPointerOnLitIcon())
-            pointerLeftLitIcon();
+        followPointer();
         return;
     }
     startVideo(video);
@@ -173,13 +180,21 @@ void PlaybackControl::endPlayback(const QString& status)
     // lands here again; the outer call sets the same state, so let it.
     if (m_inStopHandling)
         return;
-    const QScopedValueRollback stopping(m_inStopHandling, true);
-    m_player.setUrl(QString());
-    m_area.setPoster(
-        m_pictures.LoadPicture(m_extraction.strData().text(PageRecord::PosterAddress), m_area.posterPixels()));
+    {
+        const QScopedValueRollback stopping(m_inStopHandling, true);
+        m_player.setUrl(QString());
+    }
+    // The poster view is back before the poster is fetched afresh: the user
+    // may act while it comes, and acts on the poster view.
     m_area.setState(PosterArea::State::Poster);
     m_intPlaying = 0;
     m_window.setStatus(status);
+    const quint64 posterBefore = m_area.posterChanges();
+    const QImage poster
+        = m_pictures.LoadPicture(m_extraction.strData().text(PageRecord::PosterAddress), m_area.posterPixels());
+    // An extraction meanwhile has shown its own poster.
+    if (m_area.posterChanges() == posterBefore)
+        m_area.setPoster(poster);
 }
 
 void PlaybackControl::openVolumeWindow()

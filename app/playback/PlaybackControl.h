@@ -32,9 +32,12 @@ public:
     qint16 intPlaying() const { return m_intPlaying; }
 
     // The pointer on the icon lights it and has the player load the video
-    // ahead, paused and unseen, so that a click only has to start it.
-    void pointerOverIcon();
-    void pointerLeftLitIcon();
+    // ahead, paused and unseen, so that a click only has to start it; off the
+    // icon, the normal one comes back. Which icon shows follows where the
+    // pointer is, looked up on every pointer move, enter and leave in the
+    // window and when the window shows, since those events alone do not pair
+    // up (a widget shown under a resting pointer gets no enter, so no leave).
+    void followPointer();
     void litIconClicked(); // starts the video
     void menuPlay(); // 播放: resumes, or starts the video as the icon does
     void menuPause(); // 暂停
@@ -68,7 +71,6 @@ private:
     bool m_inStopHandling = false;
     bool m_playbackFailed = false; // since the video was last started from the icon
     bool m_noVideoBoxOpen = false;
-    bool m_leftDuringNoVideoBox = false;
 };
 
 } // namespace pellucor

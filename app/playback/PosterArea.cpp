@@ -3,7 +3,6 @@
 #include "platform/AlphaImage.h"
 #include "platform/MediaPlayer.h"
 
-#include <QCursor>
 #include <QLabel>
 #include <QPixmap>
 
@@ -29,6 +28,7 @@ void PosterArea::setState(State state)
 
 void PosterArea::setPoster(const QImage& picture)
 {
+    ++m_posterChanges;
     m_poster.setPixmap(QPixmap::fromImage(picture));
 }
 
@@ -37,9 +37,10 @@ QSize PosterArea::posterPixels() const
     return m_poster.size() * m_poster.devicePixelRatioF();
 }
 
-bool PosterArea::isPointerOnLitIcon() const
+bool PosterArea::isPointerOnIcon() const
 {
-    return m_litIcon.rect().contains(m_litIcon.mapFromGlobal(QCursor::pos()));
+    // Both icons lie in the same place.
+    return m_icon.isPointerOver();
 }
 
 } // namespace pellucor

@@ -31,10 +31,14 @@ public:
     void setState(State state);
 
     void setPoster(const QImage& picture);
+    // Counts the posters set: a poster loaded while the user could act is
+    // set only when no other was set meanwhile.
+    quint64 posterChanges() const { return m_posterChanges; }
     // The poster's size on the screen, in device pixels: no picture needs
     // decoding larger than this.
     QSize posterPixels() const;
-    bool isPointerOnLitIcon() const;
+    // Whether the pointer is on the play icon's place, lit or not, shown or not.
+    bool isPointerOnIcon() const;
 
 private:
     QLabel& m_poster; // Image1
@@ -42,6 +46,7 @@ private:
     AlphaImage& m_litIcon; // aicAlphaImage2
     MediaPlayer& m_player; // W1
     State m_state = State::Poster;
+    quint64 m_posterChanges = 0;
 };
 
 } // namespace pellucor

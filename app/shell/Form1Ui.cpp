@@ -238,7 +238,8 @@ void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::millisec
     Text1->setMouseTracking(true);
     Text1->setAccessibleName(words::AddressBoxName);
 
-    // Tab order as designed: the first control that can take the focus gets it.
+    // Tab order: the player first, the buttons, then 提取 and the address box;
+    // the first control that can take the focus gets it.
     QWidget* tabOrder[] = {W1, Command2, Command3, Command4, Command5, Command6, Command7, Command1, Text1};
     QWidget* previous = nullptr;
     for (QWidget* w : tabOrder) {

@@ -20,13 +20,14 @@ namespace pellucor {
 class AlphaImage;
 class MediaPlayer;
 
-// The main window's controls as designed, under their design names (which are
-// also their object names): positions in pixels (15 twips each), created back
+// The main window's controls in their first state, under their control names
+// (which are also their object names: Command1, Label5...): positions in
+// pixels (15 twips each), created back
 // to front so that each lies over the ones listed after it, with their
 // captions, pictures, tab order and the popup menu.
 struct Form1Ui
 {
-    // Builds every control on `Form1` in its design-time state. The player's
+    // Builds every control on `Form1` in the state it starts in. The player's
     // view becomes W1; the start timer runs from here on.
     void setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::milliseconds startDelay);
 

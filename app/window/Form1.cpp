@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,6 +115,9 @@ Form1::Form1(const Services& services, QWidget* parent)
 
 Form1::~Form1()
 {
+    // The subsystems go before the window does; its last events are not theirs.
+    if (QWindow* handle = windowHandle())
+        handle->removeEventFilter(this);
     // The player's view is ours while we live; the player itself is not.
     if (m_ui.W1)
         m_ui.W1->setParent(nullptr);
@@ -137,8 +141,10 @@ void Form1::connectHandlers()
             m_ui.Timer1->stop();
     });
     connect(m_startup.get(), &Startup::unlocked, this, &Form1::unlockExtraction);
-    connect(m_ui.aicAlphaImage1, &AlphaImage::pointerOver, this, [playback] { playback->pointerOverIcon(); });
-    connect(m_ui.aicAlphaImage2, &AlphaImage::pointerLeave, this, [playback] { playback->pointerLeftLitIcon(); });
+    for (AlphaImage* icon : {m_ui.aicAlphaImage1, m_ui.aicAlphaImage2}) {
+        connect(icon, &AlphaImage::pointerOver, this, [playback] { playback->followPointer(); });
+        connect(icon, &AlphaImage::pointerLeave, this, [playback] { playback->followPointer(); });
+    }
     connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, this, [playback] { playback->litIconClicked(); });
     connect(m_ui.bf2, &QAction::triggered, this, [playback] { playback->menuPlay(); });
     connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
@@ -152,9 +158,11 @@ void Form1::connectHandlers()
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
     connect(extract, &ExtractCommand::ended, this, [playback] { playback->extractionEnded(); });
     connect(m_ui.Text1, &QLineEdit::textChanged, this, [playback] { playback->addressChanged(); });
-    // Nothing else would tell the user why no browser came up.
+    // Nothing else would tell the user why no browser came up; but a failure
+    // that comes after something newer was said would replace it with old news.
     connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
-        setStatus(words::BrowserFailed.arg(launchFailureText(why)));
+        if (m_statusWrites == m_statusWritesAtLaunch)
+            setStatus(words::BrowserFailed.arg(launchFailureText(why)));
     });
     MediaPlayer* player = m_services.player;
     connect(
@@ -173,6 +181,7 @@ void Form1::Form_Load()
 
 void Form1::setStatus(const QString& text)
 {
+    ++m_statusWrites;
     setCaption(*m_ui.Label5, text);
     // What a screen reader says of the status line: what it is, then what it says.
     m_ui.Label5->setAccessibleName(words::StatusLineName.arg(text));
@@ -186,6 +195,7 @@ Form1::ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardBut
 
 void Form1::launch(const QString& address)
 {
+    m_statusWritesAtLaunch = m_statusWrites;
     m_services.launcher->launch(address);
 }
 
@@ -220,7 +230,12 @@ void Form1::showPage(const ExtractionOutcome& outcome)
     setCaption(*m_ui.Label3, outcome.labels.date);
     setCaption(*m_ui.Label1, outcome.labels.author);
     setCaption(*m_ui.Label2, outcome.labels.description);
-    m_posterArea->setPoster(LoadPicture(outcome.fields.poster));
+    // The user may act while the pictures come: a stop meanwhile shows the
+    // poster it fetched, and this one is then no newer.
+    const quint64 posterBefore = m_posterArea->posterChanges();
+    const QImage poster = LoadPicture(outcome.fields.poster);
+    if (m_posterArea->posterChanges() == posterBefore)
+        m_posterArea->setPoster(poster);
     DownloadAvatar(outcome.fields.avatar);
 }
 
@@ -267,6 +282,19 @@ void Form1::paintEvent(QPaintEvent*)
     }
 }
 
+void Form1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The play icon follows the pointer wherever in the window it moves,
+    // whichever control gets the move, and the pointer may rest on the icon
+    // when the window appears.
+    if (!m_followingPointer && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_followingPointer = true;
+    }
+    QTimer::singleShot(0, this, [this] { m_playback->followPointer(); });
+}
+
 void Form1::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
@@ -290,6 +318,12 @@ void Form1::mouseMoveEvent(QMouseEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave)
+            m_playback->followPointer();
+        return false;
+    }
     if (watched == m_ui.Text1) {
         if (event->type() == QEvent::MouseMove) {
             m_commands->pointerOverAddressBox();

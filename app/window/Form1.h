@@ -29,7 +29,7 @@ class ProgramExit;
 class SaveDialog;
 class Transport;
 
-// The main window: its controls as designed, the page record and the
+// The main window: its controls, the page record and the
 // subsystems that act on them — extraction, playback, start-up and the small
 // commands. It does what they ask of the window (MainWindow), and wires what
 // one of them says to the others that need to hear it.
@@ -79,6 +79,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -111,6 +112,9 @@ private:
     std::unique_ptr<Startup> m_startup;
     std::unique_ptr<AuxiliaryCommands> m_commands;
     bool m_playerPrepareAsked = false;
+    bool m_followingPointer = false; // the window's pointer events are watched
+    quint64 m_statusWrites = 0; // how often the status line was written
+    quint64 m_statusWritesAtLaunch = 0; // ... when a browser was last launched
 };
 
 } // namespace pellucor

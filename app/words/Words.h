@@ -84,6 +84,7 @@ inline const QString NetworkFailure = QStringLiteral("网络错误");
 inline const QString VideoAccessDenied = QStringLiteral("无权访问视频");
 inline const QString VideoUnreadable = QStringLiteral("无法读取视频");
 inline const QString VideoCannotPlay = QStringLiteral("视频无法播放");
+inline const QString VideoStalled = QStringLiteral("视频停住了,没有新的画面");
 // The player's own buttons.
 inline const QString PlayerPlay = QStringLiteral("播放");
 inline const QString PlayerPause = QStringLiteral("暂停");
@@ -140,6 +141,8 @@ inline const QString Downloading = QStringLiteral("正在下载…");
 inline const QString Downloaded = QStringLiteral("下载完成");
 inline const QString DownloadFailed = QStringLiteral("下载失败: %1");
 inline const QString Cancelled = QStringLiteral("已取消");
+// Escape on a running download's window.
+inline const QString CancelDownloadQuestion = QStringLiteral("要取消这个下载吗?已下载的部分将被删除。");
 // Why a download failed.
 inline const QString NotDownloadable = QStringLiteral("不是 http 或 https 地址，无法下载");
 inline const QString OnlyPartOfTheFile = QStringLiteral("服务器只返回了文件的一部分");

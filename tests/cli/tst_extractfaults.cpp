@@ -207,7 +207,7 @@ void TestExtractFaults::everyLineIsStrictJson()
     const QJsonObject second = run.lines[1];
     QCOMPARE(second[u"author"_s].toString(), u"1234567😀"_s);
     QCOMPARE(second[u"date"_s].toString(), date.trimmed());
-    QCOMPARE(second[u"labels"_s].toArray(), (QJsonArray{u"1234567.."_s, u"123456789.."_s, date.first(32) + u".."_s}));
+    QCOMPARE(second[u"labels"_s].toArray(), (QJsonArray{u"1234567.."_s, u"123456789.."_s, date.trimmed()}));
 }
 
 QTEST_GUILESS_MAIN(TestExtractFaults)

@@ -512,7 +512,9 @@ void TestDownloads::progressWindowStaysAboveTheMainWindow_data()
 }
 
 // From the real window: the progress window is a tool window of it, which
-// window managers keep above it, and Escape closes it as 取消 and 关闭 do.
+// window managers keep above it, and Escape closes it as 取消 and 关闭 do, once
+// the box it asks while the transfer runs is answered 是 (the double's first
+// button).
 void TestDownloads::progressWindowStaysAboveTheMainWindow()
 {
     QFETCH(bool, stalls);

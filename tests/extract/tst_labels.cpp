@@ -62,11 +62,12 @@ void TestLabels::date_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("worked example") << u"2013-06-01"_s << u"2013-06-01"_s;
-    QTest::newRow("32 characters") << QString(32, u'7') << QString(32, u'7');
-    QTest::newRow("33 characters") << QString(33, u'7') << QString(32, u'7') + u".."_s;
+    // Whole up to the longest text the window lays out, LongestLaidOut.
+    QTest::newRow("1,000 characters") << QString(1000, u'7') << QString(1000, u'7');
+    QTest::newRow("1,001 characters") << QString(1001, u'7') << QString(1000, u'7') + u".."_s;
     // However long the page makes it, the label stays short enough to draw.
-    QTest::newRow("10 million characters") << QString(10'000'000, u'7') << QString(32, u'7') + u".."_s;
-    QTest::newRow("pair across the cut") << QString(31, u'7') + u"😀"_s << QString(31, u'7') + u".."_s;
+    QTest::newRow("10 million characters") << QString(10'000'000, u'7') << QString(1000, u'7') + u".."_s;
+    QTest::newRow("pair across the cut") << QString(999, u'7') + u"😀"_s << QString(999, u'7') + u".."_s;
 }
 
 void TestLabels::date()

@@ -197,6 +197,7 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         FetchResult page;
         QString status;
         QString video; // what play, download and copy link get; empty: none
+        bool gave = true; // the video, if any, is this page's own
     };
     auto page = [](const QByteArray& text, int httpStatus = 200) {
         FetchResult page;
@@ -217,7 +218,18 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         {"an empty 503 answer", page({}, 503), u"视频提取失败: 服务器返回 503"_s, {}},
         {"an empty page", page({}), noVideo, {}},
         {"a 206 page with its video", page(FullPage, 206), done, video},
-        {"a failed fetch", FetchResult{{}, 200, FetchFailure::Incomplete, u"cut"_s}, u"视频提取失败: 页面不完整"_s, {}},
+        // The previous page stays shown, and its video usable; none is this extraction's.
+        {"a failed fetch",
+         FetchResult{{}, 200, FetchFailure::Incomplete, u"cut"_s},
+         u"视频提取失败: 页面不完整"_s,
+         video,
+         false},
+        {"a page without one", page(NoPoster), noVideo, {}},
+        {"a failed fetch after it",
+         FetchResult{{}, 0, FetchFailure::NoResponse, u"silent"_s},
+         u"视频提取失败: 服务器无响应"_s,
+         {},
+         false},
     };
 
     Transport transport;
@@ -227,7 +239,7 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         QVERIFY2(outcome.status == step.status,
                  qPrintable(u"%1: %2"_s.arg(QString::fromUtf8(step.what), outcome.status)));
         QVERIFY2(extractor.video() == step.video, step.what);
-        QCOMPARE(outcome.gaveVideo, !step.video.isEmpty());
+        QCOMPARE(outcome.gaveVideo, step.gave && !step.video.isEmpty());
     }
     // The record itself is cut as it always was: the last page's video stays in slot 12.
     QCOMPARE(extractor.strData().text(PageRecord::VideoAddress), video);

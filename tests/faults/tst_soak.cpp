@@ -97,6 +97,7 @@ void TestSoak::manyExtractionsInOneWindow()
 
     qint64 warmedUp = 0;
     QString video;
+    QString offered; // what play, download and copy link use
     for (int i = 0; i < Extractions; ++i) {
         const bool good = i % 2 == 0;
         const int id = i / 2 % 6 + 1;
@@ -112,7 +113,14 @@ void TestSoak::manyExtractionsInOneWindow()
         const QString status = ownVideo ? u"视频提取完毕.."_s : good ? noVideo : failures.value(address);
         QVERIFY2(f.button(u"Command1"_s)->isEnabled() && f.label(u"Label5"_s)->text() == status, qPrintable(address));
         QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], video);
-        QCOMPARE(w.extraction().video(), ownVideo ? video : QString());
+        // A page that came without a video of its own offers none; a fetch
+        // that failed leaves the page shown, and its video, as they were.
+        const bool fetchFailed = address == others[0] || address == others[4];
+        if (ownVideo)
+            offered = video;
+        else if (!fetchFailed)
+            offered.clear();
+        QCOMPARE(w.extraction().video(), offered);
         // Every request of the extraction, page and pictures, is over and gone.
         QCOMPARE(f.transport.transferCount(), 0);
         if (i % 3 == 0 && ownVideo) {

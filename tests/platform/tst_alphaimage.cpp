@@ -2,6 +2,7 @@
 #include "platform/HandCursor.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QDataStream>
 #include <QDir>
 #include <QEnterEvent>
@@ -164,35 +165,44 @@ void TestAlphaImage::fillsItsRectangle()
 void TestAlphaImage::reportsThePointer_data()
 {
     QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<bool>("pointerOn"); // where the pointer is when the event comes
     QTest::addColumn<bool>("over");
     QTest::addColumn<bool>("leave");
     QTest::addColumn<bool>("clicked");
 
-    QTest::newRow("move without a button") << Gesture::Move << true << false << false;
-    QTest::newRow("enter") << Gesture::Enter << true << false << false;
-    QTest::newRow("leave") << Gesture::Leave << false << true << false;
-    QTest::newRow("left click") << Gesture::LeftClick << false << false << true;
-    QTest::newRow("right click") << Gesture::RightClick << false << false << false;
-    QTest::newRow("left released outside") << Gesture::ReleaseOutside << false << false << false;
+    QTest::newRow("move without a button") << Gesture::Move << true << true << false << false;
+    QTest::newRow("move that ends off it") << Gesture::Move << false << false << true << false;
+    QTest::newRow("enter") << Gesture::Enter << true << true << false << false;
+    QTest::newRow("enter with the pointer gone again") << Gesture::Enter << false << false << false << false;
+    QTest::newRow("leave") << Gesture::Leave << false << false << true << false;
+    // A box opening over it sends a leave while the pointer stays.
+    QTest::newRow("leave with the pointer still on it") << Gesture::Leave << true << false << false << false;
+    QTest::newRow("left click") << Gesture::LeftClick << true << false << false << true;
+    QTest::newRow("right click") << Gesture::RightClick << true << false << false << false;
+    QTest::newRow("left released outside") << Gesture::ReleaseOutside << true << false << false << false;
 }
 
 void TestAlphaImage::reportsThePointer()
 {
     QFETCH(Gesture, gesture);
+    QFETCH(bool, pointerOn);
     QFETCH(bool, over);
     QFETCH(bool, leave);
     QFETCH(bool, clicked);
 
     // Events go straight to the widget: a window system would add enters and
-    // leaves of its own.
+    // leaves of its own. The widget is never shown, so the pointer set here
+    // only says where it is.
     AlphaImage widget;
     widget.resize(50, 40);
     QSignalSpy overSpy(&widget, &AlphaImage::pointerOver);
     QSignalSpy leaveSpy(&widget, &AlphaImage::pointerLeave);
     QSignalSpy clickedSpy(&widget, &AlphaImage::clicked);
     const QPoint inside(10, 12);
-    const QPointF at(inside);
+    const QPointF at(pointerOn ? inside : QPoint(60, 12));
     const QPointF global = widget.mapToGlobal(at);
+    QCursor::setPos(global.toPoint());
+    QCOMPARE(widget.isPointerOver(), pointerOn);
 
     switch (gesture) {
     case Gesture::Move: {

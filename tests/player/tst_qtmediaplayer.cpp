@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -152,6 +153,9 @@ private slots:
     void preloadWaitsOnTheFirstFrame();
     void preloadIsLetGo();
     void preloadFailureWaitsForTheAddress();
+    void clickWhileLoadingAheadPlays();
+    void stalledVideoSaysWhy();
+    void warmUpGoesOnceTheDecodersAreLoaded();
     void controlsDriveThePlayer();
     void viewDeletedBeforePlayer();
     void timeLabel_data();
@@ -500,6 +504,89 @@ void TestQtMediaPlayer::preloadFailureWaitsForTheAddress()
     QVERIFY2(notifications.seen == failedAtOnce || notifications.seen == failedWhilePlaying,
              qPrintable(notifications.seen.join(u", "_s)));
     verifyNoDialog();
+}
+
+void TestQtMediaPlayer::clickWhileLoadingAheadPlays()
+{
+    // The click comes while the load ahead is still on its way: the video is
+    // loaded afresh and plays, whatever state the load ahead had reached.
+    for (int delay : {0, 1, 5, 20, 60}) {
+        QtMediaPlayer player;
+        player.view()->show();
+        Notifications notifications(&player);
+        player.preload(sampleUrl(2));
+        QTest::qWait(delay);
+        player.setUrl(sampleUrl(2));
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.seen, QStringList{u"Playing"_s}, kPatience);
+        auto* media = player.findChild<QMediaPlayer*>();
+        QTRY_VERIFY2_WITH_TIMEOUT(media->position() > 300, qPrintable(u"after %1 ms"_s.arg(delay)), kPatience);
+        QCOMPARE(player.phase(), QtMediaPlayer::Phase::Playing);
+        player.setUrl(QString());
+        QCOMPARE(player.phase(), QtMediaPlayer::Phase::Idle);
+    }
+}
+
+void TestQtMediaPlayer::stalledVideoSaysWhy()
+{
+    // The server sends the start of the video, then nothing more, and keeps
+    // the connection open: the player tries once more, then says why instead
+    // of staying on a still picture.
+    QFile clip(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/video1.mp4"_s);
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = clip.readAll();
+    auto owned = std::make_unique<CannedServer>();
+    CannedServer& server = *owned;
+    CannedServer::Answer stall{CannedServer::head(200, bytes.size(), "video/mp4") + bytes.first(bytes.size() / 3)};
+    stall.holdOpen = true;
+    server.on("/stall.mp4", stall);
+
+    QtMediaPlayer player;
+    player.view()->show();
+    Notifications notifications(&player);
+    QElapsedTimer clock;
+    clock.start();
+    player.setUrl(server.url("/stall.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.failures(), 1, 4 * QtMediaPlayer::StallLimit + 10'000);
+    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"failed:Stalled"_s}));
+    QCOMPARE_GE(clock.elapsed(), 2 * QtMediaPlayer::StallLimit);
+    QCOMPARE_GE(server.requestCount("/stall.mp4"), 2); // loaded once more (a seek may ask again)
+    QCOMPARE(player.phase(), QtMediaPlayer::Phase::Failed);
+    QCOMPARE(player.url(), server.url("/stall.mp4"));
+    // As the window does on a failure; the server then lets the last
+    // connection go, so that nothing of the stream is left waiting.
+    player.setUrl(QString());
+    owned.reset();
+    QTest::qWait(200);
+}
+
+void TestQtMediaPlayer::warmUpGoesOnceTheDecodersAreLoaded()
+{
+    // The throwaway player that loads the decoders is deleted once it has,
+    // whether or not a video was set meanwhile, and the player is deleted
+    // safely while it loads.
+    for (bool withAddress : {false, true}) {
+        auto player = std::make_unique<QtMediaPlayer>();
+        player->view()->show();
+        player->prepare();
+        QCOMPARE(player->phase(), QtMediaPlayer::Phase::Preparing);
+        if (withAddress) {
+            QTest::qWait(0);
+            player->setUrl(sampleUrl(1));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPrepared(), kPatience);
+        const QtMediaPlayer::Phase phase = player->phase();
+        if (withAddress)
+            QVERIFY(phase == QtMediaPlayer::Phase::Loading || phase == QtMediaPlayer::Phase::Playing);
+        else
+            QCOMPARE(phase, QtMediaPlayer::Phase::Idle);
+        player.reset();
+    }
+    for (int delay : {0, 1, 10, 50}) {
+        auto player = std::make_unique<QtMediaPlayer>();
+        player->prepare();
+        QTest::qWait(delay);
+        player.reset(); // while the clip loads
+    }
 }
 
 void TestQtMediaPlayer::controlsDriveThePlayer()

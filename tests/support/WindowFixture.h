@@ -2,7 +2,8 @@
 
 // A main window wired to test doubles, a temporary program folder and the
 // given addresses. The transport is real: tests point it at loopback servers.
-// Tests reach the controls by their design names, as a user sees them.
+// Tests reach the controls by their object names (Command1, Label5...), one
+// for each control a user sees.
 
 #include "net/Transport.h"
 #include "platform/AlphaImage.h"
@@ -13,6 +14,7 @@
 #include "window/Form1.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,8 @@ struct WindowFixture
     // check with the current version and serves the pages extractVideo() makes.
     explicit WindowFixture(const QString& host = {})
     {
+        // The pointer starts away from the window, wherever an earlier test left it.
+        QCursor::setPos(0, 0);
         const QString at = host.isEmpty() ? u"127.0.0.1:"_s + QString::number(site.port()) : host;
         site.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
         services.addresses = {at, at, u"http://"_s + at + u"/bbs"_s};
@@ -77,9 +81,22 @@ struct WindowFixture
     QString status() { return label(u"Label5"_s)->text(); }
 
     // The pointer over the play icon, off the lit one, a click on the lit one.
-    void pointerOverIcon() { emit alphaImage(u"aicAlphaImage1"_s)->pointerOver(); }
-    void pointerOffLitIcon() { emit alphaImage(u"aicAlphaImage2"_s)->pointerLeave(); }
+    // The window need not be shown: the pointer is put where the icon is, or
+    // beside the poster, and the icon reports it.
+    void pointerOverIcon()
+    {
+        pellucor::AlphaImage* icon = alphaImage(u"aicAlphaImage1"_s);
+        QCursor::setPos(icon->mapToGlobal(icon->rect().center()));
+        emit icon->pointerOver();
+    }
+    void pointerOffLitIcon()
+    {
+        QCursor::setPos(window().mapToGlobal(offIcon));
+        emit alphaImage(u"aicAlphaImage2"_s)->pointerLeave();
+    }
     void clickLitIcon() { emit alphaImage(u"aicAlphaImage2"_s)->clicked(); }
+    // A place in the window off the poster area and every control.
+    static constexpr QPoint offIcon{650, 300};
 
     // In `after`, the user asks to close the window, and leaves the closing
     // dialog open for `open` before cancelling it: a modal loop runs all the

@@ -1,4 +1,4 @@
-// The window's pictures: every asset decodes as designed, the copies made at
+// The window's pictures: every asset decodes at its own size, the copies made at
 // the sizes the window draws them are those sizes and those pixels, and the
 // hand cursor agrees with the cursor file it stands in for.
 

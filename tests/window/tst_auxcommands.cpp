@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,11 @@ private slots:
     void lockedBoxTakesNoInput();
     void browserThatDoesNotComeUpIsReported_data();
     void browserThatDoesNotComeUpIsReported();
+    void lateBrowserFailureKeepsNewerNews_data();
+    void lateBrowserFailureKeepsNewerNews();
+    void escapeOnARunningDownloadAsks_data();
+    void escapeOnARunningDownloadAsks();
+    void progressWindowsLeaveTheButtonsFree();
     void leavingAsksWhileDownloadsRun_data();
     void leavingAsksWhileDownloadsRun();
     void boxesAreAsWideAsTheirTitle();
@@ -293,6 +299,123 @@ void TestAuxCommands::browserThatDoesNotComeUpIsReported()
         QCOMPARE(readFile(bin.filePath(u"stdout"_s)), QByteArray("/dev/null\n"));
         QCOMPARE(readFile(bin.filePath(u"stderr"_s)), QByteArray("/dev/null\n"));
     }
+}
+
+void TestAuxCommands::lateBrowserFailureKeepsNewerNews_data()
+{
+    QTest::addColumn<bool>("newer"); // the status line was written after the launch
+    QTest::newRow("nothing newer: the failure is said") << false;
+    QTest::newRow("newer news stays") << true;
+}
+
+// The opener reports its failure when it ends, which may be long after: by
+// then the status line may say something newer, which the failure must not
+// replace with old news.
+void TestAuxCommands::lateBrowserFailureKeepsNewerNews()
+{
+    QFETCH(bool, newer);
+    WindowFixture f;
+    f.unlocked();
+    f.extractVideo(u"http://127.0.0.1:1/v.mp4"_s);
+    QTest::mouseClick(f.button(u"Command6"_s), Qt::LeftButton); // 访问官方论坛
+    QCOMPARE(f.launcher.launched.size(), 1);
+    if (newer)
+        QTest::mouseClick(f.button(u"Command3"_s), Qt::LeftButton); // 复制链接
+    const QString before = f.status();
+    emit f.launcher.failed(f.launcher.launched.first(), LaunchFailure{LaunchFailure::OpenerFailed, {}, 3});
+    QCOMPARE(f.status(), newer ? before : u"无法打开浏览器: 没有可用的浏览器 (xdg-open 退出状态 3)"_s);
+    if (newer)
+        QCOMPARE(before, u"视频链接地址已复制.."_s);
+}
+
+void TestAuxCommands::escapeOnARunningDownloadAsks_data()
+{
+    QTest::addColumn<bool>("running"); // else the download has finished
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the question, when asked
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("running, 否: it goes on") << true << QMessageBox::No << false;
+    QTest::newRow("running, the box closed: it goes on") << true << QMessageBox::NoButton << false;
+    QTest::newRow("running, 是: cancelled") << true << QMessageBox::Yes << true;
+    QTest::newRow("finished: closed without a word") << false << QMessageBox::NoButton << true;
+}
+
+// Escape is how a window is got out of the way; on a running download it asks
+// before it throws the transfer and its part file away.
+void TestAuxCommands::escapeOnARunningDownloadAsks()
+{
+    QFETCH(bool, running);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, closed);
+    QTemporaryDir saved;
+    WindowFixture f;
+    f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(running ? 4096 : 100'000, 'v'), 0, false, running});
+    f.services.downloads = nullptr; // the window's own
+    f.saveDialog.answers = {saved.filePath(u"v.mp4"_s)};
+    Form1& w = f.window();
+    w.show();
+    f.extractVideo(f.site.url("/v.mp4"));
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    QPointer<DownloadWindow> window = w.findChildren<DownloadWindow*>().value(0);
+    QVERIFY(window);
+    DownloadJob* job = window->job();
+    QTRY_VERIFY_WITH_TIMEOUT(job->bytesReceived() >= 4096, 10'000);
+    if (!running)
+        QTRY_COMPARE_WITH_TIMEOUT(job->state(), DownloadJob::State::Finished, 10'000);
+
+    f.boxes.answers = {answer};
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(f.boxes.shown.size(), running ? 1 : 0);
+    if (running) {
+        const MessageBoxesDouble::Shown& asked = f.boxes.shown.first();
+        QCOMPARE(asked.title, u"Velmora系列软件"_s);
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(asked.text, u"要取消这个下载吗?已下载的部分将被删除。"_s);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.isNull(), closed, 5000);
+    if (!closed) {
+        QTest::qWait(100);
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(job->state(), DownloadJob::State::Running);
+        window->close(); // 取消 at last, so that nothing is left behind
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+    QCOMPARE(QDir(saved.path()).entryList(QDir::Files | QDir::Hidden),
+             running ? QStringList() : QStringList{u"v.mp4"_s});
+}
+
+// However many downloads run, their windows leave every button of the main
+// window free, and none lies exactly on another.
+void TestAuxCommands::progressWindowsLeaveTheButtonsFree()
+{
+    QTemporaryDir saved;
+    WindowFixture f;
+    f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    f.services.downloads = nullptr;
+    for (int i = 0; i < 4; ++i)
+        f.saveDialog.answers.append(saved.filePath(u"v%1.mp4"_s.arg(i)));
+    Form1& w = f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    f.extractVideo(f.site.url("/v.mp4"));
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    const QList<DownloadWindow*> windows = w.findChildren<DownloadWindow*>();
+    QCOMPARE(windows.size(), 4);
+    QList<QPoint> corners;
+    for (const DownloadWindow* window : windows) {
+        QVERIFY(window->isVisible());
+        const QRect place = window->frameGeometry();
+        for (const QPushButton* button : w.findChildren<QPushButton*>()) {
+            if (button->window() != &w || !button->isVisible())
+                continue;
+            const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(!place.intersects(at), qPrintable(button->objectName()));
+        }
+        QVERIFY(!corners.contains(place.topLeft()));
+        corners.append(place.topLeft());
+    }
+    for (DownloadWindow* window : windows)
+        window->close();
 }
 
 void TestAuxCommands::leavingAsksWhileDownloadsRun_data()

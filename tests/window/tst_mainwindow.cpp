@@ -19,7 +19,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void designTimeState();
+    void stateAtStart();
     void controls_data();
     void controls();
     void stacking();
@@ -32,7 +32,7 @@ private slots:
     void statusLineSaysWhatItShows();
 };
 
-void TestMainWindow::designTimeState()
+void TestMainWindow::stateAtStart()
 {
     WindowFixture f(u"127.0.0.1:1"_s);
     Form1& w = f.window();
@@ -67,7 +67,7 @@ void TestMainWindow::designTimeState()
     QCOMPARE(w.intPlaying(), 0);
     for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
         QVERIFY(w.extraction().strData().isEmpty(slot));
-    // Restates the default on purpose: it pins the design's first tick at 1000 ms.
+    // Restates the default on purpose: it pins the version check's first tick at 1000 ms.
     QCOMPARE(Form1::Services().startDelay, std::chrono::milliseconds(1000));
 }
 
@@ -77,7 +77,7 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
 
-    // The design's control table, copied on purpose: it pins every control's place and caption.
+    // Every control's place and caption, written out on purpose: a change to any of them shows here.
     QTest::newRow("Text1") << u"Text1"_s << QRect(16, 32, 473, 18) << QString();
     QTest::newRow("Command1") << u"Command1"_s << QRect(504, 27, 73, 33) << u"提取"_s;
     QTest::newRow("Command7") << u"Command7"_s << QRect(576, 27, 73, 33) << u"访问"_s;

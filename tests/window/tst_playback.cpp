@@ -1,4 +1,5 @@
 #include "support/CannedServer.h"
+#include "support/SamplePage.h"
 #include "support/WindowFixture.h"
 
 #include "platform/AlphaImage.h"
@@ -76,6 +77,8 @@ class TestPlayback : public QObject
 private slots:
     void transitions_data();
     void transitions();
+    void iconFollowsThePointer_data();
+    void iconFollowsThePointer();
     void videoLoadsAheadUnderThePointer_data();
     void videoLoadsAheadUnderThePointer();
     void onlyWebVideoAddressesReachThePlayer_data();
@@ -194,6 +197,86 @@ void TestPlayback::transitions()
         QCOMPARE(f.boxes.shown[0].buttons, QMessageBox::Ok);
         QCOMPARE(f.boxes.shown[0].icon, QMessageBox::Information);
     }
+}
+
+void TestPlayback::iconFollowsThePointer_data()
+{
+    // Steps, each "where=what shows then": the window shown with the pointer
+    // where it is, the pointer on the icon, beside the poster, on a button,
+    // outside the window, flicked on and off 20 times, an extraction under the
+    // resting pointer, and one during which the pointer goes.
+    QTest::addColumn<QStringList>("steps");
+    const QString icon = u"poster+icon"_s;
+    const QString lit = u"poster+lit"_s;
+    QTest::newRow("resting on the icon at start") << QStringList{u"on"_s, u"show="_s + lit, u"off="_s + icon};
+    QTest::newRow("resting elsewhere at start") << QStringList{u"off"_s, u"show="_s + icon, u"on="_s + lit};
+    QTest::newRow("jump off the window in one move")
+        << QStringList{u"off"_s, u"show="_s + icon, u"on="_s + lit, u"out="_s + icon};
+    QTest::newRow("jump onto a button") << QStringList{u"on"_s, u"show="_s + lit, u"button="_s + icon};
+    QTest::newRow("flick, ending off") << QStringList{u"off"_s, u"show="_s + icon, u"flick="_s + icon};
+    QTest::newRow("flick, ending on") << QStringList{u"off"_s, u"show="_s + icon, u"flick"_s, u"on="_s + lit};
+    QTest::newRow("extraction under the resting pointer")
+        << QStringList{u"off"_s, u"show="_s + icon, u"on="_s + lit, u"extract=poster+icon+lit"_s, u"off="_s + icon};
+    QTest::newRow("both icons until the pointer jumps out")
+        << QStringList{u"off"_s, u"show="_s + icon, u"on="_s + lit, u"extract=poster+icon+lit"_s, u"out="_s + icon};
+    QTest::newRow("leaving during an extraction")
+        << QStringList{u"off"_s, u"show="_s + icon, u"on="_s + lit, u"leave-while-extracting="_s + icon};
+}
+
+// The pointer really moves here: the platform turns each move into the
+// window's own events, enters and leaves included, or not, as it does for a
+// user.
+void TestPlayback::iconFollowsThePointer()
+{
+    QFETCH(QStringList, steps);
+    WindowFixture f;
+    Form1& w = f.window();
+    f.extractVideo(Video);
+    const QByteArray slow = SamplePage{u"a"_s, u"d"_s, u"2013-06-01"_s, {}, {}, Video}.bytes();
+    f.site.on("/i/photo/slow", {CannedServer::response(200, slow), 600});
+    auto* normal = f.alphaImage(u"aicAlphaImage1"_s);
+    const auto global = [&](const QPoint& at) { return w.mapToGlobal(at); };
+    const QPoint onIcon = normal->geometry().center();
+    const QPoint offIcon = WindowFixture::offIcon;
+    const QPoint onButton = f.button(u"Command3"_s)->geometry().center();
+
+    for (const QString& step : steps) {
+        const QString where = step.section(u'=', 0, 0);
+        const QString expected = step.section(u'=', 1);
+        if (where == u"on"_s) {
+            QCursor::setPos(global(onIcon));
+        } else if (where == u"off"_s) {
+            QCursor::setPos(global(offIcon));
+        } else if (where == u"button"_s) {
+            QCursor::setPos(global(onButton));
+        } else if (where == u"out"_s) {
+            QCursor::setPos(global(QPoint(w.width() + 40, w.height() / 2)));
+        } else if (where == u"show"_s) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        } else if (where == u"flick"_s) {
+            for (int i = 0; i < 20; ++i) {
+                QCursor::setPos(global(onIcon));
+                QTest::qWait(25);
+                QCursor::setPos(global(offIcon));
+                QTest::qWait(25);
+            }
+        } else if (where == u"extract"_s) {
+            f.extract(f.pageAddress(u"1"_s));
+        } else if (where == u"leave-while-extracting"_s) {
+            QTimer::singleShot(200, &w, [&] { QCursor::setPos(global(offIcon)); });
+            f.extract(f.pageAddress(u"slow"_s));
+            QCOMPARE(f.status(), u"视频提取完毕.."_s);
+        } else {
+            QFAIL(qPrintable(u"unknown step "_s + where));
+        }
+        if (!expected.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(view(f), expected, 1000);
+    }
+    // Settled, the icons stay as they are.
+    const QString settled = view(f);
+    QTest::qWait(200);
+    QCOMPARE(view(f), settled);
 }
 
 void TestPlayback::videoLoadsAheadUnderThePointer_data()
@@ -325,6 +408,9 @@ void TestPlayback::realPlayerFailureRestoresThePoster()
     }
     f.clickLitIcon();
     QVERIFY(player.isVisible());
+    // The pointer moves on; resting on the icon, it would light it again once
+    // the poster view is back.
+    QCursor::setPos(w.mapToGlobal(WindowFixture::offIcon));
 
     QTRY_COMPARE_WITH_TIMEOUT(f.status(), u"视频播放失败: 无法读取视频"_s, 30'000);
     QTest::qWait(500); // the player's trailing errors

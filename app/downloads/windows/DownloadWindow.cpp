@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
@@ -237,11 +238,18 @@ void DownloadWindow::showState()
 
 void DownloadWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Cancel)) {
-        close();
+    if (!event->matches(QKeySequence::Cancel)) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    // Escape is pressed to get a window out of the way, not to throw away a
+    // transfer and its part file: that takes a yes.
+    if (m_job->state() == DownloadJob::State::Running) {
+        const QPointer<DownloadWindow> self(this);
+        if (!m_askCancel || !m_askCancel() || !self || m_job->state() != DownloadJob::State::Running)
+            return;
+    }
+    close();
 }
 
 void DownloadWindow::closeEvent(QCloseEvent* event)

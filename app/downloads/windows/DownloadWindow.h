@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -28,9 +30,14 @@ public:
     QPushButton* openFolderButton() const { return m_openFolder; }
     QString statusText() const;
 
+    // Asked when Escape is pressed while the transfer runs; the transfer is
+    // cancelled only on a yes. Without it, Escape leaves a running transfer be.
+    void setCancelQuestion(std::function<bool()> ask) { m_askCancel = std::move(ask); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override; // Escape: 取消, or 关闭 once done
+    // Escape: asks before it cancels a running transfer; 关闭 once it has ended.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showProgress();
@@ -49,6 +56,7 @@ private:
     QPushButton* m_retry = nullptr;
     QPushButton* m_cancel = nullptr;
     QTimer m_tick; // refreshes the speed while no data comes
+    std::function<bool()> m_askCancel;
 };
 
 } // namespace pellucor

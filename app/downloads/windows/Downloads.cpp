@@ -7,9 +7,11 @@
 #include "text/TextCut.h"
 #include "words/Words.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -23,6 +25,9 @@ namespace {
 
 constexpr int CascadeStep = 24;
 constexpr int CascadeLength = 6;
+constexpr int Gap = 8;
+constexpr int FrameAllowance = 4; // a window manager's border
+constexpr int TitleAllowance = 32; // and its title bar
 
 // The one setting the program keeps: the folder the user last saved a video into.
 const QString FolderSetting = u"downloads/folder"_s;
@@ -121,16 +126,58 @@ void Downloads::endAll()
         window->close();
 }
 
-// Over the middle of the main window, each further one a step down and to the
-// right, so that none hides another entirely.
-void Downloads::placeOverParent(QWidget* window) const
+// Beside the main window, to its right or else its left, one under another;
+// where the screen has no room beside it, over it, a step down and right from
+// its top-left corner each, wherever no button of the main window is covered.
+void Downloads::placeBesideParent(QWidget* window) const
 {
     if (!m_parentWindow)
         return;
     window->adjustSize();
-    const int step = CascadeStep * int(m_windows.size() % CascadeLength);
-    const QPoint centre = m_parentWindow->frameGeometry().center();
-    window->move(centre - QPoint(window->width() / 2, window->height() / 2) + QPoint(step, step));
+    // Room for a window manager's frame, which the window has not got yet.
+    const QSize size = window->size() + QSize(2 * FrameAllowance, FrameAllowance + TitleAllowance);
+    const QRect main = m_parentWindow->frameGeometry();
+    const QScreen* screen = m_parentWindow->screen();
+    const QRect desktop = screen ? screen->availableGeometry() : QRect();
+    QList<QRect> buttons;
+    for (const QAbstractButton* button : m_parentWindow->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->window() == m_parentWindow)
+            buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    }
+    QList<QRect> others;
+    for (const DownloadWindow* other : windows()) {
+        if (other != window && other->isVisible())
+            others.append(other->frameGeometry());
+    }
+    const auto fits = [&](const QRect& place, bool overlapAllowed) {
+        if (desktop.isValid() && !desktop.contains(place))
+            return false;
+        for (const QRect& button : std::as_const(buttons)) {
+            if (place.intersects(button))
+                return false;
+        }
+        for (const QRect& other : std::as_const(others)) {
+            if (overlapAllowed ? other.topLeft() == place.topLeft() : other.intersects(place))
+                return false;
+        }
+        return true;
+    };
+    const auto moveTo = [&](const QRect& place) { window->move(place.topLeft()); };
+
+    for (int y = main.top(); y <= main.bottom(); y += size.height()) {
+        for (const int x : {main.right() + 1 + Gap, main.left() - Gap - size.width()}) {
+            if (const QRect place(QPoint(x, y), size); fits(place, false))
+                return moveTo(place);
+        }
+    }
+    for (int step = 0; step < 40; ++step) {
+        const QRect place(main.topLeft() + QPoint(CascadeStep, CascadeStep) * step, size);
+        if (fits(place, true))
+            return moveTo(place);
+    }
+    // A screen too small for any of that: over the main window's middle.
+    const int step = CascadeStep * int(others.size() % CascadeLength);
+    window->move(main.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(step, step));
 }
 
 void Downloads::download(const QString& address, const NameHint& hint)
@@ -159,7 +206,15 @@ void Downloads::download(const QString& address, const NameHint& hint)
     job->setReplaceExisting(true);
     auto* window = new DownloadWindow(job, m_parentWindow);
     m_windows.removeAll(nullptr);
-    placeOverParent(window);
+    window->setCancelQuestion([this, window] {
+        return m_messageBoxes.show(window,
+                                   words::CancelDownloadQuestion,
+                                   words::BoxTitle,
+                                   QMessageBox::Information,
+                                   QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+    placeBesideParent(window);
     m_windows.append(window);
     window->show();
     job->start();

@@ -47,7 +47,7 @@ private:
     // The save dialog; remembers the folder of the path chosen.
     QString askForPath(const QString& address, const NameHint& hint);
     void tell(const QString& text);
-    void placeOverParent(QWidget* window) const;
+    void placeBesideParent(QWidget* window) const;
 
     Transport& m_transport;
     MessageBoxes& m_messageBoxes;
