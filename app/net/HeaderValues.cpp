@@ -11,16 +11,17 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-QByteArrayView trimmed(QByteArrayView text)
+} // namespace
+
+QByteArrayView trimmedField(QByteArrayView text)
 {
-    while (!text.isEmpty() && isBlank(text.front()))
+    auto outside = [](char c) { return isBlank(c) || c == '\r' || c == '\n'; };
+    while (!text.isEmpty() && outside(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
+    while (!text.isEmpty() && outside(text.back()))
         text.chop(1);
     return text;
 }
-
-} // namespace
 
 std::optional<qint64> parseHttpNumber(QByteArrayView text)
 {
@@ -43,7 +44,7 @@ QList<QByteArray> headerItems(QByteArrayView value)
     QList<QByteArray> items;
     while (!value.isEmpty()) {
         const qsizetype comma = value.indexOf(',');
-        const QByteArrayView item = trimmed(comma < 0 ? value : value.first(comma));
+        const QByteArrayView item = trimmedField(comma < 0 ? value : value.first(comma));
         if (!item.isEmpty())
             items.append(item.toByteArray().toLower());
         value = comma < 0 ? QByteArrayView() : value.sliced(comma + 1);
@@ -53,13 +54,13 @@ QList<QByteArray> headerItems(QByteArrayView value)
 
 ContentRange parseContentRange(QByteArrayView value)
 {
-    value = trimmed(value);
+    value = trimmedField(value);
     if (!value.startsWith("bytes"))
         return {};
     value = value.sliced(5);
     if (value.isEmpty() || !isBlank(value.front()))
         return {};
-    value = trimmed(value);
+    value = trimmedField(value);
     const qsizetype dash = value.indexOf('-');
     const qsizetype slash = value.indexOf('/');
     if (dash <= 0 || slash <= dash)

@@ -8,6 +8,10 @@
 
 namespace pellucor {
 
+// `text` without the blanks and line ends around it, as a header line's
+// name or value is read.
+QByteArrayView trimmedField(QByteArrayView text);
+
 // A length or a position as HTTP writes it: decimal digits only, no sign, no
 // blanks, and a value a file offset can hold; anything else is none.
 std::optional<qint64> parseHttpNumber(QByteArrayView text);

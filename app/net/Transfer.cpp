@@ -18,25 +18,11 @@ QString seconds(std::chrono::milliseconds limit)
     return QString::number(double(limit.count()) / 1000.0);
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
-}
-
 // A server's reason phrase is its own text of any length and encoding; what
 // is shown of it is short and whole characters.
 QString reasonFrom(QByteArrayView bytes)
 {
-    return firstWhole(QString::fromUtf8(trimmed(bytes)), Transfer::MaxReasonLength);
+    return firstWhole(QString::fromUtf8(trimmedField(bytes)), Transfer::MaxReasonLength);
 }
 
 } // namespace
@@ -123,7 +109,7 @@ void Transfer::startResponse(QByteArrayView statusLine)
         return;
     const QByteArrayView rest = statusLine.sliced(space + 1);
     const qsizetype codeEnd = rest.indexOf(' ');
-    const std::optional<qint64> code = parseHttpNumber(trimmed(codeEnd < 0 ? rest : rest.first(codeEnd)));
+    const std::optional<qint64> code = parseHttpNumber(trimmedField(codeEnd < 0 ? rest : rest.first(codeEnd)));
     if (code && *code < 1000)
         m_status = int(*code);
     if (codeEnd >= 0)
@@ -144,13 +130,13 @@ bool Transfer::onHeaderLine(QByteArrayView line)
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return true; // the blank line that ends the head
-    const QByteArray name = trimmed(line.first(colon)).toByteArray().toLower();
-    const QByteArray value = trimmed(line.sliced(colon + 1)).toByteArray();
+    const QByteArray name = trimmedField(line.first(colon)).toByteArray().toLower();
+    const QByteArray value = trimmedField(line.sliced(colon + 1)).toByteArray();
     if (name == "content-length") {
         // RFC 9112 6.3: a list of one repeated value is that value; a length
         // that is no number, or two lengths, leave the body's end unknown.
         for (const QByteArray& item : value.split(',')) {
-            const std::optional<qint64> length = parseHttpNumber(trimmed(item));
+            const std::optional<qint64> length = parseHttpNumber(trimmedField(item));
             if (!length)
                 return refuse(FetchFailure::BadResponse, u"the reply's Content-Length is not a number"_s);
             if (m_declaredLength >= 0 && *length != m_declaredLength) {
