@@ -27,6 +27,7 @@
 #include "platform/AlphaImage.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -184,14 +185,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // The window has the player start its media framework and load its
-    // decoders once it has been shown; a user cannot press 提取 before the
-    // version check a second later, by when that is long done.
     QtMediaPlayer& player = program.player();
-    if (!waitFor([&] { return player.isPrepared(); }))
-        return fail("the window did not have the player prepared");
-    stages.reached("player prepared");
-
     auto* startTimer = form.findChild<QTimer*>(u"Timer1"_s);
     auto* extract = form.findChild<QPushButton*>(u"Command1"_s);
     auto* icon = form.findChild<AlphaImage*>(u"aicAlphaImage1"_s);
@@ -213,8 +207,16 @@ int main(int argc, char* argv[])
         std::printf("extract_ms=%.2f\n", ms(extractNs));
         return 0;
     }
+    // The window has the player start its media framework and load its
+    // decoders once the first page is shown; a user's pointer reaches the
+    // play icon later than that.
+    if (!waitFor([&] { return player.isPrepared(); }))
+        return fail("the window did not have the player prepared");
+    stages.reached("player prepared");
 
-    // The pointer over the play icon swaps in its hover picture, which takes the click.
+    // The pointer over the play icon swaps in its hover picture, which takes
+    // the click; the window reads where the pointer is.
+    QCursor::setPos(icon->mapToGlobal(QPoint(10, 10)));
     QMouseEvent move(QEvent::MouseMove,
                      QPointF(10, 10),
                      icon->mapToGlobal(QPointF(10, 10)),

@@ -157,6 +157,17 @@ void Form1::connectHandlers()
     connect(extract, &ExtractCommand::started, this, [playback] { playback->extractionStarted(); });
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
     connect(extract, &ExtractCommand::ended, this, [playback] { playback->extractionEnded(); });
+    // The media framework and its decoders take tens of megabytes that a
+    // window at rest has no use for: they start when the first page has been
+    // shown, once the event loop turns, so that neither the window's start nor
+    // that page waits for them, and they are ready before the user can point
+    // at the play icon. (The pointer on the icon would load the video itself.)
+    connect(extract, &ExtractCommand::ended, this, [this] {
+        if (m_playerPrepareAsked)
+            return;
+        m_playerPrepareAsked = true;
+        QTimer::singleShot(0, this, [this] { m_services.player->prepare(); });
+    });
     connect(m_ui.Text1, &QLineEdit::textChanged, this, [playback] { playback->addressChanged(); });
     // Nothing else would tell the user why no browser came up; but a failure
     // that comes after something newer was said would replace it with old news.
@@ -272,14 +283,6 @@ void Form1::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(QPoint(0, 0), m_background);
-
-    // The player's media framework takes longer to start than the window
-    // itself: it starts once the window is on the screen, when the event loop
-    // next turns, so that neither the first paint nor the first video waits.
-    if (!m_playerPrepareAsked) {
-        m_playerPrepareAsked = true;
-        QTimer::singleShot(0, this, [this] { m_services.player->prepare(); });
-    }
 }
 
 void Form1::showEvent(QShowEvent* event)

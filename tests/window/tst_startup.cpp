@@ -21,19 +21,6 @@ const QString Checking = u"正在检测最新版本.."_s;
 const QString ClosingText
     = u"感谢您对Velmora、Velmora系列的软件的支持!\r \r是否退出并到论坛可以下载更多Velmora系列原创免费软件?"_s;
 
-// Notes the paint events a widget gets.
-class PaintWatcher : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 class TestStartup : public QObject
@@ -51,7 +38,7 @@ private slots:
     void answerOutlastsAClosingDialogHeldOpen();
     void closingDialog_data();
     void closingDialog();
-    void playerIsPreparedOnceAfterTheFirstPaint();
+    void playerIsPreparedOnceAfterTheFirstPage();
     void loadingHidesThePlayerAndAttachesTheSkin();
     void hueShiftRotatesSkinColours();
 };
@@ -249,35 +236,28 @@ void TestStartup::closingDialog()
     QCOMPARE(w.isVisible(), stillOpen);
 }
 
-void TestStartup::playerIsPreparedOnceAfterTheFirstPaint()
+void TestStartup::playerIsPreparedOnceAfterTheFirstPage()
 {
-    // Starting the media framework takes a while: neither the first paint nor
-    // the first video should wait for it.
-    WindowFixture f(u"127.0.0.1:1"_s);
-    Form1& w = f.window();
-    PaintWatcher watcher;
-    w.installEventFilter(&watcher);
-    QList<int> paintsWhenPrepared;
-    f.player.whenPrepared = [&] { paintsWhenPrepared.append(watcher.paints); };
-    w.Form_Load();
-    QTest::qWait(50);
-    QCOMPARE(f.player.prepared(), 0);
-
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_COMPARE(f.player.prepared(), 1);
-    QCOMPARE(paintsWhenPrepared.size(), 1);
-    QCOMPARE_GE(paintsWhenPrepared[0], 1);
-
-    // Later paints, and showing the window again, ask no more.
-    w.hide();
+    // The media framework holds tens of megabytes: a window at rest does not
+    // start it, and the first page shown does not wait for it.
+    WindowFixture f;
+    Form1& w = f.unlocked();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.repaint();
     QTest::qWait(50);
-    QCOMPARE_GT(watcher.paints, paintsWhenPrepared[0]);
+    QCOMPARE(f.player.prepared(), 0);
+
+    int preparedWhenShown = -1;
+    f.player.whenPrepared = [&] { preparedWhenShown = f.status() == u"视频提取完毕.."_s ? 1 : 0; };
+    f.extractVideo(f.site.url("/v.mp4"));
+    QTRY_COMPARE(f.player.prepared(), 1);
+    QCOMPARE(preparedWhenShown, 1);
+
+    // Later pages ask no more.
+    f.extractVideo(f.site.url("/w.mp4"));
+    QTest::qWait(50);
     QCOMPARE(f.player.prepared(), 1);
-    QVERIFY(f.player.calls().isEmpty());
 }
 
 void TestStartup::loadingHidesThePlayerAndAttachesTheSkin()
