@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace pellucor {
 
@@ -19,39 +20,54 @@ constexpr qsizetype HeaderSize = 16;
 constexpr qsizetype PackedHeaderSize = HeaderSize + 4;
 constexpr quint32 LargestSide = 16384;
 
+// What the header written by writeHeader() says, when it starts `data`
+// (`size` bytes, at least `least`) with `magic` and describes a picture
+// this program draws.
+struct Header
+{
+    quint32 width;
+    quint32 height;
+    QImage::Format format;
+};
+std::optional<Header> readHeader(const uchar* data, qsizetype size, qsizetype least, const char (&magic)[4])
+{
+    if (size < least || std::memcmp(data, magic, sizeof magic) != 0)
+        return std::nullopt;
+    const quint32 width = qFromLittleEndian<quint32>(data + 4);
+    const quint32 height = qFromLittleEndian<quint32>(data + 8);
+    // Any number may stand there: it becomes a format only once it is one.
+    const quint32 format = qFromLittleEndian<quint32>(data + 12);
+    const bool known
+        = format == quint32(QImage::Format_RGB32) || format == quint32(QImage::Format_ARGB32_Premultiplied);
+    if (!known || width == 0 || height == 0 || width > LargestSide || height > LargestSide)
+        return std::nullopt;
+    return Header{width, height, static_cast<QImage::Format>(format)};
+}
+
 // The image the bytes describe, over them, the pixels as they are; null
 // unless they are exactly what bakedImageBytes() writes.
 QImage imageOver(const uchar* data, qsizetype size)
 {
-    if (size < HeaderSize || std::memcmp(data, PixelsMagic, sizeof PixelsMagic) != 0)
+    const std::optional<Header> header = readHeader(data, size, HeaderSize, PixelsMagic);
+    if (!header || size != HeaderSize + qint64(header->width) * header->height * 4)
         return {};
-    const quint32 width = qFromLittleEndian<quint32>(data + 4);
-    const quint32 height = qFromLittleEndian<quint32>(data + 8);
-    const auto format = static_cast<QImage::Format>(qFromLittleEndian<quint32>(data + 12));
-    const bool known = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
-    if (!known || width == 0 || height == 0 || width > LargestSide || height > LargestSide
-        || size != HeaderSize + qint64(width) * height * 4)
-        return {};
-    return QImage(data + HeaderSize, int(width), int(height), qsizetype(width) * 4, format);
+    return QImage(
+        data + HeaderSize, int(header->width), int(header->height), qsizetype(header->width) * 4, header->format);
 }
 
 // The image the packed bytes describe, unpacked; null unless they are exactly
 // what bakedImageBytes() writes.
 QImage unpacked(const uchar* data, qsizetype size)
 {
-    if (size < PackedHeaderSize || std::memcmp(data, PackedMagic, sizeof PackedMagic) != 0)
+    const std::optional<Header> header = readHeader(data, size, PackedHeaderSize, PackedMagic);
+    if (!header)
         return {};
-    const quint32 width = qFromLittleEndian<quint32>(data + 4);
-    const quint32 height = qFromLittleEndian<quint32>(data + 8);
-    const auto format = static_cast<QImage::Format>(qFromLittleEndian<quint32>(data + 12));
     const quint32 block = qFromLittleEndian<quint32>(data + 16);
-    const bool known = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
     const qint64 padding = size - PackedHeaderSize - qint64(block);
-    if (!known || width == 0 || height == 0 || width > LargestSide || height > LargestSide || block == 0
-        || block > quint32(std::numeric_limits<int>::max()) || padding < 0 || padding > 3)
+    if (block == 0 || block > quint32(std::numeric_limits<int>::max()) || padding < 0 || padding > 3)
         return {};
-    QImage image(int(width), int(height), format);
-    const qint64 pixels = qint64(width) * height * 4;
+    QImage image(int(header->width), int(header->height), header->format);
+    const qint64 pixels = qint64(header->width) * header->height * 4;
     if (image.isNull() || image.sizeInBytes() != pixels)
         return {};
     // Exactly the picture's pixels, from exactly the block: one that holds

@@ -159,8 +159,7 @@ DownloadJob::Verdict DownloadJob::judge()
     const int status = transfer.status();
     // Nothing asked for an encoded file, whole or in part; saving one would
     // save other bytes than the file's.
-    QList<QByteArray> codings = headerItems(transfer.header("content-encoding"));
-    codings.removeAll("identity");
+    const QList<QByteArray> codings = appliedCodings(transfer.header("content-encoding"));
     const bool encoded = !codings.isEmpty() && isSuccessStatus(status);
     if (encoded) {
         refuse(words::EncodedFile.arg(QString::fromLatin1(codings.join(", ").left(40))));

@@ -52,6 +52,13 @@ QList<QByteArray> headerItems(QByteArrayView value)
     return items;
 }
 
+QList<QByteArray> appliedCodings(QByteArrayView contentEncoding)
+{
+    QList<QByteArray> codings = headerItems(contentEncoding);
+    codings.removeAll("identity");
+    return codings;
+}
+
 ContentRange parseContentRange(QByteArrayView value)
 {
     value = trimmedField(value);

@@ -20,6 +20,10 @@ std::optional<qint64> parseHttpNumber(QByteArrayView text);
 // empty items skipped, in lower case: "gzip, Chunked" gives gzip and chunked.
 QList<QByteArray> headerItems(QByteArrayView value);
 
+// The codings a Content-Encoding value says were applied, identity (no
+// coding at all) left out: "gzip, identity" gives gzip.
+QList<QByteArray> appliedCodings(QByteArrayView contentEncoding);
+
 // "bytes FIRST-LAST/TOTAL" of a Content-Range, TOTAL possibly "*".
 struct ContentRange
 {

@@ -172,8 +172,7 @@ bool Transfer::checkCodings()
     }
     if (!m_decodeContent)
         return true;
-    QList<QByteArray> codings = headerItems(header("content-encoding"));
-    codings.removeAll("identity");
+    const QList<QByteArray> codings = appliedCodings(header("content-encoding"));
     if (codings.isEmpty())
         return true;
     if (codings.size() == 1 && (codings[0] == "gzip" || codings[0] == "x-gzip"))
