@@ -138,7 +138,7 @@ void BM_AddressRule(benchmark::State& state)
     const QString prefix = QString::fromUtf16(bench::StandInPrefix);
     for (auto _ : state) {
         const AddressVerdict verdict = checkPageAddressText(p.text, prefix);
-        benchmark::DoNotOptimize(verdict.ok());
+        benchmark::DoNotOptimize(verdict.has_value());
     }
     state.SetBytesProcessed(state.iterations() * p.utf8.size());
 }

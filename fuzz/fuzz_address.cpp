@@ -36,14 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AddressVerdict verdict = checkPageAddressText(text, prefix);
     if (verdict) {
         // Accepted: an http address holding the prefix and more than the prefix.
-        require(verdict.why().isEmpty());
         require(text.contains(u"http://"_s));
         require(text.contains(prefix));
         require(text.size() > prefix.size());
     } else {
-        require(verdict.why() == u"请您输入快手网页版地址.."_s || verdict.why() == u"请在网之前加入http://"_s
-                || verdict.why() == u"您输入的地址有误,请检查!"_s || verdict.why() == u"请输入正确的快手地址.."_s);
-        require(!text.isEmpty() || verdict.why() == u"请您输入快手网页版地址.."_s);
+        require(verdict.error() == u"请您输入快手网页版地址.."_s || verdict.error() == u"请在网之前加入http://"_s
+                || verdict.error() == u"您输入的地址有误,请检查!"_s || verdict.error() == u"请输入正确的快手地址.."_s);
+        require(!text.isEmpty() || verdict.error() == u"请您输入快手网页版地址.."_s);
     }
 
     // As a browser reads it: nothing at its ends up to the space, no tab or

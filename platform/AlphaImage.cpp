@@ -126,7 +126,7 @@ Result<> AlphaImage::loadFile(const QString& path)
         ? Failure{file.exists() ? u"not a readable file"_s : u"no such file"_s}
         : decode(file.readAll());
     if (!loaded)
-        return Failure{u"cannot read a picture from "_s + path + u": "_s + loaded.why()};
+        return Failure{u"cannot read a picture from "_s + path + u": "_s + loaded.error()};
     setPicture(loaded.value());
     return {};
 }

@@ -2,13 +2,15 @@
 
 #include <QString>
 
+#include <cstdlib>
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace pellucor {
 
 // Why an operation has no value to give; what it returns where a Result is
-// expected: return Failure{u"..."_s}.
+// expected: return Failure{u"..."_s}. (std::unexpected, in C++23's words.)
 template <class Why = QString> struct Failure
 {
     Why why;
@@ -16,33 +18,58 @@ template <class Why = QString> struct Failure
 // Spelled out for compilers that deduce no aggregate's arguments (clang before 17).
 template <class Why> Failure(Why) -> Failure<Why>;
 
-// What an operation gives back: its value, or why there is none. It has
-// succeeded exactly when it holds no reason, so that it can never say both.
+namespace detail {
+// Reading the value of a failed Result is a fault of the reader: it ends the
+// program in every build rather than hand out an empty value.
+[[noreturn]] inline void noValue()
+{
+    std::abort();
+}
+} // namespace detail
+
+// What an operation gives back: its value, or why there is none; never both.
+// Spoken as std::expected is (has_value, value, error), so that moving to it
+// is a rename.
 template <class T = void, class Why = QString> class [[nodiscard]] Result
 {
 public:
     Result(T value)
-        : m_value(std::move(value))
+        : m_held(std::in_place_index<0>, std::move(value))
     {
     }
     Result(Failure<Why> failure)
-        : m_why(std::move(failure.why))
+        : m_held(std::in_place_index<1>, std::move(failure.why))
     {
     }
 
-    bool ok() const { return !m_why.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const T& value() const { return m_value; } // T's empty value when it failed
-    // Why it failed; empty when it did not.
-    const Why& why() const
+    bool has_value() const { return m_held.index() == 0; }
+    explicit operator bool() const { return has_value(); }
+
+    const T& value() const&
     {
-        static const Why none{};
-        return m_why ? *m_why : none;
+        if (!has_value())
+            detail::noValue();
+        return std::get<0>(m_held);
+    }
+    T&& value() &&
+    {
+        if (!has_value())
+            detail::noValue();
+        return std::get<0>(std::move(m_held));
+    }
+    const T& operator*() const& { return value(); }
+    const T* operator->() const { return &value(); }
+
+    // Why it failed; only after a failure.
+    const Why& error() const
+    {
+        if (has_value())
+            detail::noValue();
+        return std::get<1>(m_held);
     }
 
 private:
-    T m_value{};
-    std::optional<Why> m_why;
+    std::variant<T, Why> m_held;
 };
 
 // An operation that gives nothing back but may fail.
@@ -55,13 +82,15 @@ public:
     {
     }
 
-    bool ok() const { return !m_why.has_value(); }
-    explicit operator bool() const { return ok(); }
-    // Why it failed; empty when it did not.
-    const Why& why() const
+    bool has_value() const { return !m_why.has_value(); }
+    explicit operator bool() const { return has_value(); }
+
+    // Why it failed; only after a failure.
+    const Why& error() const
     {
-        static const Why none{};
-        return m_why ? *m_why : none;
+        if (!m_why)
+            detail::noValue();
+        return *m_why;
     }
 
 private:

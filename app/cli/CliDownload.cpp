@@ -90,7 +90,7 @@ public:
         if (result && !m_quiet)
             printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.value().path)).arg(result.value().bytes));
         else if (!result)
-            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.why())));
+            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.error())));
     }
 
 private:
@@ -181,7 +181,7 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
         }
         const Result<SavedVideo> download = downloadVideo(m_transport, video, target, m_settings.quiet);
         if (!download) {
-            line.insert(u"download_error"_s, download.why());
+            line.insert(u"download_error"_s, download.error());
             return false;
         }
         m_saved.insert(video, download.value());

@@ -1,6 +1,6 @@
 #include "cli/PageFile.h"
 
-#include "net/FetchFailure.h"
+#include "net/FetchError.h"
 #include "net/HttpFetch.h"
 #include "words/Words.h"
 
@@ -29,7 +29,7 @@ Result<QString, UnreadPage> readPageFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return unreadable(file.errorString());
     if (bytes.size() > cap) {
-        return Failure{UnreadPage{fetchFailureText(FetchFailure::TooLarge),
+        return Failure{UnreadPage{fetchFailureText(FetchError::Kind::TooLarge),
                                   u"the page file is larger than %1 MiB"_s.arg(cap / (1024 * 1024))}};
     }
     return QString::fromUtf8(bytes);

@@ -39,8 +39,8 @@ int main(int argc, char* argv[])
         ExtractionOutcome outcome;
         if (source.kind == CliOptions::Source::PageFile) {
             const Result<QString, UnreadPage> page = readPageFile(source.text);
-            outcome
-                = page ? extractor.cutText(page.value()) : extractor.pageNotHad(page.why().reason, page.why().error);
+            outcome = page ? extractor.cutText(page.value())
+                           : extractor.pageNotHad(page.error().reason, page.error().error);
         } else {
             outcome = extractor.extract(source.text);
         }

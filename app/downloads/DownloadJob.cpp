@@ -106,7 +106,7 @@ bool DownloadJob::reservePart()
     const Result<> reserved = m_replaceExisting ? m_part.reserveReplacing(m_requestedPath)
                                                 : m_part.reserveNumbered(target.path(), target.fileName());
     if (!reserved) {
-        fail(reserved.why());
+        fail(reserved.error());
         return false;
     }
     m_targetPath = m_part.targetPath();
@@ -220,7 +220,7 @@ bool DownloadJob::write(QByteArrayView bytes)
         return false;
     if (bytes.size() >= WriteBuffer) {
         if (const Result<> written = m_part.write(bytes); !written)
-            return refuse(written.why());
+            return refuse(written.error());
     } else {
         if (!m_buffer)
             m_buffer = std::make_unique<char[]>(std::size_t(WriteBuffer));
@@ -239,7 +239,7 @@ bool DownloadJob::flush()
     if (const Result<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written) {
         // What did not reach the file was never received, as far as a retry knows.
         m_received -= buffered;
-        return refuse(written.why());
+        return refuse(written.error());
     }
     return true;
 }
@@ -296,7 +296,7 @@ QByteArray DownloadJob::validator() const
 bool DownloadJob::openPart(qint64 from)
 {
     if (const Result<> opened = from > 0 ? m_part.seekToEnd() : m_part.truncate(); !opened)
-        return refuse(opened.why());
+        return refuse(opened.error());
     m_received = from;
     m_rate.restart(from);
     return true;
@@ -324,30 +324,13 @@ QString DownloadJob::transferFailure() const
         return m_received == m_requestedFrom ? words::StalledSilent.arg(period)
                                              : words::StalledSlow.arg(period, formatBytes(m_stallBytes));
     }
-    QString kind;
-    switch (transfer.failure()) {
-    case FetchFailure::NoConnection:
-        kind = words::NoConnection;
-        break;
-    case FetchFailure::NoResponse:
-        kind = words::NoResponse;
-        break;
-    case FetchFailure::Incomplete:
-        kind = words::ConnectionCut;
-        break;
-    case FetchFailure::BadRedirect:
-        kind = words::RedirectedAway;
-        break;
-    default:
-        kind = words::BadResponse;
-        break;
-    }
-    return words::WithDetail.arg(kind, transfer.errorString());
+    const FetchError& error = transfer.error();
+    return words::WithDetail.arg(fetchFailureText(error.kind, FetchContext::Download), error.detail);
 }
 
 void DownloadJob::onFinished()
 {
-    const bool failed = m_transfer->failure() != FetchFailure::None;
+    const bool failed = m_transfer->failed();
     // An answer without a body is judged now; one the transfer could not
     // read is not judged at all.
     if (m_verdict == Verdict::Pending && !failed)
@@ -381,7 +364,7 @@ void DownloadJob::complete()
 {
     dropTransfer();
     if (const Result<> published = m_part.publish(); !published)
-        return fail(published.why());
+        return fail(published.error());
     m_targetPath = m_part.targetPath();
     setState(State::Finished);
     emit finished();

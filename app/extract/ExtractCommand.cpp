@@ -16,7 +16,7 @@ void ExtractCommand::run(const QString& addressText)
 {
     const AddressVerdict verdict = m_extractor.checkAddress(addressText);
     if (!verdict) {
-        emit statusChanged(verdict.why());
+        emit statusChanged(verdict.error());
         return;
     }
     emit extractEnabledChanged(false);

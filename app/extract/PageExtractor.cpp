@@ -38,7 +38,7 @@ ExtractionOutcome PageExtractor::extract(const QString& address)
     const AddressVerdict verdict = checkAddress(address);
     if (!verdict) {
         ExtractionOutcome refused = outcome(ExtractionOutcome::Ending::Refused, 0);
-        refused.status = verdict.why();
+        refused.status = verdict.error();
         return refused;
     }
     return fetchAndCut(address);
@@ -49,15 +49,17 @@ ExtractionOutcome PageExtractor::fetchAndCut(const QString& address)
     return cut(GetBody(m_transport, pageAddress(address), m_limits));
 }
 
-ExtractionOutcome PageExtractor::cut(const FetchResult& page)
+ExtractionOutcome PageExtractor::cut(const Result<FetchedPage, FetchError>& fetched)
 {
     // A failed fetch cuts nothing: cutting the previous page again would
     // present it as this one.
-    if (!page.ok()) {
-        ExtractionOutcome failed = pageNotHad(fetchFailureText(page.failure), page.error);
-        failed.httpStatus = page.httpStatus;
+    if (!fetched) {
+        const FetchError& error = fetched.error();
+        ExtractionOutcome failed = pageNotHad(fetchFailureText(error.kind), error.detail);
+        failed.httpStatus = error.httpStatus;
         return failed;
     }
+    const FetchedPage& page = *fetched;
     // Whatever this page gives, no earlier page's video stands for it.
     m_video.clear();
     m_strData.setText(PageRecord::PageText, page.text);
@@ -72,9 +74,7 @@ ExtractionOutcome PageExtractor::cut(const FetchResult& page)
 
 ExtractionOutcome PageExtractor::cutText(const QString& pageText)
 {
-    FetchResult page;
-    page.text = pageText;
-    return cut(page);
+    return cut(FetchedPage{pageText, 0});
 }
 
 ExtractionOutcome PageExtractor::pageNotHad(const QString& reason, const QString& error)

@@ -72,7 +72,7 @@ public:
     // and cuts it. A failed fetch leaves the record and the labels as they were.
     ExtractionOutcome fetchAndCut(const QString& address);
     // As fetchAndCut, for the result of a fetch made elsewhere.
-    ExtractionOutcome cut(const FetchResult& page);
+    ExtractionOutcome cut(const Result<FetchedPage, FetchError>& page);
     // Cuts a page text read some other way, as a fetched page is cut.
     ExtractionOutcome cutText(const QString& pageText);
     // A page that could not be had, for a reason of the caller's: `reason` in

@@ -109,7 +109,7 @@ Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
             continue;
         const Result<Created> created = create(target + PartSuffix);
         if (!created)
-            return Failure{created.why()};
+            return Failure{created.error()};
         if (created.value() == Created::Taken)
             continue; // another download's part: that name is on its way
         m_target = target;
@@ -134,7 +134,7 @@ Result<> PartFile::reserveReplacing(const QString& target)
         created = create(partName(u'.' + unique + PartSuffix));
     }
     if (!created)
-        return Failure{created.why()};
+        return Failure{created.error()};
     if (created.value() == Created::Taken)
         return Failure{words::PartNamesTaken.arg(partName(PartSuffix))};
     return {};

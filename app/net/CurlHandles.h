@@ -10,7 +10,9 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace pellucor {
 
@@ -25,13 +27,13 @@ struct Transport::Curl
     CURLM* multi = nullptr;
     std::unordered_map<curl_socket_t, Watch> sockets;
     QList<Transfer*> transfers; // every transfer that has not been deleted
+    std::unordered_set<CURL*> added; // the handles in the multi handle
 };
 
 struct Transfer::Handle
 {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    bool added = false; // in the multi handle
     char error[CURL_ERROR_SIZE] = {};
     // The transfer's limits, to tell which one ended it.
     std::chrono::milliseconds connectLimit{0};
@@ -40,8 +42,7 @@ struct Transfer::Handle
     std::chrono::seconds slowPeriod{0};
     // What our own checks found inside curl's callbacks: curl then only
     // reports that a callback refused.
-    FetchFailure refused = FetchFailure::None;
-    QString refusal;
+    std::optional<FetchError> refused;
 
     ~Handle()
     {

@@ -12,16 +12,12 @@ const QByteArray ModifiedSinceAnyTime = "0";
 
 } // namespace
 
-FetchResult GetBody(Transport& transport, const QString& url, const FetchLimits& limits)
+Result<FetchedPage, FetchError> GetBody(Transport& transport, const QString& url, const FetchLimits& limits)
 {
-    const FetchedBytes fetched = fetchBytes(transport, url, ModifiedSinceAnyTime, limits);
-    FetchResult result;
-    result.httpStatus = fetched.httpStatus;
-    result.failure = fetched.failure;
-    result.error = fetched.error;
-    if (fetched.ok())
-        result.text = decodeBody(fetched.body, charsetFromContentType(fetched.contentType));
-    return result;
+    const Result<Response, FetchError> fetched = fetchBytes(transport, url, ModifiedSinceAnyTime, limits);
+    if (!fetched)
+        return Failure{fetched.error()};
+    return FetchedPage{decodeBody(fetched->body, charsetFromContentType(fetched->contentType)), fetched->httpStatus};
 }
 
 } // namespace pellucor

@@ -8,19 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-namespace {
-
-FetchedBytes failed(FetchFailure failure, const QString& why, int httpStatus = 0)
-{
-    FetchedBytes result;
-    result.failure = failure;
-    result.error = why;
-    result.httpStatus = httpStatus;
-    return result;
-}
-
-} // namespace
-
 bool isWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -32,20 +19,14 @@ bool isFetchableAddress(const QUrl& url)
     return url.isValid() && isWebAddress(url) && !url.host().isEmpty();
 }
 
-FetchedBytes fetchBytes(Transport& transport,
-                        const QString& url,
-                        const QByteArray& ifModifiedSince,
-                        const FetchLimits& limits,
-                        QEventLoop::ProcessEventsFlags flags)
+Result<Response, FetchError> fetchBytes(Transport& transport,
+                                        const QString& url,
+                                        const QByteArray& ifModifiedSince,
+                                        const FetchLimits& limits,
+                                        QEventLoop::ProcessEventsFlags flags)
 {
-    const QUrl address(url);
-    if (url.isEmpty() || !address.isValid())
-        return failed(FetchFailure::InvalidAddress, u"invalid address: "_s + url);
-    if (!isWebAddress(address))
-        return failed(FetchFailure::InvalidAddress, u"not an http or https address: "_s + url);
-
     TransferRequest request;
-    request.url = address;
+    request.url = QUrl(url);
     if (!ifModifiedSince.isNull())
         request.headers.append("If-Modified-Since: " + ifModifiedSince);
     request.connectLimit = limits.inactivity;
@@ -63,13 +44,9 @@ FetchedBytes fetchBytes(Transport& transport,
         QObject::connect(transfer.get(), &Transfer::finished, &loop, &QEventLoop::quit);
         loop.exec(flags);
     }
-    if (transfer->failure() != FetchFailure::None)
-        return failed(transfer->failure(), transfer->errorString(), transfer->status());
-    FetchedBytes result;
-    result.httpStatus = transfer->status();
-    result.contentType = transfer->header("content-type");
-    result.body = transfer->takeBody();
-    return result;
+    if (transfer->failed())
+        return Failure{transfer->error()};
+    return Response{transfer->status(), transfer->header("content-type"), transfer->takeBody()};
 }
 
 } // namespace pellucor

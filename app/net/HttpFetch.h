@@ -1,6 +1,7 @@
 #pragma once
 
-#include "net/FetchFailure.h"
+#include "net/FetchError.h"
+#include "result/Result.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -25,16 +26,12 @@ struct FetchLimits
     qint64 maxBytes = 32 * 1024 * 1024;
 };
 
-// A response that arrived whole, whatever its status; or why none did.
-struct FetchedBytes
+// A response that arrived whole, whatever its status.
+struct Response
 {
-    QByteArray body;
-    QByteArray contentType;
     int httpStatus = 0;
-    FetchFailure failure = FetchFailure::None;
-    QString error; // why no response arrived, in English
-
-    bool ok() const { return failure == FetchFailure::None; }
+    QByteArray contentType;
+    QByteArray body;
 };
 
 // Whether `url` is an http or https address, the only kind the program fetches:
@@ -54,10 +51,10 @@ inline bool isSuccessStatus(int status)
 // GETs an http or https address and waits for the whole response in a nested
 // event loop run with `flags`. Redirects are followed; the body is decoded from
 // whatever compression the server chose.
-FetchedBytes fetchBytes(Transport& transport,
-                        const QString& url,
-                        const QByteArray& ifModifiedSince,
-                        const FetchLimits& limits,
-                        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+Result<Response, FetchError> fetchBytes(Transport& transport,
+                                        const QString& url,
+                                        const QByteArray& ifModifiedSince,
+                                        const FetchLimits& limits,
+                                        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 } // namespace pellucor

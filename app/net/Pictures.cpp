@@ -13,18 +13,16 @@ namespace pellucor {
 
 namespace {
 
-// A picture's bytes, fetched only from the web and taken only from the answer
-// that is the picture itself: an error page, or any answer but a success, is none.
+// A picture's bytes, taken only from the answer that is the picture itself:
+// an error page, or any answer but a success, is none.
 Result<QByteArray> fetchPicture(Transport& transport, const QString& address, const FetchLimits& limits)
 {
-    if (!isWebAddress(QUrl(address)))
-        return Failure{u"not an http or https address"_s};
-    FetchedBytes fetched = fetchBytes(transport, address, {}, limits);
-    if (!fetched.ok())
-        return Failure{fetched.error};
-    if (!isSuccessStatus(fetched.httpStatus))
-        return Failure{u"the server answered %1"_s.arg(fetched.httpStatus)};
-    return std::move(fetched.body);
+    Result<Response, FetchError> fetched = fetchBytes(transport, address, {}, limits);
+    if (!fetched)
+        return Failure{fetched.error().detail};
+    if (!isSuccessStatus(fetched->httpStatus))
+        return Failure{u"the server answered %1"_s.arg(fetched->httpStatus)};
+    return std::move(fetched).value().body;
 }
 
 } // namespace
@@ -55,7 +53,7 @@ QImage Pictures::LoadPicture(const QString& strFileName, QSize shownSize) const
     Result<QByteArray> fetched = fetchPicture(m_transport, strFileName, m_limits);
     if (!fetched)
         return {};
-    QByteArray bytes = fetched.value();
+    QByteArray bytes = std::move(fetched).value();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -88,9 +86,9 @@ Result<> Pictures::saveAvatar(const QString& address, const QString& path) const
 {
     const Result<QByteArray> fetched = fetchPicture(m_transport, address, m_limits);
     if (!fetched)
-        return Failure{fetched.why()};
+        return Failure{fetched.error()};
     if (const Result<QImage> picture = m_decodeAvatar(fetched.value()); !picture)
-        return Failure{u"not a picture that can be shown: "_s + picture.why()};
+        return Failure{u"not a picture that can be shown: "_s + picture.error()};
     // Written beside the file as a new file, then put in its place in one
     // step: a link planted at the name is replaced, never written through, and
     // a full disk or a second copy of the program never leaves half a picture.

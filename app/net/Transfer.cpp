@@ -13,6 +13,9 @@ namespace {
 
 // curl refuses a single header line over 100 KB, but not a flood of short ones.
 constexpr qint64 MaxHeaderBytes = 256 * 1024;
+constexpr long MaxRedirects = 20;
+const char UserAgent[] = "Mozilla/5.0";
+
 QString seconds(std::chrono::milliseconds limit)
 {
     return QString::number(double(limit.count()) / 1000.0);
@@ -37,6 +40,92 @@ Transfer::~Transfer()
 {
     if (m_transport)
         m_transport->forget(this);
+}
+
+bool Transfer::configure(const TransferRequest& request)
+{
+    Handle& handle = *m_handle;
+    handle.connectLimit = request.connectLimit;
+    handle.overallLimit = request.overallLimit;
+    handle.slowBytes = request.slowBytes;
+    handle.slowPeriod = request.slowPeriod;
+    m_maxBytes = request.maxBytes;
+    m_sink = request.sink;
+    m_decodeContent = request.decodeContent;
+
+    CURL* easy = handle.easy = curl_easy_init();
+    if (!easy) {
+        failNow(FetchError::Kind::NoConnection, u"the transfer could not be set up"_s);
+        return false;
+    }
+    // The address as a browser sends it: its host in ASCII, other characters
+    // percent-encoded.
+    const QByteArray address = request.url.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handle.error);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    // The body comes as sent: the transfer undoes a compression itself, so
+    // that it knows whether the compressed stream ended where it should.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    if (request.decodeContent) {
+        // What every server offers and makes at once; brotli as servers make
+        // it on the fly costs a small page more time than its bytes save.
+        handle.headers = curl_slist_append(handle.headers, "Accept-Encoding: gzip, deflate");
+    } else {
+        handle.headers = curl_slist_append(handle.headers, "Accept-Encoding: identity");
+    }
+    for (const QByteArray& header : request.headers)
+        handle.headers = curl_slist_append(handle.headers, header.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
+    if (!request.range.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_RANGE, request.range.constData());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectLimit.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.overallLimit.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(request.slowBytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(request.slowPeriod.count()));
+    // The size cap is the transfer's own to check (curl's would take a
+    // length past what it can count for a large file, not a broken reply).
+    if (request.receiveBuffer > 0)
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(request.receiveBuffer));
+    return true;
+}
+
+void* Transfer::easy() const
+{
+    return m_handle->easy;
+}
+
+void Transfer::fail(FetchError::Kind kind, const QString& why)
+{
+    m_error = FetchError{kind, why, m_status};
+}
+
+void Transfer::failNow(FetchError::Kind kind, const QString& why)
+{
+    m_finished = true;
+    fail(kind, why);
+    if (m_transport)
+        m_transport->deliverSoon(this);
+}
+
+void Transfer::detach()
+{
+    m_transport = nullptr;
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_finishReported = true;
+    fail(FetchError::Kind::NoConnection, u"the program's network was shut down"_s);
 }
 
 // RFC 9110 5.3: lines of one name are one list, in their order.
@@ -82,12 +171,10 @@ std::size_t Transfer::onWrite(char* data, std::size_t size, std::size_t count, v
     return static_cast<Transfer*>(transfer)->onBody(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
 }
 
-bool Transfer::refuse(FetchFailure failure, const QString& why)
+bool Transfer::refuse(FetchError::Kind kind, const QString& why)
 {
-    if (m_handle->refused == FetchFailure::None) {
-        m_handle->refused = failure;
-        m_handle->refusal = why;
-    }
+    if (!m_handle->refused)
+        m_handle->refused = FetchError{kind, why, 0};
     return false;
 }
 
@@ -126,7 +213,7 @@ bool Transfer::onHeaderLine(QByteArrayView line)
         return true; // a trailer after a chunked body
     m_headerBytes += line.size();
     if (m_headerBytes > MaxHeaderBytes)
-        return refuse(FetchFailure::BadResponse, u"the reply's headers are larger than 256 KiB"_s);
+        return refuse(FetchError::Kind::BadResponse, u"the reply's headers are larger than 256 KiB"_s);
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return true; // the blank line that ends the head
@@ -138,15 +225,15 @@ bool Transfer::onHeaderLine(QByteArrayView line)
         for (const QByteArray& item : value.split(',')) {
             const std::optional<qint64> length = parseHttpNumber(trimmedField(item));
             if (!length)
-                return refuse(FetchFailure::BadResponse, u"the reply's Content-Length is not a number"_s);
+                return refuse(FetchError::Kind::BadResponse, u"the reply's Content-Length is not a number"_s);
             if (m_declaredLength >= 0 && *length != m_declaredLength) {
-                return refuse(FetchFailure::BadResponse,
+                return refuse(FetchError::Kind::BadResponse,
                               u"the reply declares two lengths, %1 and %2 bytes"_s.arg(m_declaredLength).arg(*length));
             }
             m_declaredLength = *length;
         }
         if (m_maxBytes > 0 && m_declaredLength > m_maxBytes)
-            return refuse(FetchFailure::TooLarge,
+            return refuse(FetchError::Kind::TooLarge,
                           u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
     }
     m_headers.append({name, value});
@@ -167,7 +254,7 @@ bool Transfer::checkCodings()
     if (const QList<QByteArray> items = headerItems(transferCoding);
         !items.isEmpty() && items != QList{QByteArray("chunked")}) {
         return refuse(
-            FetchFailure::BadResponse,
+            FetchError::Kind::BadResponse,
             u"the reply's transfer coding is \"%1\", not chunked"_s.arg(QString::fromLatin1(transferCoding.left(40))));
     }
     if (!m_decodeContent)
@@ -180,7 +267,7 @@ bool Transfer::checkCodings()
     else if (codings.size() == 1 && codings[0] == "deflate")
         m_decoder = std::make_unique<BodyDecoder>(BodyDecoder::Coding::Deflate);
     else
-        return refuse(FetchFailure::BadResponse,
+        return refuse(FetchError::Kind::BadResponse,
                       u"the reply's content coding \"%1\" is not one asked for"_s.arg(
                           QString::fromLatin1(codings.join(", ").left(40))));
     return true;
@@ -193,12 +280,12 @@ bool Transfer::onBody(QByteArrayView data)
         if (!checkCodings())
             return false;
         if (m_sink && !m_sink->open(*this))
-            return refuse(FetchFailure::BadResponse, u"the reply was refused"_s);
+            return refuse(FetchError::Kind::BadResponse, u"the reply was refused"_s);
     }
     if (!m_decoder)
         return take(data);
     if (!m_decoder->decode(data, [this](QByteArrayView piece) { return take(piece); })) {
-        return m_handle->refused != FetchFailure::None ? false : refuse(FetchFailure::BadResponse, m_decoder->error());
+        return m_handle->refused ? false : refuse(FetchError::Kind::BadResponse, m_decoder->error());
     }
     return true;
 }
@@ -208,11 +295,12 @@ bool Transfer::take(QByteArrayView data)
     // curl checks a declared length against the cap; a body without one, or
     // one inflated from a compressed answer, is counted here.
     if (m_maxBytes > 0 && m_received + data.size() > m_maxBytes) {
-        return refuse(FetchFailure::TooLarge, u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
+        return refuse(FetchError::Kind::TooLarge,
+                      u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
     }
     if (m_sink) {
         if (!m_sink->write(data))
-            return refuse(FetchFailure::BadResponse, u"the reply was refused"_s);
+            return refuse(FetchError::Kind::BadResponse, u"the reply was refused"_s);
         m_received += data.size();
         return true;
     }
@@ -228,20 +316,17 @@ void Transfer::onDone(int result)
 {
     m_finished = true;
     const CURLcode code = CURLcode(result);
-    if (m_handle->refused != FetchFailure::None) {
-        m_failure = m_handle->refused;
-        m_error = m_handle->refusal;
+    if (m_handle->refused) {
+        fail(m_handle->refused->kind, m_handle->refused->detail);
         return;
     }
     if (code == CURLE_OK) {
         if (!checkCodings()) {
-            m_failure = m_handle->refused;
-            m_error = m_handle->refusal;
+            fail(m_handle->refused->kind, m_handle->refused->detail);
         } else if (m_inBody && m_decoder && !m_decoder->isComplete()) {
             // curl counts the bytes as sent; only the decoder knows the
             // compressed stream stopped before its end.
-            m_failure = FetchFailure::Incomplete;
-            m_error = u"the compressed reply ends before its end"_s;
+            fail(FetchError::Kind::Incomplete, u"the compressed reply ends before its end"_s);
         }
         return;
     }
@@ -256,72 +341,75 @@ void Transfer::onDone(int result)
     curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalTime);
     const bool answered = m_status != 0;
     const bool redirected = redirects > 0 || (m_status >= 300 && m_status < 400);
-    m_error = QString::fromUtf8(m_handle->error[0] ? m_handle->error : curl_easy_strerror(code));
+    QString why = QString::fromUtf8(m_handle->error[0] ? m_handle->error : curl_easy_strerror(code));
+    using Kind = FetchError::Kind;
+    Kind kind = Kind::BadResponse;
 
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-        m_failure = redirected ? FetchFailure::BadRedirect : FetchFailure::InvalidAddress;
+        kind = redirected ? Kind::BadRedirect : Kind::InvalidAddress;
         break;
     case CURLE_TOO_MANY_REDIRECTS:
-        m_failure = FetchFailure::BadRedirect;
+        kind = Kind::BadRedirect;
         break;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-        m_failure = FetchFailure::NoConnection;
+        kind = Kind::NoConnection;
         break;
     case CURLE_OPERATION_TIMEDOUT: {
         const Handle& h = *m_handle;
         if (connectTime == 0 && !answered) {
-            m_failure = FetchFailure::NoConnection;
-            m_error = u"could not connect within %1 s"_s.arg(seconds(h.connectLimit));
+            kind = Kind::NoConnection;
+            why = u"could not connect within %1 s"_s.arg(seconds(h.connectLimit));
         } else if (h.overallLimit.count() > 0 && totalTime / 1000 >= h.overallLimit.count()) {
-            m_failure = FetchFailure::NoResponse;
-            m_error = u"the response did not arrive within %1 s"_s.arg(seconds(h.overallLimit));
+            kind = Kind::NoResponse;
+            why = u"the response did not arrive within %1 s"_s.arg(seconds(h.overallLimit));
         } else {
-            m_failure = FetchFailure::NoResponse;
+            kind = Kind::NoResponse;
             m_tooSlow = true;
-            m_error = h.slowBytes <= 1
+            why = h.slowBytes <= 1
                 ? u"no data from the server for %1 s"_s.arg(h.slowPeriod.count())
                 : u"less than %1 bytes a second from the server for %2 s"_s.arg(h.slowBytes).arg(h.slowPeriod.count());
         }
         break;
     }
     case CURLE_GOT_NOTHING:
-        m_failure = FetchFailure::NoResponse;
+        kind = Kind::NoResponse;
         break;
     case CURLE_RECV_ERROR:
         // Without a system error it was the reply's framing curl could not
         // read (a bad chunk), not the connection.
         if (osError == 0)
-            m_failure = FetchFailure::BadResponse;
+            kind = Kind::BadResponse;
         else
-            m_failure = answered ? FetchFailure::Incomplete : FetchFailure::NoResponse;
+            kind = answered ? Kind::Incomplete : Kind::NoResponse;
         break;
     case CURLE_PARTIAL_FILE:
-        m_failure = FetchFailure::Incomplete;
+        kind = Kind::Incomplete;
         break;
     case CURLE_FILESIZE_EXCEEDED:
-        m_failure = FetchFailure::TooLarge;
-        m_error = u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024));
+        kind = Kind::TooLarge;
+        why = u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024));
         break;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
     case CURLE_OUT_OF_MEMORY: // curl's cap on one header line
-        m_failure = FetchFailure::BadResponse;
+        kind = Kind::BadResponse;
         break;
     case CURLE_SEND_ERROR:
-        m_failure = answered ? FetchFailure::Incomplete : FetchFailure::NoResponse;
+        kind = answered ? Kind::Incomplete : Kind::NoResponse;
         break;
     default:
-        m_failure = answered ? FetchFailure::Incomplete : FetchFailure::NoConnection;
+        kind = answered ? Kind::Incomplete : Kind::NoConnection;
         break;
     }
+    fail(kind, why);
 }
 
 void Transfer::deliver()
@@ -331,7 +419,7 @@ void Transfer::deliver()
     // fails before any byte had no response worth telling of.
     if (m_sink)
         m_responseReported = true; // the sink has heard of it
-    if (!m_responseReported && (m_bodyPending || (m_finished && m_failure == FetchFailure::None))) {
+    if (!m_responseReported && (m_bodyPending || (m_finished && !m_error))) {
         m_responseReported = true;
         emit responseStarted();
         if (!self || m_finishReported)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/FetchFailure.h"
+#include "net/FetchError.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,12 +11,14 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace pellucor {
 
 class BodyDecoder;
 class Transfer;
 class Transport;
+struct TransferRequest;
 
 // Where a transfer's body goes as it arrives, instead of into memory: a file
 // being downloaded. It is called from inside curl's callbacks, so it may read
@@ -44,10 +46,10 @@ public:
     ~Transfer() override;
 
     bool isFinished() const { return m_finished; }
-    // Why the transfer failed; None once a whole response has arrived, whatever
-    // its status.
-    FetchFailure failure() const { return m_failure; }
-    QString errorString() const { return m_error; } // in English, for logs and scripts
+    // Whether it ended without a whole response; one that arrived whole is no
+    // failure, whatever its status. Why: error(), only after a failure.
+    bool failed() const { return m_error.has_value(); }
+    const FetchError& error() const { return *m_error; }
     // Whether it failed for being slower than the request allowed.
     bool wasTooSlow() const { return m_tooSlow; }
 
@@ -76,20 +78,33 @@ signals:
     void finished();
 
 private:
+    // Transport makes transfers, and tells each of its start, its end and its
+    // own end; every change to a transfer's state is the transfer's own.
     friend class Transport;
     struct Handle;
 
     explicit Transfer(Transport* transport);
+    // Sets the request up on a curl handle of its own; false when it could
+    // not be, and the transfer has failed.
+    bool configure(const TransferRequest& request);
+    void* easy() const; // curl's handle (CURL is void)
+    // Fails before any byte, told on the loop's next turn.
+    void failNow(FetchError::Kind kind, const QString& why);
+    // curl's verdict on the finished handle.
+    void onDone(int code);
+    // The transport is going away: a running transfer fails, silently.
+    void detach();
+
     // curl's callbacks: they only check and keep what arrives.
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* transfer);
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* transfer);
-    bool refuse(FetchFailure failure, const QString& why);
+    bool refuse(FetchError::Kind kind, const QString& why);
     bool onHeaderLine(QByteArrayView line);
     bool onBody(QByteArrayView data);
     bool checkCodings();
     bool take(QByteArrayView data);
     void startResponse(QByteArrayView statusLine);
-    void onDone(int code);
+    void fail(FetchError::Kind kind, const QString& why);
     void deliver();
 
     QPointer<Transport> m_transport;
@@ -103,8 +118,7 @@ private:
     bool m_finishReported = false;
     bool m_responseReported = false;
     bool m_bodyPending = false;
-    FetchFailure m_failure = FetchFailure::None;
-    QString m_error;
+    std::optional<FetchError> m_error;
     bool m_tooSlow = false;
     int m_status = 0;
     QString m_reason;

@@ -10,13 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-namespace {
-
-constexpr long MaxRedirects = 20;
-const char UserAgent[] = "Mozilla/5.0";
-
-} // namespace
-
 Transport::Transport(QObject* parent)
     : QObject(parent)
     , m_curl(std::make_unique<Curl>())
@@ -37,13 +30,7 @@ Transport::~Transport()
     const QList<Transfer*> transfers = m_curl->transfers;
     for (Transfer* transfer : transfers) {
         forget(transfer);
-        transfer->m_transport = nullptr;
-        if (!transfer->m_finished) {
-            transfer->m_finished = true;
-            transfer->m_finishReported = true;
-            transfer->m_failure = FetchFailure::NoConnection;
-            transfer->m_error = u"the program's network was shut down"_s;
-        }
+        transfer->detach();
     }
     curl_multi_cleanup(m_curl->multi);
     for (auto& [socket, watch] : m_curl->sockets) {
@@ -53,77 +40,26 @@ Transport::~Transport()
     curl_global_cleanup();
 }
 
+// An address is checked here, where it enters the network, and nowhere on the
+// way: a page must never make the program read a local file or hand an
+// address to another kind of handler.
 std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
 {
     std::unique_ptr<Transfer> transfer(new Transfer(this));
     m_curl->transfers.append(transfer.get());
-    Transfer::Handle& handle = *transfer->m_handle;
-    handle.connectLimit = request.connectLimit;
-    handle.overallLimit = request.overallLimit;
-    handle.slowBytes = request.slowBytes;
-    handle.slowPeriod = request.slowPeriod;
-    transfer->m_maxBytes = request.maxBytes;
-    transfer->m_sink = request.sink;
-    transfer->m_decodeContent = request.decodeContent;
-
-    auto failAtOnce = [&](FetchFailure failure, const QString& why) {
-        transfer->m_finished = true;
-        transfer->m_failure = failure;
-        transfer->m_error = why;
-        queueDelivery(transfer.get());
-        QMetaObject::invokeMethod(this, &Transport::deliver, Qt::QueuedConnection);
-        return std::move(transfer);
-    };
-    const QUrl& url = request.url;
-    if (!isFetchableAddress(url))
-        return failAtOnce(FetchFailure::InvalidAddress, u"not an http or https address: "_s + url.toString());
-
-    CURL* easy = handle.easy = curl_easy_init();
-    if (!easy)
-        return failAtOnce(FetchFailure::NoConnection, u"the transfer could not be set up"_s);
-    // The address as a browser sends it: its host in ASCII, other characters
-    // percent-encoded.
-    const QByteArray address = url.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handle.error);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    // The body comes as sent: the transfer undoes a compression itself, so
-    // that it knows whether the compressed stream ended where it should.
-    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    if (request.decodeContent) {
-        // What every server offers and makes at once; brotli as servers make
-        // it on the fly costs a small page more time than its bytes save.
-        handle.headers = curl_slist_append(handle.headers, "Accept-Encoding: gzip, deflate");
-    } else {
-        handle.headers = curl_slist_append(handle.headers, "Accept-Encoding: identity");
+    if (!isFetchableAddress(request.url)) {
+        transfer->failNow(FetchError::Kind::InvalidAddress,
+                          u"not an http or https address: "_s + request.url.toString());
+        return transfer;
     }
-    for (const QByteArray& header : request.headers)
-        handle.headers = curl_slist_append(handle.headers, header.constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
-    if (!request.range.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_RANGE, request.range.constData());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectLimit.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.overallLimit.count()));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(request.slowBytes));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(request.slowPeriod.count()));
-    // The size cap is the transfer's own to check (curl's would take a
-    // length past what it can count for a large file, not a broken reply).
-    if (request.receiveBuffer > 0)
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(request.receiveBuffer));
-
-    if (curl_multi_add_handle(m_curl->multi, easy) != CURLM_OK)
-        return failAtOnce(FetchFailure::NoConnection, u"the transfer could not be started"_s);
-    handle.added = true;
+    if (!transfer->configure(request))
+        return transfer;
+    CURL* easy = transfer->easy();
+    if (curl_multi_add_handle(m_curl->multi, easy) != CURLM_OK) {
+        transfer->failNow(FetchError::Kind::NoConnection, u"the transfer could not be started"_s);
+        return transfer;
+    }
+    m_curl->added.insert(easy);
     return transfer;
 }
 
@@ -209,9 +145,9 @@ void Transport::collectFinished()
         curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connections);
         m_connectionsOpened += connections;
         curl_multi_remove_handle(m_curl->multi, easy);
+        m_curl->added.erase(easy);
         if (!transfer)
             continue;
-        transfer->m_handle->added = false;
         transfer->onDone(int(code));
         queueDelivery(transfer);
     }
@@ -234,13 +170,18 @@ void Transport::queueDelivery(Transfer* transfer)
         m_pending.append(transfer);
 }
 
+void Transport::deliverSoon(Transfer* transfer)
+{
+    queueDelivery(transfer);
+    QMetaObject::invokeMethod(this, &Transport::deliver, Qt::QueuedConnection);
+}
+
 void Transport::forget(Transfer* transfer)
 {
     m_curl->transfers.removeOne(transfer);
     m_pending.removeAll(transfer);
-    if (transfer->m_handle->added)
-        curl_multi_remove_handle(m_curl->multi, transfer->m_handle->easy);
-    transfer->m_handle->added = false;
+    if (CURL* easy = transfer->easy(); easy && m_curl->added.erase(easy) > 0)
+        curl_multi_remove_handle(m_curl->multi, easy);
 }
 
 } // namespace pellucor

@@ -74,7 +74,10 @@ private:
     void socketReady(int socket, int events);
     void collectFinished();
     void deliver();
+    // For transfers: news to tell their owners, now or on the loop's next
+    // turn; a transfer's end.
     void queueDelivery(Transfer* transfer);
+    void deliverSoon(Transfer* transfer);
     void forget(Transfer* transfer);
 
     std::unique_ptr<Curl> m_curl;

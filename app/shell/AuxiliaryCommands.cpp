@@ -66,7 +66,7 @@ void AuxiliaryCommands::openPage()
 {
     const AddressVerdict verdict = m_extraction.checkAddress(m_Text1.text());
     if (!verdict) {
-        m_window.setStatus(verdict.why());
+        m_window.setStatus(verdict.error());
         return;
     }
     // The rule only asks that the site's prefix appear somewhere in the text,

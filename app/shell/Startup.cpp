@@ -35,8 +35,8 @@ bool Startup::versionCheck()
         return false;
     m_versionCheckStarted = true;
 
-    const FetchResult fetched = GetBody(m_transport, m_addresses.versionFileUrl(), m_limits);
-    const QString answer = fetched.ok() ? fetched.text : QString();
+    const Result<FetchedPage, FetchError> fetched = GetBody(m_transport, m_addresses.versionFileUrl(), m_limits);
+    const QString answer = fetched ? fetched->text : QString();
 
     switch (classifyVersionAnswer(answer)) {
     case VersionOutcome::Unavailable:

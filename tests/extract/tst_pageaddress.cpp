@@ -50,8 +50,8 @@ void TestPageAddress::rule()
     QFETCH(QString, text);
     QFETCH(QString, message);
     const AddressVerdict verdict = checkPageAddressText(text, Prefix);
-    QCOMPARE(verdict.ok(), message.isEmpty());
-    QCOMPARE(verdict.why(), message);
+    QCOMPARE(verdict.has_value(), message.isEmpty());
+    QCOMPARE(verdict ? QString() : verdict.error(), message);
 }
 
 void TestPageAddress::readAsABrowserDoes_data()

@@ -194,16 +194,13 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
     struct Step
     {
         const char* what;
-        FetchResult page;
+        Result<FetchedPage, FetchError> page;
         QString status;
         QString video; // what play, download and copy link get; empty: none
         bool gave = true; // the video, if any, is this page's own
     };
     auto page = [](const QByteArray& text, int httpStatus = 200) {
-        FetchResult page;
-        page.text = QString::fromUtf8(text);
-        page.httpStatus = httpStatus;
-        return page;
+        return Result<FetchedPage, FetchError>(FetchedPage{QString::fromUtf8(text), httpStatus});
     };
     const QString video = u"http://127.0.0.1:1/v.mp4"_s;
     const QString done = u"视频提取完毕.."_s;
@@ -220,13 +217,13 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         {"a 206 page with its video", page(FullPage, 206), done, video},
         // The previous page stays shown, and its video usable; none is this extraction's.
         {"a failed fetch",
-         FetchResult{{}, 200, FetchFailure::Incomplete, u"cut"_s},
+         Failure{FetchError{FetchError::Kind::Incomplete, u"cut"_s, 200}},
          u"视频提取失败: 页面不完整"_s,
          video,
          false},
         {"a page without one", page(NoPoster), noVideo, {}},
         {"a failed fetch after it",
-         FetchResult{{}, 0, FetchFailure::NoResponse, u"silent"_s},
+         Failure{FetchError{FetchError::Kind::NoResponse, u"silent"_s, 0}},
          u"视频提取失败: 服务器无响应"_s,
          {},
          false},

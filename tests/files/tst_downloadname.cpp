@@ -199,7 +199,7 @@ void TestDownloadName::reservationNumbersTakenNames()
     QVERIFY(createEmpty(dir, existing));
     PartFile part;
     const Result<> reserved = part.reserveNumbered(dir.path(), name);
-    QVERIFY2(reserved, qPrintable(reserved.why()));
+    QVERIFY2(reserved, qPrintable(reserved ? QString() : reserved.error()));
     QCOMPARE(part.targetPath(), dir.filePath(expected));
     QCOMPARE(part.path(), dir.filePath(expected + u".part"_s));
     QVERIFY(QFileInfo(part.path()).isFile());
@@ -237,7 +237,7 @@ void TestDownloadName::partNamesFitTheFileSystem()
     PartFile part;
     const Result<> reserved
         = chosen ? part.reserveReplacing(dir.filePath(name)) : part.reserveNumbered(dir.path(), name);
-    QVERIFY2(reserved, qPrintable(reserved.why()));
+    QVERIFY2(reserved, qPrintable(reserved ? QString() : reserved.error()));
     const QFileInfo info(part.path());
     QVERIFY(info.isFile());
     QCOMPARE(info.absolutePath(), dir.path());

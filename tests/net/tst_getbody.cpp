@@ -12,7 +12,17 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using namespace pellucor;
 
-Q_DECLARE_METATYPE(pellucor::FetchFailure)
+Q_DECLARE_METATYPE(pellucor::FetchError::Kind)
+
+namespace {
+
+// The page's text, or why there is none, for a comparison or a message.
+QString textOf(const Result<FetchedPage, FetchError>& result)
+{
+    return result ? result->text : u"(no page: %1)"_s.arg(result.error().detail);
+}
+
+} // namespace
 
 class TestGetBody : public QObject
 {
@@ -23,8 +33,8 @@ private slots:
     void sendsTheHeaderAndMethod();
     void failures_data();
     void failures();
-    void qtErrorsAreNoPage_data();
-    void qtErrorsAreNoPage();
+    void brokenAnswersAreNoPage_data();
+    void brokenAnswersAreNoPage();
     void silentServerTimesOut();
     void oversizedPageFails();
     void eventsRunDuringTheWait();
@@ -69,16 +79,16 @@ void TestGetBody::body()
     QFETCH(QString, text);
     CannedServer server;
     server.on("/page", {raw});
-    const FetchResult result = GetBody(m_transport, server.url("/page"));
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.text, text);
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, server.url("/page"));
+    QVERIFY2(result.has_value(), qPrintable(textOf(result)));
+    QCOMPARE(textOf(result), text);
 }
 
 void TestGetBody::sendsTheHeaderAndMethod()
 {
     CannedServer server;
     server.on("/p?x=1", {CannedServer::response(200, "x")});
-    QVERIFY(GetBody(m_transport, server.url("/p?x=1")).ok());
+    QVERIFY(GetBody(m_transport, server.url("/p?x=1")).has_value());
     QVERIFY(server.lastRequest().startsWith("GET /p?x=1 HTTP/1.1\r\n"));
     QVERIFY2((server.lastRequest() + "\r\n").contains("\r\nIf-Modified-Since: 0\r\n"),
              server.lastRequest().constData());
@@ -87,47 +97,46 @@ void TestGetBody::sendsTheHeaderAndMethod()
 void TestGetBody::failures_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<FetchFailure>("failure");
-    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s << FetchFailure::NoConnection;
-    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s << FetchFailure::InvalidAddress;
-    QTest::newRow("local file") << u"file:///etc/hostname"_s << FetchFailure::InvalidAddress;
-    QTest::newRow("no scheme") << u"127.0.0.1/page"_s << FetchFailure::InvalidAddress;
-    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s << FetchFailure::InvalidAddress;
-    QTest::newRow("empty") << QString() << FetchFailure::InvalidAddress;
-    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s << FetchFailure::NoConnection;
+    QTest::addColumn<FetchError::Kind>("failure");
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/page"_s << FetchError::Kind::NoConnection;
+    QTest::newRow("not http") << u"ftp://127.0.0.1/page"_s << FetchError::Kind::InvalidAddress;
+    QTest::newRow("local file") << u"file:///etc/hostname"_s << FetchError::Kind::InvalidAddress;
+    QTest::newRow("no scheme") << u"127.0.0.1/page"_s << FetchError::Kind::InvalidAddress;
+    QTest::newRow("leading spaces") << u"  http://127.0.0.1:1/page"_s << FetchError::Kind::InvalidAddress;
+    QTest::newRow("empty") << QString() << FetchError::Kind::InvalidAddress;
+    QTest::newRow("unknown host") << u"http://no-such-host.invalid/page"_s << FetchError::Kind::NoConnection;
 }
 
 void TestGetBody::failures()
 {
     QFETCH(QString, url);
-    QFETCH(FetchFailure, failure);
-    const FetchResult result = GetBody(m_transport, url);
-    QVERIFY(!result.ok());
-    QVERIFY(result.text.isEmpty());
-    QVERIFY(!result.error.isEmpty());
-    QCOMPARE(result.failure, failure);
+    QFETCH(FetchError::Kind, failure);
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, url);
+    QVERIFY(!result.has_value());
+    QVERIFY(!result.error().detail.isEmpty());
+    QCOMPARE(result.error().kind, failure);
 }
 
-void TestGetBody::qtErrorsAreNoPage_data()
+void TestGetBody::brokenAnswersAreNoPage_data()
 {
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<qint64>("maxBytes");
-    QTest::addColumn<FetchFailure>("failure");
+    QTest::addColumn<FetchError::Kind>("failure");
 
     const qint64 cap = FetchLimits().maxBytes;
     // Inflates a thousandfold, far past the cap: it is stopped at the cap.
     QTest::newRow("deflate bomb") << CannedServer::deflated(200, QByteArray(64 * 1024 * 1024, '\0')) << cap
-                                  << FetchFailure::TooLarge;
+                                  << FetchError::Kind::TooLarge;
     QByteArray corrupt = CannedServer::deflated(200, QByteArray(4096, 'x'));
     corrupt[corrupt.size() - 20] = char(corrupt[corrupt.size() - 20] ^ 0x5a);
-    QTest::newRow("corrupt deflate stream") << corrupt << cap << FetchFailure::BadResponse;
+    QTest::newRow("corrupt deflate stream") << corrupt << cap << FetchError::Kind::BadResponse;
     QTest::newRow("redirect to a local file")
-        << CannedServer::redirect("file:///etc/hostname") << cap << FetchFailure::BadRedirect;
+        << CannedServer::redirect("file:///etc/hostname") << cap << FetchError::Kind::BadRedirect;
     QTest::newRow("redirect to ftp") << CannedServer::redirect("ftp://127.0.0.1/page") << cap
-                                     << FetchFailure::BadRedirect;
-    QTest::newRow("redirect loop") << CannedServer::redirect("/page") << cap << FetchFailure::BadRedirect;
+                                     << FetchError::Kind::BadRedirect;
+    QTest::newRow("redirect loop") << CannedServer::redirect("/page") << cap << FetchError::Kind::BadRedirect;
     QTest::newRow("redirect to a closed port")
-        << CannedServer::redirect("http://127.0.0.1:1/page") << cap << FetchFailure::NoConnection;
+        << CannedServer::redirect("http://127.0.0.1:1/page") << cap << FetchError::Kind::NoConnection;
     // Text that inflates only a few times over, but past the cap.
     QByteArray text(3 * 1024 * 1024, Qt::Uninitialized);
     quint32 seed = 1;
@@ -136,23 +145,22 @@ void TestGetBody::qtErrorsAreNoPage_data()
         c = char('a' + (seed >> 16) % 8);
     }
     QTest::newRow("deflated past the size cap")
-        << CannedServer::deflated(200, text) << qint64(1024 * 1024) << FetchFailure::TooLarge;
+        << CannedServer::deflated(200, text) << qint64(1024 * 1024) << FetchError::Kind::TooLarge;
 }
 
-void TestGetBody::qtErrorsAreNoPage()
+void TestGetBody::brokenAnswersAreNoPage()
 {
     QFETCH(QByteArray, raw);
     QFETCH(qint64, maxBytes);
-    QFETCH(FetchFailure, failure);
+    QFETCH(FetchError::Kind, failure);
     CannedServer server;
     server.on("/page", {raw});
     FetchLimits limits;
     limits.maxBytes = maxBytes;
-    const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
-    QVERIFY2(!result.ok(), qPrintable(u"a page of %1 characters"_s.arg(result.text.size())));
-    QVERIFY(result.text.isEmpty());
-    QVERIFY(!result.error.isEmpty());
-    QCOMPARE(result.failure, failure);
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, server.url("/page"), limits);
+    QVERIFY2(!result.has_value(), qPrintable(textOf(result)));
+    QVERIFY(!result.error().detail.isEmpty());
+    QCOMPARE(result.error().kind, failure);
 }
 
 void TestGetBody::silentServerTimesOut()
@@ -161,10 +169,10 @@ void TestGetBody::silentServerTimesOut()
     server.on("/silent", {{}, 0, true});
     FetchLimits limits;
     limits.inactivity = 200ms;
-    const FetchResult result = GetBody(m_transport, server.url("/silent"), limits);
-    QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(u"no data"_s), qPrintable(result.error));
-    QCOMPARE(result.failure, FetchFailure::NoResponse);
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, server.url("/silent"), limits);
+    QVERIFY(!result.has_value());
+    QVERIFY2(result.error().detail.contains(u"no data"_s), qPrintable(textOf(result)));
+    QCOMPARE(result.error().kind, FetchError::Kind::NoResponse);
 }
 
 void TestGetBody::oversizedPageFails()
@@ -173,21 +181,21 @@ void TestGetBody::oversizedPageFails()
     server.on("/big", {CannedServer::response(200, QByteArray(4096, 'x'))});
     FetchLimits limits;
     limits.maxBytes = 1024;
-    const FetchResult result = GetBody(m_transport, server.url("/big"), limits);
-    QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(u"larger"_s), qPrintable(result.error));
-    QCOMPARE(result.failure, FetchFailure::TooLarge);
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, server.url("/big"), limits);
+    QVERIFY(!result.has_value());
+    QVERIFY2(result.error().detail.contains(u"larger"_s), qPrintable(textOf(result)));
+    QCOMPARE(result.error().kind, FetchError::Kind::TooLarge);
 
     // A connection cut short mid-body is a failure, not a short page.
     QByteArray cut = CannedServer::response(200, QByteArray(100, 'x'));
     cut.chop(50);
     server.on("/cut", {cut});
-    QCOMPARE(GetBody(m_transport, server.url("/cut")).failure, FetchFailure::Incomplete);
+    QCOMPARE(GetBody(m_transport, server.url("/cut")).error().kind, FetchError::Kind::Incomplete);
     // So is one reset before its declared length, however small.
     CannedServer::Answer reset{CannedServer::response(200, QByteArray(100, 'x'))};
     reset.resetAfter = 50;
     server.on("/reset", reset);
-    QCOMPARE(GetBody(m_transport, server.url("/reset")).failure, FetchFailure::Incomplete);
+    QCOMPARE(GetBody(m_transport, server.url("/reset")).error().kind, FetchError::Kind::Incomplete);
 }
 
 void TestGetBody::eventsRunDuringTheWait()
@@ -198,8 +206,8 @@ void TestGetBody::eventsRunDuringTheWait()
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
     timer.start(50);
-    const FetchResult result = GetBody(m_transport, server.url("/slow"));
-    QCOMPARE(result.text, u"late"_s);
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, server.url("/slow"));
+    QCOMPARE(textOf(result), u"late"_s);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
@@ -217,9 +225,9 @@ void TestGetBody::finishedReplyOutlastsAModalWait()
         QTimer::singleShot(2500, &modal, &QEventLoop::quit);
         modal.exec();
     });
-    const FetchResult result = GetBody(m_transport, server.url("/page"), limits);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.text, u"whole"_s);
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, server.url("/page"), limits);
+    QVERIFY2(result.has_value(), qPrintable(textOf(result)));
+    QCOMPARE(textOf(result), u"whole"_s);
 }
 
 void TestGetBody::followsRedirects()
@@ -227,7 +235,7 @@ void TestGetBody::followsRedirects()
     CannedServer server;
     server.on("/old", {"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
     server.on("/new", {CannedServer::response(200, "moved")});
-    QCOMPARE(GetBody(m_transport, server.url("/old")).text, u"moved"_s);
+    QCOMPARE(textOf(GetBody(m_transport, server.url("/old"))), u"moved"_s);
 }
 
 void TestGetBody::loneSurrogatesAreReplaced_data()

@@ -103,9 +103,9 @@ void TestTransport::proxyFromTheEnvironment()
     FetchLimits limits;
     limits.inactivity = std::chrono::seconds(5);
 
-    const FetchResult result = GetBody(transport, u"http://pellucor.invalid/page"_s, limits);
-    QCOMPARE(result.ok(), viaProxy);
-    QCOMPARE(result.text, viaProxy ? u"from the proxy"_s : QString());
+    const Result<FetchedPage, FetchError> result = GetBody(transport, u"http://pellucor.invalid/page"_s, limits);
+    QCOMPARE(result.has_value(), viaProxy);
+    QCOMPARE(result ? result->text : QString(), viaProxy ? u"from the proxy"_s : QString());
     QCOMPARE(proxy.requestCount("http://pellucor.invalid/page"), viaProxy ? 1 : 0);
 }
 

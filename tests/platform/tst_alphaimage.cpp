@@ -295,12 +295,12 @@ void TestAlphaImage::loadsFiles()
     widget.setPicture(previous);
     const Result<> loaded = widget.loadFile(path);
 
-    QCOMPARE(loaded.ok(), loadedSize.isValid());
+    QCOMPARE(loaded.has_value(), loadedSize.isValid());
     if (loaded) {
         QCOMPARE(widget.picture().size(), loadedSize);
     } else {
-        QVERIFY(!loaded.why().isEmpty());
-        QVERIFY2(loaded.why().contains(path), qPrintable(loaded.why()));
+        QVERIFY(!loaded.error().isEmpty());
+        QVERIFY2(loaded.error().contains(path), qPrintable(loaded.error()));
         QCOMPARE(widget.picture(), previous);
     }
 }

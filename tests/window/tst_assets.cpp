@@ -116,7 +116,7 @@ void TestAssets::bundledAssetsDecode()
     // The window loads its pictures through the widget, so it must agree.
     AlphaImage widget;
     const Result<> loaded = widget.loadFile(path);
-    QVERIFY2(loaded, qPrintable(loaded.why()));
+    QVERIFY2(loaded, qPrintable(loaded ? QString() : loaded.error()));
     QCOMPARE(widget.picture().size(), frames.first());
 }
 
