@@ -109,14 +109,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(u"Pellucor"_s);
     QApplication::setOrganizationName(u"Velmora"_s);
     QApplication::setDesktopFileName(u"com.velmora.Pellucor"_s);
-    // A logout or a kill during a download ends the program as leaving it
-    // does: the downloads end and their part files go.
-    Interruptions interruptions(u"pellucor"_s);
-
     QTranslator qtTranslations;
     installQtTranslations(qtTranslations);
 
     ProgramServices program;
+    // A logout or a kill during a download ends the program as leaving it
+    // does: the downloads end and their part files go.
+    Interruptions interruptions(u"pellucor"_s, [&program] { return program.downloadService().endAll(); });
     Form1 form(program.services());
     form.Form_Load();
     form.show();

@@ -21,8 +21,8 @@ int main(int argc, char* argv[])
         return 64;
     }
     Transport transport;
-    DownloadJob job(&transport, arguments[1], arguments[2]);
-    job.setReplaceExisting(true);
+    DownloadJob job(&transport,
+                    {.address = arguments[1], .target = arguments[2], .existing = DownloadRequest::Existing::Replace});
     QObject::connect(&job, &DownloadJob::stateChanged, &app, [&job](DownloadJob::State state) {
         if (state == DownloadJob::State::Finished)
             QCoreApplication::exit(0);

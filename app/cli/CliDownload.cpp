@@ -1,7 +1,7 @@
 #include "cli/CliDownload.h"
 
 #include "downloads/ByteSizes.h"
-#include "downloads/DownloadJob.h"
+#include "downloads/DownloadService.h"
 #include "extract/PageExtractor.h"
 #include "words/Words.h"
 
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -83,7 +84,7 @@ public:
         printErr(u"\r"_s + line + u"\x1b[K"_s);
     }
 
-    void end(const Result<SavedVideo>& result)
+    void end(const Result<SavedFile>& result)
     {
         if (m_terminal && !m_quiet)
             printErr(u"\r\x1b[K"_s);
@@ -103,37 +104,42 @@ private:
 
 } // namespace
 
-Result<SavedVideo> downloadVideo(Transport& transport, const QString& address, const QString& targetPath, bool quiet)
+Result<SavedFile> downloadVideo(DownloadService& service, const DownloadRequest& request, bool quiet)
 {
-    if (!DownloadJob::isDownloadable(address)) {
+    if (!DownloadJob::isDownloadable(request.address)) {
         const QString why = words::NotDownloadable;
-        printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(address), forTerminal(why)));
+        printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(request.address), forTerminal(why)));
         return Failure{why};
     }
 
     // The job takes the first name that is free, with its part name, as it
     // starts; another run into the same folder takes another.
-    DownloadJob job(&transport, address, targetPath);
-    job.start();
-    ProgressReport report(job, quiet);
+    std::optional<ProgressReport> report;
+    std::optional<Result<SavedFile>> outcome;
     QEventLoop loop;
-    QObject::connect(&job, &DownloadJob::progress, &loop, [&report] { report.update(); });
-    QObject::connect(&job, &DownloadJob::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&job, &DownloadJob::failed, &loop, &QEventLoop::quit);
-    if (job.state() == DownloadJob::State::Running)
+    const QMetaObject::Connection added
+        = QObject::connect(&service, &DownloadService::added, &loop, [&](DownloadJob* job) {
+              QObject::connect(job, &DownloadJob::progress, &loop, [&report] {
+                  if (report)
+                      report->update();
+              });
+          });
+    QObject::connect(&service, &DownloadService::finished, &loop, [&](DownloadJob*, const Result<SavedFile>& result) {
+        outcome = result;
+        loop.quit();
+    });
+    DownloadJob* job = service.start(request);
+    QObject::disconnect(added);
+    report.emplace(*job, quiet);
+    if (!outcome)
         loop.exec();
-
-    Result<SavedVideo> result = Failure{job.errorString()};
-    if (job.state() == DownloadJob::State::Finished)
-        result = SavedVideo{job.targetPath(), job.bytesReceived()};
-    else
-        job.discardPartial(); // no one is left to carry it on
-    report.end(result);
-    return result;
+    report->end(*outcome);
+    service.release(job); // what a failed one kept goes: no one is left to carry it on
+    return *outcome;
 }
 
-VideoDownloads::VideoDownloads(Transport& transport, DownloadSettings settings)
-    : m_transport(transport)
+VideoDownloads::VideoDownloads(DownloadService& service, DownloadSettings settings)
+    : m_service(service)
     , m_settings(std::move(settings))
 {
 }
@@ -179,14 +185,15 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
             line.insert(u"download"_s, QJsonObject{{u"path"_s, target}, {u"skipped"_s, true}});
             return true;
         }
-        const Result<SavedVideo> download = downloadVideo(m_transport, video, target, m_settings.quiet);
+        const Result<SavedFile> download
+            = downloadVideo(m_service, {.address = video, .target = target}, m_settings.quiet);
         if (!download) {
             line.insert(u"download_error"_s, download.error());
             return false;
         }
         m_saved.insert(video, download.value());
     }
-    const SavedVideo saved = m_saved.value(video);
+    const SavedFile saved = m_saved.value(video);
     line.insert(u"download"_s, QJsonObject{{u"path"_s, saved.path}, {u"bytes"_s, saved.bytes}});
     return true;
 }

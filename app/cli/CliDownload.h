@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloads/DownloadRequest.h"
 #include "files/DownloadName.h"
 #include "result/Result.h"
 
@@ -9,19 +10,12 @@
 
 namespace pellucor {
 
-class Transport;
+class DownloadService;
 
-// A video saved: where, and how many bytes.
-struct SavedVideo
-{
-    QString path;
-    qint64 bytes = 0;
-};
-
-// Downloads the video at `address` to `targetPath`, numbered rather than
-// replacing a file already there. Runs the event loop until the transfer ends;
-// reports progress on stderr unless `quiet`, and a failure always.
-Result<SavedVideo> downloadVideo(Transport& transport, const QString& address, const QString& targetPath, bool quiet);
+// Downloads a video as `request` says, with the service. Runs the event loop
+// until the transfer ends; reports progress on stderr unless `quiet`, and a
+// failure always.
+Result<SavedFile> downloadVideo(DownloadService& service, const DownloadRequest& request, bool quiet);
 
 struct ExtractionOutcome;
 
@@ -40,7 +34,7 @@ struct DownloadSettings
 class VideoDownloads
 {
 public:
-    VideoDownloads(Transport& transport, DownloadSettings settings);
+    VideoDownloads(DownloadService& service, DownloadSettings settings);
 
     // Makes the folder; false, having said why on stderr, when it cannot be made.
     bool prepare();
@@ -52,9 +46,9 @@ public:
 private:
     QString targetName(const ExtractionOutcome& outcome, const QString& pageId) const;
 
-    Transport& m_transport;
+    DownloadService& m_service;
     DownloadSettings m_settings;
-    QHash<QString, SavedVideo> m_saved; // by video address
+    QHash<QString, SavedFile> m_saved; // by video address
 };
 
 } // namespace pellucor

@@ -6,6 +6,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/PageFile.h"
+#include "downloads/DownloadService.h"
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
 #include "files/Interruptions.h"
@@ -19,15 +20,17 @@ using namespace pellucor;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    Interruptions interruptions(u"pellucor-extract"_s);
     const CliOptions options = parseCliOptions(QCoreApplication::arguments().mid(1));
     if (options.exitStatus)
         return *options.exitStatus;
 
     Transport transport;
+    DownloadService downloadService(transport);
+    // Ctrl+C, a kill or a hang-up ends the run without leaving a part file.
+    Interruptions interruptions(u"pellucor-extract"_s, [&downloadService] { return downloadService.endAll(); });
     const QString prefix = photoPagePrefix(builtInSiteHost());
     PageExtractor extractor(transport, prefix);
-    VideoDownloads downloads(transport,
+    VideoDownloads downloads(downloadService,
                              {options.downloadFolder, options.outputTemplate, options.noOverwrite, options.quiet});
     if (!downloads.prepare())
         return ExitFailed;

@@ -51,21 +51,29 @@ std::optional<bool> beginsHtml(QByteArrayView head, bool atEnd)
 
 } // namespace
 
-DownloadJob::DownloadJob(Transport* transport, const QString& address, const QString& targetPath, QObject* parent)
+DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject* parent)
     : QObject(parent)
     , m_transport(transport)
-    , m_address(address)
-    , m_requestedPath(targetPath)
-    , m_targetPath(targetPath)
+    , m_request(std::move(request))
+    , m_targetPath(m_request.target)
 {
     m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
 }
 
-void DownloadJob::setStallLimit(qint64 bytes, std::chrono::seconds period)
+Result<SavedFile> DownloadJob::outcome() const
 {
-    m_stallBytes = bytes;
-    m_stallPeriod = period;
+    switch (m_state) {
+    case State::Finished:
+        return SavedFile{m_targetPath, m_received};
+    case State::Cancelled:
+        return Failure{words::Cancelled};
+    case State::Idle:
+    case State::Running:
+    case State::Failed:
+        break;
+    }
+    return Failure{m_error};
 }
 
 DownloadJob::~DownloadJob()
@@ -91,7 +99,7 @@ void DownloadJob::start()
     const qint64 from = resumable ? m_part.size() : 0;
     m_error.clear();
     setState(State::Running);
-    if (!isDownloadable(m_address))
+    if (!isDownloadable(m_request.address))
         return fail(words::NotDownloadable);
     // A part file whose name now leads elsewhere is not ours any more: take a new one.
     if (!m_part.isIntact() && !reservePart())
@@ -102,9 +110,10 @@ void DownloadJob::start()
 bool DownloadJob::reservePart()
 {
     m_part.close();
-    const QFileInfo target(m_requestedPath);
-    const Result<> reserved = m_replaceExisting ? m_part.reserveReplacing(m_requestedPath)
-                                                : m_part.reserveNumbered(target.path(), target.fileName());
+    const QFileInfo target(m_request.target);
+    const Result<> reserved = m_request.existing == DownloadRequest::Existing::Replace
+        ? m_part.reserveReplacing(m_request.target)
+        : m_part.reserveNumbered(target.path(), target.fileName());
     if (!reserved) {
         fail(reserved.error());
         return false;
@@ -122,7 +131,7 @@ void DownloadJob::request(qint64 from)
     m_sniffing = false;
     m_headSize = 0;
     TransferRequest request;
-    request.url = QUrl(m_address);
+    request.url = QUrl(m_request.address);
     // Ranges count the bytes as sent, and the file is saved as sent.
     request.decodeContent = false;
     request.sink = this;
@@ -132,9 +141,10 @@ void DownloadJob::request(qint64 from)
         request.range = QByteArray::number(from) + '-';
         request.headers.append("If-Range: " + validator());
     }
-    request.connectLimit = m_stallPeriod;
-    request.slowPeriod = m_stallPeriod;
-    request.slowBytes = std::max<qint64>(1, (m_stallBytes + m_stallPeriod.count() - 1) / m_stallPeriod.count());
+    const std::chrono::seconds period = m_request.stallPeriod;
+    request.connectLimit = period;
+    request.slowPeriod = period;
+    request.slowBytes = std::max<qint64>(1, (m_request.stallBytes + period.count() - 1) / period.count());
     m_transfer = m_transport->start(request);
     connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
     m_progressTimer.start();
@@ -320,9 +330,9 @@ QString DownloadJob::transferFailure() const
 {
     const Transfer& transfer = *m_transfer;
     if (transfer.wasTooSlow()) {
-        const QString period = QString::number(m_stallPeriod.count());
+        const QString period = QString::number(m_request.stallPeriod.count());
         return m_received == m_requestedFrom ? words::StalledSilent.arg(period)
-                                             : words::StalledSlow.arg(period, formatBytes(m_stallBytes));
+                                             : words::StalledSlow.arg(period, formatBytes(m_request.stallBytes));
     }
     const FetchError& error = transfer.error();
     return words::WithDetail.arg(fetchFailureText(error.kind, FetchContext::Download), error.detail);
@@ -367,7 +377,6 @@ void DownloadJob::complete()
         return fail(published.error());
     m_targetPath = m_part.targetPath();
     setState(State::Finished);
-    emit finished();
 }
 
 void DownloadJob::fail(const QString& reason, bool dropPart)
@@ -381,7 +390,6 @@ void DownloadJob::fail(const QString& reason, bool dropPart)
         m_part.remove();
     m_error = reason;
     setState(State::Failed);
-    emit failed(reason);
 }
 
 void DownloadJob::cancel()
@@ -391,7 +399,6 @@ void DownloadJob::cancel()
     dropTransfer();
     m_part.remove();
     setState(State::Cancelled);
-    emit cancelled();
 }
 
 void DownloadJob::discardPartial()

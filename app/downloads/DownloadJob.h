@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloads/DownloadRequest.h"
 #include "downloads/TransferRate.h"
 #include "files/PartFile.h"
 #include "net/Transfer.h"
@@ -18,7 +19,8 @@ namespace pellucor {
 class Transport;
 struct ContentRange;
 
-// One file transfer from an http or https address to a target path. The bytes
+// One file transfer from an http or https address to a target path, as a
+// DownloadService runs it. The bytes
 // go to a part file beside the target first (see PartFile), which becomes the
 // target only once complete; after a failure, start() again carries on from
 // the end of that file when the server can send the rest of the same file.
@@ -32,27 +34,22 @@ public:
     enum class State { Idle, Running, Finished, Failed, Cancelled };
     Q_ENUM(State)
 
-    DownloadJob(Transport* transport, const QString& address, const QString& targetPath, QObject* parent = nullptr);
+    DownloadJob(Transport* transport, DownloadRequest request, QObject* parent = nullptr);
     ~DownloadJob() override;
-
-    // Whether a file at the target may be replaced; the user who chose the path
-    // in a save dialog has agreed to that. Otherwise the file takes the first
-    // free name of "name", "stem (1).ext", "stem (2).ext"..., and targetPath()
-    // says which.
-    void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
-    // A transfer that receives fewer than `bytes` in `period` has stalled and
-    // fails; its part file stays for a retry. By default 1 KiB in 60 seconds.
-    void setStallLimit(qint64 bytes, std::chrono::seconds period);
 
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
     void discardPartial(); // removes what a failed transfer left
 
     State state() const { return m_state; }
-    QString address() const { return m_address; }
+    QString address() const { return m_request.address; }
+    // The file's path: the target asked for, or the numbered name taken.
     QString targetPath() const { return m_targetPath; }
     QString partPath() const; // the part file, or where it would be
-    QString errorString() const { return m_error; }
+    bool hasPartFile() const { return m_part.isIntact(); }
+    QString errorString() const { return m_error; } // why it failed, in the progress window's words
+    // What it came to: the file, or why there is none. Only once it has ended.
+    Result<SavedFile> outcome() const;
     qint64 bytesReceived() const { return m_received; }
     qint64 bytesTotal() const { return m_total; } // -1 while unknown
     double bytesPerSecond() const;
@@ -69,9 +66,6 @@ public:
 signals:
     void progress(qint64 received, qint64 total);
     void stateChanged(pellucor::DownloadJob::State state);
-    void finished();
-    void failed(const QString& reason);
-    void cancelled();
 
 private:
     // What becomes of an answer, decided before its first byte.
@@ -98,16 +92,12 @@ private:
     QString transferFailure() const;
 
     Transport* m_transport;
-    QString m_address;
-    const QString m_requestedPath;
+    const DownloadRequest m_request;
     QString m_targetPath;
     PartFile m_part;
     std::unique_ptr<Transfer> m_transfer;
-    qint64 m_stallBytes = 1024;
-    std::chrono::seconds m_stallPeriod{60};
     State m_state = State::Idle;
     QString m_error;
-    bool m_replaceExisting = false;
     Verdict m_verdict = Verdict::Pending; // of the current answer
     QString m_refusal; // why it was refused
     bool m_refusalDropsPart = false; // what it brought is no part of the file

@@ -1,7 +1,5 @@
 #include "files/Interruptions.h"
 
-#include "files/PartFile.h"
-
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -28,9 +26,10 @@ extern "C" void noteSignal(int signal)
 
 } // namespace
 
-Interruptions::Interruptions(const QString& program, QObject* parent)
+Interruptions::Interruptions(const QString& program, std::function<int()> endDownloads, QObject* parent)
     : QObject(parent)
     , m_program(program.toLocal8Bit())
+    , m_endDownloads(std::move(endDownloads))
 {
     // Without the pipe the signals keep their default action: the run ends
     // all the same, only its part file stays.
@@ -58,7 +57,7 @@ void Interruptions::end()
     unsigned char signal = 0;
     if (::read(signalPipe[0], &signal, 1) != 1)
         return;
-    const int removed = PartFile::removeAllOpen();
+    const int removed = m_endDownloads ? m_endDownloads() : 0;
     // On a terminal the progress line is being redrawn: start a line of our own.
     std::fprintf(stderr,
                  "%s%s: stopped by SIG%s%s\n",

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace pellucor {
 
 // Ends the program on SIGINT, SIGTERM or SIGHUP (Ctrl+C, kill, the end of a
@@ -17,13 +19,15 @@ class Interruptions : public QObject
 {
     Q_OBJECT
 public:
-    // `program` names the program in the line said on stderr.
-    explicit Interruptions(const QString& program, QObject* parent = nullptr);
+    // `program` names the program in the line said on stderr;
+    // `endDownloads` ends the downloads and says how many part files it removed.
+    Interruptions(const QString& program, std::function<int()> endDownloads, QObject* parent = nullptr);
 
 private:
     void end();
 
     QByteArray m_program;
+    std::function<int()> m_endDownloads;
 };
 
 } // namespace pellucor

@@ -54,13 +54,6 @@ qsizetype longestName(const QString& folder)
 
 const QString PartSuffix = u".part"_s;
 
-// The part files held open, all on the one thread that runs the downloads.
-QList<PartFile*>& openParts()
-{
-    static QList<PartFile*> parts;
-    return parts;
-}
-
 } // namespace
 
 PartFile::~PartFile()
@@ -92,7 +85,6 @@ Result<PartFile::Created> PartFile::create(const QString& path)
     m_fd = fd;
     m_device = info.st_dev;
     m_inode = info.st_ino;
-    openParts().append(this);
     return Created::Yes;
 }
 
@@ -257,22 +249,9 @@ void PartFile::remove()
 
 void PartFile::close()
 {
-    if (m_fd >= 0) {
+    if (m_fd >= 0)
         ::close(m_fd);
-        openParts().removeOne(this);
-    }
     m_fd = -1;
-}
-
-int PartFile::removeAllOpen()
-{
-    int removed = 0;
-    const QList<PartFile*> parts = openParts();
-    for (PartFile* part : parts) {
-        removed += part->isIntact() ? 1 : 0;
-        part->remove();
-    }
-    return removed;
 }
 
 } // namespace pellucor

@@ -52,11 +52,6 @@ public:
     void remove();
     void close();
 
-    // Removes every part file still open in the program: the downloads that
-    // are not complete, when the program ends before they can be and no one is
-    // left to carry them on. Returns how many were removed.
-    static int removeAllOpen();
-
 private:
     enum class Created { Yes, Taken }; // taken: something is at the name
     Result<Created> create(const QString& path);

@@ -1,5 +1,6 @@
 #include "window/Form1.h"
 
+#include "downloads/DownloadService.h"
 #include "downloads/windows/DownloadHandler.h"
 #include "downloads/windows/Downloads.h"
 #include "platform/AlphaImage.h"
@@ -95,8 +96,12 @@ Form1::Form1(const Services& services, QWidget* parent)
     m_downloads = services.downloads;
     if (!m_downloads) {
         Q_ASSERT(services.saveDialog);
-        m_ownDownloads
-            = std::make_unique<Downloads>(*services.transport, *services.messageBoxes, *services.saveDialog, this);
+        DownloadService* service = services.downloadService;
+        if (!service) {
+            m_ownDownloadService = std::make_unique<DownloadService>(*services.transport);
+            service = m_ownDownloadService.get();
+        }
+        m_ownDownloads = std::make_unique<Downloads>(*service, *services.messageBoxes, *services.saveDialog, this);
         m_downloads = m_ownDownloads.get();
     }
     MainWindow& window = *this;

@@ -20,6 +20,7 @@
 namespace pellucor {
 
 class DownloadHandler;
+class DownloadService;
 class Downloads;
 class Launcher;
 class MediaPlayer;
@@ -50,6 +51,7 @@ public:
         // Web1: the download handling; none, and the window has its own, with
         // the save dialog above.
         DownloadHandler* downloads = nullptr;
+        DownloadService* downloadService = nullptr; // what runs the window's own download handling
         QString programFolder; // holds the skin file and the avatar file
         QString dataFolder; // the avatar file's home when the program folder is read-only
         // The avatar file's home for an installed program, whatever may write
@@ -104,6 +106,7 @@ private:
     QImage m_background;
     PageExtractor m_extractor;
     Pictures m_pictures;
+    std::unique_ptr<DownloadService> m_ownDownloadService;
     std::unique_ptr<Downloads> m_ownDownloads;
     DownloadHandler* m_downloads = nullptr;
     std::unique_ptr<PosterArea> m_posterArea;

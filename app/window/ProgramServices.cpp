@@ -27,6 +27,7 @@ Form1::Services ProgramServices::services()
     services.launcher = &m_launcher;
     services.programExit = &m_programExit;
     services.saveDialog = &m_saveDialog;
+    services.downloadService = &m_downloadService;
     services.programFolder = QApplication::applicationDirPath();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (isInstalledProgramFolder(services.programFolder))

@@ -8,6 +8,7 @@
 #include "platform/QtMediaPlayer.h"
 #include "platform/SaveDialog.h"
 
+#include "downloads/DownloadService.h"
 #include "net/Transport.h"
 
 class QTranslator;
@@ -26,9 +27,11 @@ public:
     Form1::Services services();
 
     QtMediaPlayer& player() { return m_player; }
+    DownloadService& downloadService() { return m_downloadService; }
 
 private:
     Transport m_transport;
+    DownloadService m_downloadService{m_transport};
     QtMediaPlayer m_player;
     QtMessageBoxes m_messageBoxes;
     DesktopLauncher m_launcher;

@@ -1,4 +1,5 @@
 #include "downloads/DownloadJob.h"
+#include "downloads/DownloadService.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
 
@@ -25,6 +26,18 @@ using State = DownloadJob::State;
 namespace {
 
 constexpr int Patience = 30'000;
+
+// The states a job ended in, in the order it said them.
+QList<State> endings(const QSignalSpy& states)
+{
+    QList<State> ended;
+    for (const QList<QVariant>& said : states) {
+        if (const State state = said.first().value<State>(); state != State::Running && state != State::Idle)
+            ended.append(state);
+    }
+    return ended;
+}
+
 constexpr qsizetype Cut = 20'000; // where the first answer breaks off
 
 } // namespace
@@ -41,6 +54,7 @@ private slots:
     void webPageIsNoVideo_data();
     void webPageIsNoVideo();
     void cancelMidwayLeavesNothing();
+    void serviceTellsAndEndsItsDownloads();
     void retryAfterCut_data();
     void retryAfterCut();
     void tricklingServerFailsResumably();
@@ -72,15 +86,15 @@ void TestDownloadJob::init()
 
 void TestDownloadJob::completedDownloadHasTheServedBytes()
 {
-    DownloadJob job(&m_transport, m_site.url(u"/video/1.mp4"_s), target());
+    DownloadJob job(&m_transport, {.address = m_site.url(u"/video/1.mp4"_s), .target = target()});
     QSignalSpy progress(&job, &DownloadJob::progress);
-    QSignalSpy finished(&job, &DownloadJob::finished);
+    QSignalSpy states(&job, &DownloadJob::stateChanged);
     job.start();
     QCOMPARE(job.state(), State::Running);
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
     QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
-    QCOMPARE(finished.size(), 1);
+    QCOMPARE(endings(states), QList{State::Finished});
     QVERIFY(readFile(target()) == m_video);
     QVERIFY(!QFile::exists(job.partPath()));
     QCOMPARE(job.bytesReceived(), m_video.size());
@@ -147,7 +161,7 @@ void TestDownloadJob::webPageIsNoVideo()
     answer.trickleMs = 5;
     m_canned.on("/typed", answer);
 
-    DownloadJob job(&m_transport, m_canned.url("/typed"), target());
+    DownloadJob job(&m_transport, {.address = m_canned.url("/typed"), .target = target()});
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     if (saved) {
@@ -167,15 +181,14 @@ void TestDownloadJob::failuresLeaveNoFile()
     QFETCH(QString, reason);
     QFETCH(bool, partKept);
 
-    DownloadJob job(&m_transport, address, target());
-    job.setStallLimit(1024, 1s);
-    QSignalSpy failed(&job, &DownloadJob::failed);
+    DownloadJob job(&m_transport, {.address = address, .target = target(), .stallBytes = 1024, .stallPeriod = 1s});
+    QSignalSpy states(&job, &DownloadJob::stateChanged);
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
     QCOMPARE(job.state(), State::Failed);
-    QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed.first().first().toString(), job.errorString());
+    QCOMPARE(endings(states), QList{State::Failed});
+    QCOMPARE(job.outcome().error(), job.errorString());
     QVERIFY2(job.errorString().contains(reason), qPrintable(job.errorString()));
     QVERIFY(!QFile::exists(target()));
     QCOMPARE(QFile::exists(job.partPath()), partKept);
@@ -186,18 +199,51 @@ void TestDownloadJob::failuresLeaveNoFile()
 void TestDownloadJob::cancelMidwayLeavesNothing()
 {
     m_canned.on("/stall", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
-    DownloadJob job(&m_transport, m_canned.url("/stall"), target());
-    QSignalSpy cancelled(&job, &DownloadJob::cancelled);
+    DownloadJob job(&m_transport, {.address = m_canned.url("/stall"), .target = target()});
+    QSignalSpy states(&job, &DownloadJob::stateChanged);
     job.start();
     QTRY_COMPARE_WITH_TIMEOUT(job.bytesReceived(), 4096, Patience);
     QVERIFY(QFile::exists(job.partPath()));
 
     job.cancel();
     QCOMPARE(job.state(), State::Cancelled);
-    QCOMPARE(cancelled.size(), 1);
+    QCOMPARE(endings(states), QList{State::Cancelled});
     QVERIFY(!QFile::exists(target()));
     QVERIFY(!QFile::exists(job.partPath()));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// The service owns its jobs: it says when each is added and how each ended,
+// and ending them all leaves no part file behind.
+void TestDownloadJob::serviceTellsAndEndsItsDownloads()
+{
+    m_canned.on("/stall", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    DownloadService service(m_transport);
+    QSignalSpy added(&service, &DownloadService::added);
+    QList<Result<SavedFile>> outcomes;
+    connect(&service, &DownloadService::finished, this, [&](DownloadJob*, const Result<SavedFile>& outcome) {
+        outcomes.append(outcome);
+    });
+
+    DownloadJob* whole = service.start({.address = m_site.url(u"/video/1.mp4"_s), .target = target()});
+    DownloadJob* stalled = service.start({.address = m_canned.url("/stall"), .target = target(u"b.mp4"_s)});
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(service.runningCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, Patience);
+    QVERIFY2(outcomes[0], qPrintable(outcomes[0] ? QString() : outcomes[0].error()));
+    QCOMPARE(outcomes[0]->path, target());
+    QCOMPARE(outcomes[0]->bytes, m_video.size());
+    QCOMPARE(whole->state(), State::Finished);
+    QTRY_COMPARE_WITH_TIMEOUT(stalled->bytesReceived(), 4096, Patience);
+    QCOMPARE(service.runningCount(), 1);
+    QCOMPARE(service.unfinishedInto(target(u"b.mp4"_s)), stalled);
+    QCOMPARE(service.unfinishedInto(target()), nullptr);
+
+    QCOMPARE(service.endAll(), 1); // the stalled one's part file
+    QCOMPARE(outcomes.size(), 2);
+    QVERIFY(!outcomes[1]);
+    QCOMPARE(service.jobs(), QList<DownloadJob*>{});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"video.mp4"_s});
 }
 
 void TestDownloadJob::retryAfterCut_data()
@@ -264,7 +310,7 @@ void TestDownloadJob::retryAfterCut()
     QFETCH(QByteArray, expected);
 
     m_canned.on("/cut", {videoHead("200 OK", m_video.size(), firstHeaders) + m_video.left(Cut)});
-    DownloadJob job(&m_transport, m_canned.url("/cut"), target());
+    DownloadJob job(&m_transport, {.address = m_canned.url("/cut"), .target = target()});
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
@@ -296,8 +342,8 @@ void TestDownloadJob::tricklingServerFailsResumably()
     trickle.trickleBytes = 1;
     trickle.trickleMs = 100;
     m_canned.on("/trickle", trickle);
-    DownloadJob job(&m_transport, m_canned.url("/trickle"), target());
-    job.setStallLimit(1024, 1s);
+    DownloadJob job(&m_transport,
+                    {.address = m_canned.url("/trickle"), .target = target(), .stallBytes = 1024, .stallPeriod = 1s});
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, 10'000);
     QCOMPARE(job.state(), State::Failed);
@@ -331,7 +377,7 @@ void TestDownloadJob::writeFailureGivesTheSystemsReason()
         std::signal(SIGXFSZ, oldHandler);
     });
 
-    DownloadJob job(&m_transport, m_site.url(u"/video/1.mp4"_s), target());
+    DownloadJob job(&m_transport, {.address = m_site.url(u"/video/1.mp4"_s), .target = target()});
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);

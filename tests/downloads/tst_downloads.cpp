@@ -1,4 +1,5 @@
 #include "downloads/DownloadJob.h"
+#include "downloads/DownloadService.h"
 #include "downloads/windows/DownloadWindow.h"
 #include "downloads/windows/Downloads.h"
 #include "net/Transport.h"
@@ -71,6 +72,7 @@ private:
     SiteServer m_site{{u"V1.0"_s, u"127.0.0.1"_s, 0}};
     CannedServer m_canned;
     Transport m_transport;
+    DownloadService m_service{m_transport};
     QByteArray m_video;
     QWidget m_mainWindow;
     std::unique_ptr<Downloads> m_downloads;
@@ -102,7 +104,7 @@ void TestDownloads::init()
     m_boxes.shown.clear();
     m_dialog.asked.clear();
     m_answer = m_dir->filePath(u"saved.mp4"_s);
-    m_downloads = std::make_unique<Downloads>(m_transport, m_boxes, m_dialog, &m_mainWindow);
+    m_downloads = std::make_unique<Downloads>(m_service, m_boxes, m_dialog, &m_mainWindow);
 }
 
 DownloadWindow* TestDownloads::startDownload(const QString& address, const QString& path)
@@ -215,11 +217,11 @@ void TestDownloads::remembersTheFolderLastSavedInto()
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(saveInto + u"/v.mp4"_s)), Patience);
 
     // The next run proposes the folder last saved into, while it is there.
-    const QString next = Downloads(m_transport, m_boxes, m_dialog, nullptr).proposedPath(f.site.url("/v.mp4"), {});
+    const QString next = Downloads(m_service, m_boxes, m_dialog, nullptr).proposedPath(f.site.url("/v.mp4"), {});
     QCOMPARE(QFileInfo(next).absolutePath(), saveInto.isEmpty() ? downloadFolder : home.filePath(saveInto));
     if (saveInto == u"videos"_s) {
         QVERIFY(QDir(home.filePath(u"videos"_s)).removeRecursively());
-        QCOMPARE(QFileInfo(Downloads(m_transport, m_boxes, m_dialog, nullptr).proposedPath(f.site.url("/v.mp4"), {}))
+        QCOMPARE(QFileInfo(Downloads(m_service, m_boxes, m_dialog, nullptr).proposedPath(f.site.url("/v.mp4"), {}))
                      .absolutePath(),
                  downloadFolder);
     }
@@ -486,7 +488,7 @@ void TestDownloads::serverTextKeepsTheWindowItsSize()
 void TestDownloads::boxesShowPlainText()
 {
     QtMessageBoxes boxes;
-    Downloads downloads(m_transport, boxes, m_dialog, nullptr);
+    Downloads downloads(m_service, boxes, m_dialog, nullptr);
     Qt::TextFormat format = Qt::RichText;
     QString text;
     QString title;

@@ -6,6 +6,7 @@
 
 #include "config/Config.h"
 #include "downloads/DownloadJob.h"
+#include "downloads/DownloadService.h"
 #include "downloads/windows/DownloadWindow.h"
 #include "downloads/windows/Downloads.h"
 #include "extract/Labels.h"
@@ -283,11 +284,12 @@ void TestRawReplies::windowDownload()
     chosen.close();
 
     Transport transport;
+    DownloadService service(transport);
     QWidget mainWindow;
     MessageBoxesDouble boxes;
     SaveDialogDouble saveDialog;
     saveDialog.answer = target;
-    Downloads downloads(transport, boxes, saveDialog, &mainWindow);
+    Downloads downloads(service, boxes, saveDialog, &mainWindow);
     downloads.download(m_server.url("/video/d.mp4"), {});
     QCOMPARE(downloads.windows().size(), 1);
     DownloadWindow* window = downloads.windows().constFirst();

@@ -5,6 +5,7 @@
 // The window runs in a child process: this test's own executable, started
 // with PELLUCOR_SIGNAL_CHILD naming the video to download.
 
+#include "downloads/DownloadService.h"
 #include "files/Interruptions.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
@@ -28,9 +29,11 @@ const char FolderVariable[] = "PELLUCOR_SIGNAL_FOLDER";
 // into the folder and says "downloading" once its part file is there.
 int runWindowChild()
 {
-    Interruptions interruptions(u"pellucor"_s);
     WindowFixture f;
+    DownloadService downloadService(f.transport);
     f.services.downloads = nullptr; // the window's own
+    f.services.downloadService = &downloadService;
+    Interruptions interruptions(u"pellucor"_s, [&downloadService] { return downloadService.endAll(); });
     const QDir folder(qEnvironmentVariable(FolderVariable));
     f.saveDialog.answer = folder.filePath(u"video.mp4"_s);
     f.extractVideo(qEnvironmentVariable(ChildVariable));

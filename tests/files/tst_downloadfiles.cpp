@@ -133,8 +133,10 @@ void TestDownloadFiles::takenPartNameIsLeftAlone()
 
     const QString part = inDir(u"video.mp4.part"_s);
     plant(planted, part);
-    DownloadJob job(&m_transport, m_canned.url("/v.mp4"), inDir(u"video.mp4"_s));
-    job.setReplaceExisting(replace);
+    DownloadJob job(&m_transport,
+                    {.address = m_canned.url("/v.mp4"),
+                     .target = inDir(u"video.mp4"_s),
+                     .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
@@ -177,8 +179,10 @@ void TestDownloadFiles::takenTargetIsNeverWrittenThrough()
     CannedServer::Answer slow{videoHead("200 OK", m_video.size()) + m_video};
     slow.delayMs = 200;
     m_canned.on("/slow.mp4", slow);
-    DownloadJob job(&m_transport, m_canned.url("/slow.mp4"), target);
-    job.setReplaceExisting(replace);
+    DownloadJob job(&m_transport,
+                    {.address = m_canned.url("/slow.mp4"),
+                     .target = target,
+                     .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
     job.start();
     if (meanwhile)
         plant(planted, target);
@@ -219,8 +223,10 @@ void TestDownloadFiles::retryAfterThePartWasSwapped()
     QFETCH(QString, saved);
 
     m_canned.on("/swap.mp4", {videoHead("200 OK", m_video.size(), "ETag: \"v\"\r\n") + m_video.left(Cut)});
-    DownloadJob job(&m_transport, m_canned.url("/swap.mp4"), inDir(u"video.mp4"_s));
-    job.setReplaceExisting(replace);
+    DownloadJob job(&m_transport,
+                    {.address = m_canned.url("/swap.mp4"),
+                     .target = inDir(u"video.mp4"_s),
+                     .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);

@@ -104,7 +104,6 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     , m_job(job)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    job->setParent(this);
     const QFileInfo target(job->targetPath());
 
     auto* fields = new QGridLayout;
@@ -186,6 +185,8 @@ void DownloadWindow::setStatus(const QString& text)
 
 void DownloadWindow::showProgress()
 {
+    if (!m_job)
+        return;
     const qint64 received = m_job->bytesReceived();
     const qint64 total = m_job->bytesTotal();
     const bool running = m_job->state() == DownloadJob::State::Running;
@@ -203,6 +204,8 @@ void DownloadWindow::showProgress()
 
 void DownloadWindow::showState()
 {
+    if (!m_job)
+        return;
     const QString name = QFileInfo(m_job->targetPath()).fileName();
     const DownloadJob::State state = m_job->state();
     m_openFolder->setVisible(state == DownloadJob::State::Finished);
@@ -244,9 +247,9 @@ void DownloadWindow::keyPressEvent(QKeyEvent* event)
     }
     // Escape is pressed to get a window out of the way, not to throw away a
     // transfer and its part file: that takes a yes.
-    if (m_job->state() == DownloadJob::State::Running) {
+    if (m_job && m_job->state() == DownloadJob::State::Running) {
         const QPointer<DownloadWindow> self(this);
-        if (!m_askCancel || !m_askCancel() || !self || m_job->state() != DownloadJob::State::Running)
+        if (!m_askCancel || !m_askCancel() || !self || !m_job || m_job->state() != DownloadJob::State::Running)
             return;
     }
     close();
@@ -254,9 +257,9 @@ void DownloadWindow::keyPressEvent(QKeyEvent* event)
 
 void DownloadWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_job->state() == DownloadJob::State::Running)
+    if (m_job && m_job->state() == DownloadJob::State::Running)
         m_job->cancel();
-    else
+    else if (m_job)
         m_job->discardPartial();
     event->accept();
 }

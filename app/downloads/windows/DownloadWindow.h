@@ -1,5 +1,8 @@
 #pragma once
 
+#include "downloads/DownloadJob.h"
+
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,20 +14,17 @@ class QPushButton;
 
 namespace pellucor {
 
-class DownloadJob;
-
 // The small window that follows one download: what is saved where, how far it
 // has got and how fast, why it failed; it cancels, retries, opens the folder.
 // Closing it while the transfer runs cancels the transfer; closing it after a
-// failure drops what was received.
+// failure drops what was received. The job is the download service's.
 class DownloadWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // Takes over `job`, which has not been started yet.
     explicit DownloadWindow(DownloadJob* job, QWidget* parent = nullptr);
 
-    DownloadJob* job() const { return m_job; }
+    DownloadJob* job() const { return m_job; } // none once the service has let it go
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* retryButton() const { return m_retry; }
     QPushButton* openFolderButton() const { return m_openFolder; }
@@ -44,7 +44,7 @@ private:
     void showState();
     void setStatus(const QString& text);
 
-    DownloadJob* m_job;
+    QPointer<DownloadJob> m_job;
     QLabel* m_name = nullptr;
     QLabel* m_folder = nullptr;
     QLabel* m_source = nullptr;

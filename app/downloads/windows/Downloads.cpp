@@ -1,6 +1,6 @@
 #include "downloads/windows/Downloads.h"
 
-#include "downloads/DownloadJob.h"
+#include "downloads/DownloadService.h"
 #include "downloads/windows/DownloadWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveDialog.h"
@@ -34,14 +34,18 @@ const QString FolderSetting = u"downloads/folder"_s;
 
 } // namespace
 
-Downloads::Downloads(
-    Transport& transport, MessageBoxes& messageBoxes, SaveDialog& saveDialog, QWidget* parentWindow, QObject* parent)
+Downloads::Downloads(DownloadService& service,
+                     MessageBoxes& messageBoxes,
+                     SaveDialog& saveDialog,
+                     QWidget* parentWindow,
+                     QObject* parent)
     : QObject(parent)
-    , m_transport(transport)
+    , m_service(service)
     , m_messageBoxes(messageBoxes)
     , m_saveDialog(saveDialog)
     , m_parentWindow(parentWindow)
 {
+    connect(&m_service, &DownloadService::added, this, &Downloads::openWindow);
 }
 
 Downloads::~Downloads()
@@ -112,10 +116,7 @@ QList<DownloadWindow*> Downloads::windows() const
 
 int Downloads::runningCount() const
 {
-    const QList<DownloadWindow*> open = windows();
-    return int(std::count_if(open.begin(), open.end(), [](const DownloadWindow* window) {
-        return window->job()->state() == DownloadJob::State::Running;
-    }));
+    return m_service.runningCount();
 }
 
 void Downloads::endAll()
@@ -124,6 +125,7 @@ void Downloads::endAll()
     // one kept: nothing is left that a later run could carry on.
     for (DownloadWindow* window : windows())
         window->close();
+    m_service.endAll();
 }
 
 // Beside the main window, to its right or else its left, one under another;
@@ -191,20 +193,24 @@ void Downloads::download(const QString& address, const NameHint& hint)
     if (path.isEmpty())
         return;
     const QString target = QFileInfo(path).absoluteFilePath();
-    for (DownloadWindow* window : windows()) {
-        // Two transfers into one part file would mix their bytes.
-        if (QFileInfo(window->job()->targetPath()).absoluteFilePath() == target
-            && window->job()->state() != DownloadJob::State::Finished) {
-            tell(words::AlreadyDownloading.arg(QDir::toNativeSeparators(target)));
-            window->raise();
-            window->activateWindow();
-            return;
+    // Two transfers into one part file would mix their bytes.
+    if (const DownloadJob* running = m_service.unfinishedInto(target)) {
+        tell(words::AlreadyDownloading.arg(QDir::toNativeSeparators(target)));
+        for (DownloadWindow* window : windows()) {
+            if (window->job() == running) {
+                window->raise();
+                window->activateWindow();
+            }
         }
+        return;
     }
+    m_service.start({.address = address, .target = target, .existing = DownloadRequest::Existing::Replace});
+}
 
-    auto* job = new DownloadJob(&m_transport, address, target);
-    job->setReplaceExisting(true);
+void Downloads::openWindow(DownloadJob* job)
+{
     auto* window = new DownloadWindow(job, m_parentWindow);
+    connect(window, &QObject::destroyed, &m_service, [service = &m_service, job] { service->release(job); });
     m_windows.removeAll(nullptr);
     window->setCancelQuestion([this, window] {
         return m_messageBoxes.show(window,
@@ -217,7 +223,6 @@ void Downloads::download(const QString& address, const NameHint& hint)
     placeBesideParent(window);
     m_windows.append(window);
     window->show();
-    job->start();
 }
 
 } // namespace pellucor

@@ -10,22 +10,24 @@
 
 namespace pellucor {
 
+class DownloadJob;
+class DownloadService;
 class DownloadWindow;
 class MessageBoxes;
 class SaveDialog;
-class Transport;
 
 // Downloads the way a browser does when sent to a file: asks where to save it,
-// then carries the transfer on in its own small window while the main window
-// stays usable. Several downloads may run at once. Only http and https
-// addresses are fetched, so no page can have a local file copied.
+// then has the download service carry the transfer on, shown in a small
+// window of its own while the main window stays usable. Several downloads may
+// run at once. Only http and https addresses are fetched, so no page can have
+// a local file copied.
 class Downloads : public QObject, public DownloadHandler
 {
     Q_OBJECT
 public:
     // The save dialog, the boxes and the progress windows open over
     // `parentWindow` (none: on their own).
-    Downloads(Transport& transport,
+    Downloads(DownloadService& service,
               MessageBoxes& messageBoxes,
               SaveDialog& saveDialog,
               QWidget* parentWindow,
@@ -48,8 +50,10 @@ private:
     QString askForPath(const QString& address, const NameHint& hint);
     void tell(const QString& text);
     void placeBesideParent(QWidget* window) const;
+    // A window for each download the service adds; closing it lets the job go.
+    void openWindow(DownloadJob* job);
 
-    Transport& m_transport;
+    DownloadService& m_service;
     MessageBoxes& m_messageBoxes;
     SaveDialog& m_saveDialog;
     QPointer<QWidget> m_parentWindow;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace pellucor {
+
+// What to download, where to, and how; the one place a new download option goes.
+struct DownloadRequest
+{
+    // What a file already at the target meets.
+    enum class Existing {
+        // The download takes the first free name of "name", "stem (1).ext",
+        // "stem (2).ext"...: nothing is overwritten.
+        Number,
+        // The file is replaced once the download is complete: the user who
+        // chose the path in a save dialog has agreed to that.
+        Replace,
+    };
+
+    QString address; // http or https
+    QString target; // the file's path
+    Existing existing = Existing::Number;
+    // A transfer that receives fewer than `stallBytes` in `stallPeriod` has
+    // stalled and fails; its part file stays for a retry.
+    qint64 stallBytes = 1024;
+    std::chrono::seconds stallPeriod{60};
+};
+
+// A download that is complete: where the file is, and how large.
+struct SavedFile
+{
+    QString path;
+    qint64 bytes = 0;
+};
+
+} // namespace pellucor
