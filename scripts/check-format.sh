@@ -41,7 +41,10 @@ if ! tool=$(find_clang_format); then
         exit 1
     fi
     scripts/install-deps.sh clang-format-14
-    tool=clang-format-14
+    tool=$(find_clang_format) || {
+        echo "check-format.sh: clang-format-14 is installed but not on PATH" >&2
+        exit 1
+    }
 fi
 
 # The project's own sources; build trees and generated files live elsewhere.
