@@ -5,7 +5,8 @@
 #     scripts/install-deps.sh [--run] [PACKAGE...]
 #
 # --run adds what the window needs on a machine without a desktop (a virtual
-# display). The fuzzing and benchmark scripts call it with their own tools.
+# display). The fuzzing and benchmark scripts and the formatting check call it
+# with their own tools (the check: clang-format-14).
 # Runs apt-get as root, or through sudo when there is one.
 set -eu
 

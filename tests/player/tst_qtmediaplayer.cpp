@@ -556,7 +556,7 @@ void TestQtMediaPlayer::stalledVideoSaysWhy()
     // connection go, so that nothing of the stream is left waiting.
     player.setUrl(QString());
     owned.reset();
-    QTest::qWait(200);
+    QTest::qWait(200); // time for the player's source to see the connection close; nothing tells the test
 }
 
 void TestQtMediaPlayer::warmUpGoesOnceTheDecodersAreLoaded()

@@ -118,7 +118,6 @@ public:
     qsizetype count() const { return m_bundled.size() + m_beside.size(); }
 
 private:
-
     static bool fail(const QString& name, const QString& why)
     {
         QTextStream(stderr) << "pellucor-make-assets: cannot write " << name << ": " << why << Qt::endl;

@@ -56,7 +56,7 @@ bool near(const QColor& a, const QColor& b)
 
 } // namespace
 
-class TestExtractCommand : public QObject
+class TestWindowExtract : public QObject
 {
     Q_OBJECT
 private slots:
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<SiteServer> m_site;
 };
 
-void TestExtractCommand::initTestCase()
+void TestWindowExtract::initTestCase()
 {
     SiteOptions options;
     options.port = 0;
@@ -95,7 +95,7 @@ void TestExtractCommand::initTestCase()
     QVERIFY2(m_site->start(&error), qPrintable(error));
 }
 
-void TestExtractCommand::samplePages_data()
+void TestWindowExtract::samplePages_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("author"); // the labels as shown
@@ -120,7 +120,7 @@ void TestExtractCommand::samplePages_data()
                                 << true;
 }
 
-void TestExtractCommand::samplePages()
+void TestWindowExtract::samplePages()
 {
     QFETCH(QString, id);
     QFETCH(QString, author);
@@ -148,7 +148,7 @@ void TestExtractCommand::samplePages()
     QVERIFY(f.boxes.shown.isEmpty());
 }
 
-void TestExtractCommand::workedExample()
+void TestWindowExtract::workedExample()
 {
     CannedServer server;
     server.on("/i/photo/7",
@@ -174,7 +174,7 @@ void TestExtractCommand::workedExample()
     QVERIFY(f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
 }
 
-void TestExtractCommand::linkInSharedTextIsFetched_data()
+void TestWindowExtract::linkInSharedTextIsFetched_data()
 {
     QTest::addColumn<QString>("pasted"); // PAGE1 and PAGE2: those pages' addresses
     QTest::addColumn<QString>("author"); // of the page fetched
@@ -191,7 +191,7 @@ void TestExtractCommand::linkInSharedTextIsFetched_data()
 
 // What a share button copies: the check takes the whole text as typed, and
 // the box keeps it so, but the link inside it is what is fetched.
-void TestExtractCommand::linkInSharedTextIsFetched()
+void TestWindowExtract::linkInSharedTextIsFetched()
 {
     QFETCH(QString, pasted);
     QFETCH(QString, author);
@@ -206,7 +206,7 @@ void TestExtractCommand::linkInSharedTextIsFetched()
 
 // Nothing is written into an installed program's folder, even where it may
 // (a root run): a package's purge would leave it behind.
-void TestExtractCommand::installedProgramKeepsTheAvatarInTheDataFolder()
+void TestWindowExtract::installedProgramKeepsTheAvatarInTheDataFolder()
 {
     WindowFixture f(siteHost(*m_site));
     f.services.avatarFolder = f.services.dataFolder;
@@ -218,7 +218,7 @@ void TestExtractCommand::installedProgramKeepsTheAvatarInTheDataFolder()
     QVERIFY(!f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
 }
 
-void TestExtractCommand::statusDuringTheFetch()
+void TestWindowExtract::statusDuringTheFetch()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
@@ -235,7 +235,7 @@ void TestExtractCommand::statusDuringTheFetch()
     QVERIFY(f.label(u"Label2"_s)->text().endsWith(u".."_s));
 }
 
-void TestExtractCommand::refusedAddressChangesNothing()
+void TestWindowExtract::refusedAddressChangesNothing()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
@@ -251,7 +251,7 @@ void TestExtractCommand::refusedAddressChangesNothing()
     QCOMPARE(f.addressBox()->text(), u"https://example.com/i/photo/1"_s);
 }
 
-void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
+void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage_data()
 {
     using Answer = CannedServer::Answer;
     QTest::addColumn<Answer>("page"); // served at /i/photo/2
@@ -280,7 +280,7 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage_data()
     QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << u"页面中没有视频"_s << true;
 }
 
-void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
+void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage()
 {
     QFETCH(CannedServer::Answer, page);
     QFETCH(QString, address);
@@ -338,7 +338,7 @@ void TestExtractCommand::failedOrEmptyFetchKeepsThePreviousPage()
     QVERIFY(f.boxes.shown.isEmpty());
 }
 
-void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
+void TestWindowExtract::pageOutlastsAClosingDialogHeldOpen()
 {
     CannedServer server;
     server.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
@@ -367,7 +367,7 @@ void TestExtractCommand::pageOutlastsAClosingDialogHeldOpen()
     QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
 }
 
-void TestExtractCommand::longDateIsShownShort()
+void TestWindowExtract::longDateIsShownShort()
 {
     // Eleven million characters in one label would block every repaint for seconds.
     const QString date = u"2013-06-01 "_s.repeated(1'000'000);
@@ -384,7 +384,7 @@ void TestExtractCommand::longDateIsShownShort()
     QCOMPARE(w.extraction().strData()[PageRecord::Date], date.trimmed());
 }
 
-void TestExtractCommand::bigPosterFillsThePosterArea()
+void TestWindowExtract::bigPosterFillsThePosterArea()
 {
     // A poster far larger than its place, and of other proportions, is decoded
     // at about the size it is shown; Image1 still shows all of it, stretched to
@@ -417,7 +417,7 @@ void TestExtractCommand::bigPosterFillsThePosterArea()
     }
 }
 
-void TestExtractCommand::secondExtractionReplacesTheAvatar()
+void TestWindowExtract::secondExtractionReplacesTheAvatar()
 {
     WindowFixture f(siteHost(*m_site));
     f.unlocked();
@@ -431,7 +431,7 @@ void TestExtractCommand::secondExtractionReplacesTheAvatar()
     QVERIFY(first != second);
 }
 
-void TestExtractCommand::extractionStopsAPlayingVideo()
+void TestWindowExtract::extractionStopsAPlayingVideo()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
@@ -448,7 +448,7 @@ void TestExtractCommand::extractionStopsAPlayingVideo()
     QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
 }
 
-void TestExtractCommand::enterExtractsOnlyWhenUnlocked()
+void TestWindowExtract::enterExtractsOnlyWhenUnlocked()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.window();
@@ -464,7 +464,7 @@ void TestExtractCommand::enterExtractsOnlyWhenUnlocked()
     QCOMPARE(f.label(u"Label1"_s)->text(), u"山城小李"_s);
 }
 
-void TestExtractCommand::iconClickDuringTheFetchPlaysThePreviousVideo()
+void TestWindowExtract::iconClickDuringTheFetchPlaysThePreviousVideo()
 {
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
@@ -483,7 +483,7 @@ void TestExtractCommand::iconClickDuringTheFetchPlaysThePreviousVideo()
     QVERIFY(w.extraction().strData()[12] != previousVideo);
 }
 
-void TestExtractCommand::pageWithoutItsOwnVideoGivesNone_data()
+void TestWindowExtract::pageWithoutItsOwnVideoGivesNone_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("status");
@@ -494,7 +494,7 @@ void TestExtractCommand::pageWithoutItsOwnVideoGivesNone_data()
 
 // After a page that names no video of its own, the previous page's video is
 // not offered under this page's names: every way to the video says there is none.
-void TestExtractCommand::pageWithoutItsOwnVideoGivesNone()
+void TestWindowExtract::pageWithoutItsOwnVideoGivesNone()
 {
     QFETCH(QString, id);
     QFETCH(QString, status);
@@ -530,7 +530,7 @@ void TestExtractCommand::pageWithoutItsOwnVideoGivesNone()
 // The poster and the avatar come from a server that never answers. While the
 // window waits for them the user is not set aside: the pointer still lights
 // the play icon, 复制链接 copies the page as it stands and the close box asks.
-void TestExtractCommand::pictureWaitsLetTheUserAct()
+void TestWindowExtract::pictureWaitsLetTheUserAct()
 {
     CannedServer server;
     const auto at = [&](const char* path) { return server.url(path); };
@@ -584,5 +584,5 @@ void TestExtractCommand::pictureWaitsLetTheUserAct()
     QCOMPARE(f.label(u"Label1"_s)->text(), u"山城小李"_s);
 }
 
-QTEST_MAIN(TestExtractCommand)
-#include "tst_extractcommand.moc"
+QTEST_MAIN(TestWindowExtract)
+#include "tst_windowextract.moc"
