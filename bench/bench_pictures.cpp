@@ -18,8 +18,9 @@
 
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
-#include "net/Pictures.h"
 #include "net/Transport.h"
+#include "pictures/Pictures.h"
+#include "pictures/ReadPicture.h"
 
 #include <QBuffer>
 #include <QColor>

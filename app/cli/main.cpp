@@ -2,6 +2,7 @@
 // one page record carried across all of them, as successive extractions in the
 // window are, and reported as one JSON object per line.
 
+#include "cli/AddressLines.h"
 #include "cli/CliDownload.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"

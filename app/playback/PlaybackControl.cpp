@@ -2,7 +2,7 @@
 
 #include "extract/PageExtractor.h"
 #include "net/HttpFetch.h"
-#include "net/Pictures.h"
+#include "pictures/Pictures.h"
 #include "platform/MediaPlayer.h"
 #include "playback/Form2.h"
 #include "playback/PosterArea.h"

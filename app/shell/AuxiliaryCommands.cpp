@@ -1,6 +1,6 @@
 #include "shell/AuxiliaryCommands.h"
 
-#include "downloads/windows/DownloadHandler.h"
+#include "downloadwindows/DownloadHandler.h"
 #include "extract/PageExtractor.h"
 #include "shell/MainWindow.h"
 #include "words/Words.h"

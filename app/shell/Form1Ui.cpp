@@ -1,6 +1,6 @@
 #include "shell/Form1Ui.h"
 
-#include "net/Pictures.h"
+#include "pictures/ReadPicture.h"
 #include "platform/AlphaImage.h"
 #include "platform/BakedImage.h"
 #include "platform/HandCursor.h"

@@ -1,8 +1,8 @@
 #include "window/Form1.h"
 
 #include "downloads/DownloadService.h"
-#include "downloads/windows/DownloadHandler.h"
-#include "downloads/windows/Downloads.h"
+#include "downloadwindows/DownloadHandler.h"
+#include "downloadwindows/Downloads.h"
 #include "platform/AlphaImage.h"
 #include "platform/Launcher.h"
 #include "platform/MediaPlayer.h"

@@ -2,7 +2,7 @@
 
 #include "extract/ExtractCommand.h"
 #include "extract/PageExtractor.h"
-#include "net/Pictures.h"
+#include "pictures/Pictures.h"
 #include "playback/PlaybackControl.h"
 #include "shell/Addresses.h"
 #include "shell/AuxiliaryCommands.h"

@@ -1,7 +1,7 @@
 #include "downloads/DownloadJob.h"
 #include "downloads/DownloadService.h"
-#include "downloads/windows/DownloadWindow.h"
-#include "downloads/windows/Downloads.h"
+#include "downloadwindows/DownloadWindow.h"
+#include "downloadwindows/Downloads.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
 

@@ -4,8 +4,8 @@
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
 #include "net/GetBody.h"
-#include "net/Pictures.h"
 #include "net/Transport.h"
+#include "pictures/Pictures.h"
 #include "support/CannedServer.h"
 
 #include "site/SiteServer.h"

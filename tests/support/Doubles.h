@@ -3,7 +3,7 @@
 // Test doubles for the window's outside services: each records what it was
 // asked and answers from a script.
 
-#include "downloads/windows/DownloadHandler.h"
+#include "downloadwindows/DownloadHandler.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramExit.h"

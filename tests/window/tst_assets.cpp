@@ -2,7 +2,7 @@
 // the sizes the window draws them are those sizes and those pixels, and the
 // hand cursor agrees with the cursor file it stands in for.
 
-#include "net/Pictures.h"
+#include "pictures/ReadPicture.h"
 #include "platform/AlphaImage.h"
 #include "platform/BakedImage.h"
 #include "shell/BakedPictures.h"

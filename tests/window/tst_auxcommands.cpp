@@ -1,6 +1,6 @@
 #include "downloads/DownloadJob.h"
-#include "downloads/windows/DownloadWindow.h"
-#include "downloads/windows/Downloads.h"
+#include "downloadwindows/DownloadWindow.h"
+#include "downloadwindows/Downloads.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxes.h"
 #include "support/CannedServer.h"

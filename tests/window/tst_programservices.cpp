@@ -2,7 +2,7 @@
 // extraction from the stand-in site: the wiring that main() does and the
 // window tests replace with doubles.
 
-#include "downloads/windows/DownloadWindow.h"
+#include "downloadwindows/DownloadWindow.h"
 #include "site/SiteServer.h"
 #include "support/Doubles.h"
 #include "window/ProgramServices.h"

@@ -1,7 +1,7 @@
-#include "downloads/windows/Downloads.h"
+#include "downloadwindows/Downloads.h"
 
 #include "downloads/DownloadService.h"
-#include "downloads/windows/DownloadWindow.h"
+#include "downloadwindows/DownloadWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveDialog.h"
 #include "text/TextCut.h"

@@ -1,4 +1,4 @@
-#include "downloads/windows/DownloadWindow.h"
+#include "downloadwindows/DownloadWindow.h"
 
 #include "downloads/ByteSizes.h"
 #include "downloads/DownloadJob.h"

@@ -1,10 +1,12 @@
-#include "net/Pictures.h"
+#include "pictures/Pictures.h"
 
 #include "files/PartFile.h"
+#include "pictures/ReadPicture.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,17 +28,6 @@ Result<QByteArray> fetchPicture(Transport& transport, const QString& address, co
 }
 
 } // namespace
-
-QImage readPicture(QImageReader& reader, QSize shownSize)
-{
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (shownSize.isValid() && size.isValid()
-        && (size.width() > shownSize.width() || size.height() > shownSize.height()))
-        reader.setScaledSize(shownSize);
-    return reader.read();
-}
 
 Pictures::Pictures(
     Transport& transport, QString programFolder, QString dataFolder, PictureDecoder decodeAvatar, FetchLimits limits)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloads/windows/DownloadHandler.h"
+#include "downloadwindows/DownloadHandler.h"
 #include "files/DownloadName.h"
 
 #include <QList>

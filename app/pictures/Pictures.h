@@ -5,18 +5,12 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QSize>
 #include <QString>
 
 namespace pellucor {
 
 class Transport;
-
-// Reads the reader's picture, deciding its format by its bytes; a picture
-// larger than `shownSize` is decoded at that size, so a huge one costs no more
-// than what is drawn.
-QImage readPicture(QImageReader& reader, QSize shownSize);
 
 // Decodes a picture file's bytes as whatever will show the file does, or says
 // why it will not show them.
