@@ -1,7 +1,6 @@
 #include "window/Form1.h"
 
 #include "downloads/windows/DownloadHandler.h"
-#include "downloads/windows/Downloads.h"
 #include "platform/AlphaImage.h"
 #include "platform/Launcher.h"
 #include "platform/MediaPlayer.h"
@@ -92,21 +91,15 @@ Form1::Form1(const Services& services, QWidget* parent)
     setAcceptDrops(true);
     m_ui.Text1->setAcceptDrops(false);
 
-    m_downloads = services.downloads;
-    if (!m_downloads) {
-        Q_ASSERT(services.saveDialog);
-        m_ownDownloads
-            = std::make_unique<Downloads>(*services.transport, *services.messageBoxes, *services.saveDialog, this);
-        m_downloads = m_ownDownloads.get();
-    }
+    Q_ASSERT(services.downloads);
+    DownloadHandler& downloads = services.downloads(*this, services);
     MainWindow& window = *this;
     m_posterArea = std::make_unique<PosterArea>(*m_ui.Image1, *m_ui.aicAlphaImage1, *m_ui.aicAlphaImage2, player);
     m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, window, m_extractor, m_pictures);
     m_extract = std::make_unique<ExtractCommand>(m_extractor);
     m_startup = std::make_unique<Startup>(
         services.addresses, services.programFolder, window, *services.transport, services.pageLimits);
-    m_commands
-        = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, window, m_extractor, *m_downloads);
+    m_commands = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, window, m_extractor, downloads);
     connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())

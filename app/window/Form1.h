@@ -15,12 +15,12 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace pellucor {
 
 class DownloadHandler;
-class Downloads;
 class Launcher;
 class MediaPlayer;
 class MessageBoxes;
@@ -47,9 +47,10 @@ public:
         Launcher* launcher = nullptr;
         ProgramExit* programExit = nullptr;
         SaveDialog* saveDialog = nullptr; // where a download is saved
-        // Web1: the download handling; none, and the window has its own, with
-        // the save dialog above.
-        DownloadHandler* downloads = nullptr;
+        // The download handling, made for the window once it exists, from
+        // these services: its save dialog, boxes and progress windows open over
+        // the window. It lasts as long as the window.
+        std::function<DownloadHandler&(QWidget& window, const Services& services)> downloads;
         QString programFolder; // holds the skin file and the avatar file
         QString dataFolder; // the avatar file's home when the program folder is read-only
         // The avatar file's home for an installed program, whatever may write
@@ -104,8 +105,6 @@ private:
     QImage m_background;
     PageExtractor m_extractor;
     Pictures m_pictures;
-    std::unique_ptr<Downloads> m_ownDownloads;
-    DownloadHandler* m_downloads = nullptr;
     std::unique_ptr<PosterArea> m_posterArea;
     std::unique_ptr<PlaybackControl> m_playback;
     std::unique_ptr<ExtractCommand> m_extract;

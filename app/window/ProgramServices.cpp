@@ -1,5 +1,6 @@
 #include "window/ProgramServices.h"
 
+#include "downloads/windows/Downloads.h"
 #include "words/Words.h"
 
 #include <QApplication>
@@ -27,11 +28,18 @@ Form1::Services ProgramServices::services()
     services.launcher = &m_launcher;
     services.programExit = &m_programExit;
     services.saveDialog = &m_saveDialog;
+    services.downloads = &downloadWindows;
     services.programFolder = QApplication::applicationDirPath();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (isInstalledProgramFolder(services.programFolder))
         services.avatarFolder = services.dataFolder;
     return services;
+}
+
+DownloadHandler& downloadWindows(QWidget& window, const Form1::Services& services)
+{
+    Q_ASSERT(services.transport && services.messageBoxes && services.saveDialog);
+    return *new Downloads(*services.transport, *services.messageBoxes, *services.saveDialog, &window, &window);
 }
 
 bool isInstalledProgramFolder(const QString& programFolder)

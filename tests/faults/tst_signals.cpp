@@ -30,7 +30,7 @@ int runWindowChild()
 {
     Interruptions interruptions(u"pellucor"_s);
     WindowFixture f;
-    f.services.downloads = nullptr; // the window's own
+    f.services.downloads = nullptr; // the program's own download windows
     const QDir folder(qEnvironmentVariable(FolderVariable));
     f.saveDialog.answer = folder.filePath(u"video.mp4"_s);
     f.extractVideo(qEnvironmentVariable(ChildVariable));

@@ -12,6 +12,7 @@
 #include "support/MediaPlayerDouble.h"
 #include "support/SamplePage.h"
 #include "window/Form1.h"
+#include "window/ProgramServices.h"
 
 #include <QAction>
 #include <QCursor>
@@ -44,7 +45,8 @@ struct WindowFixture
         services.messageBoxes = &boxes;
         services.launcher = &launcher;
         services.programExit = &programExit;
-        services.downloads = &downloads;
+        services.downloads
+            = [this](QWidget&, const pellucor::Form1::Services&) -> pellucor::DownloadHandler& { return downloads; };
         services.saveDialog = &saveDialog;
         services.programFolder = folder.path();
         services.dataFolder = folder.filePath(u"data"_s);
@@ -53,10 +55,15 @@ struct WindowFixture
         services.startDelay = std::chrono::hours(1); // tests run the check themselves
     }
 
+    // With services.downloads set to none, the window gets the program's own
+    // download windows, saving where saveDialog says.
     pellucor::Form1& window()
     {
-        if (!form)
+        if (!form) {
+            if (!services.downloads)
+                services.downloads = &pellucor::downloadWindows;
             form = std::make_unique<pellucor::Form1>(services);
+        }
         return *form;
     }
 
@@ -146,7 +153,7 @@ struct WindowFixture
     MessageBoxesDouble boxes;
     LauncherDouble launcher;
     ProgramExitDouble programExit;
-    DownloadHandlerDouble downloads; // none: the window's own, saving where saveDialog says
+    DownloadHandlerDouble downloads; // what the window downloads through, unless told otherwise
     SaveDialogDouble saveDialog;
     pellucor::Form1::Services services;
     std::unique_ptr<pellucor::Form1> form;
