@@ -85,7 +85,6 @@ Form1::Form1(const Services& services, QWidget* parent)
     m_background = Form1Ui::background(devicePixelRatioF());
     MediaPlayer& player = *services.player;
     m_ui.setupUi(this, player, services.startDelay);
-    m_ui.Text1->installEventFilter(this);
     // A link dropped anywhere on the window, the address box included, replaces
     // the box's text: the box's own drop would insert it into what is there.
     setAcceptDrops(true);
@@ -99,7 +98,8 @@ Form1::Form1(const Services& services, QWidget* parent)
     m_extract = std::make_unique<ExtractCommand>(m_extractor);
     m_startup = std::make_unique<Startup>(
         services.addresses, services.programFolder, window, *services.transport, services.pageLimits);
-    m_commands = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, window, m_extractor, downloads);
+    m_addressBox = std::make_unique<AddressBox>(*m_ui.Text1);
+    m_commands = std::make_unique<WindowCommands>(services.addresses, *m_ui.Text1, window, m_extractor, downloads);
     connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -119,37 +119,37 @@ Form1::~Form1()
 void Form1::connectHandlers()
 {
     PlaybackControl* playback = m_playback.get();
-    AuxiliaryCommands* commands = m_commands.get();
+    WindowCommands* commands = m_commands.get();
     connect(m_ui.Command1, &QPushButton::clicked, this, [this] { m_extract->run(m_ui.Text1->text()); });
-    connect(m_ui.Command2, &QPushButton::clicked, this, [commands] { commands->download(); });
-    connect(m_ui.Command3, &QPushButton::clicked, this, [commands] { commands->copyLink(); });
-    connect(m_ui.Command4, &QPushButton::clicked, this, [commands] { commands->exit(); });
+    connect(m_ui.Command2, &QPushButton::clicked, commands, &WindowCommands::download);
+    connect(m_ui.Command3, &QPushButton::clicked, commands, &WindowCommands::copyLink);
+    connect(m_ui.Command4, &QPushButton::clicked, commands, &WindowCommands::exit);
     connect(m_ui.Command5, &QPushButton::clicked, this, [this] {
         m_ui.menu->popup(mapToGlobal(PlaybackControl::menuPosition(m_ui.Command5->geometry())));
     });
-    connect(m_ui.Command6, &QPushButton::clicked, this, [commands] { commands->visitForum(); });
-    connect(m_ui.Command7, &QPushButton::clicked, this, [commands] { commands->openPage(); });
+    connect(m_ui.Command6, &QPushButton::clicked, commands, &WindowCommands::visitForum);
+    connect(m_ui.Command7, &QPushButton::clicked, commands, &WindowCommands::openPage);
     connect(m_ui.Timer1, &QTimer::timeout, this, [this] {
         if (m_startup->versionCheck())
             m_ui.Timer1->stop();
     });
     connect(m_startup.get(), &Startup::unlocked, this, &Form1::unlockExtraction);
     for (AlphaImage* icon : {m_ui.aicAlphaImage1, m_ui.aicAlphaImage2}) {
-        connect(icon, &AlphaImage::pointerOver, this, [playback] { playback->followPointer(); });
-        connect(icon, &AlphaImage::pointerLeave, this, [playback] { playback->followPointer(); });
+        connect(icon, &AlphaImage::pointerOver, playback, &PlaybackControl::followPointer);
+        connect(icon, &AlphaImage::pointerLeave, playback, &PlaybackControl::followPointer);
     }
-    connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, this, [playback] { playback->litIconClicked(); });
-    connect(m_ui.bf2, &QAction::triggered, this, [playback] { playback->menuPlay(); });
-    connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
-    connect(m_ui.tz, &QAction::triggered, this, [playback] { playback->tzstop(); });
-    connect(m_ui.yl, &QAction::triggered, this, [playback] { playback->openVolumeWindow(); });
+    connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, playback, &PlaybackControl::litIconClicked);
+    connect(m_ui.bf2, &QAction::triggered, playback, &PlaybackControl::menuPlay);
+    connect(m_ui.zt, &QAction::triggered, playback, &PlaybackControl::menuPause);
+    connect(m_ui.tz, &QAction::triggered, playback, &PlaybackControl::tzstop);
+    connect(m_ui.yl, &QAction::triggered, playback, &PlaybackControl::openVolumeWindow);
     // An extraction, step by step.
     ExtractCommand* extract = m_extract.get();
     connect(extract, &ExtractCommand::statusChanged, this, &Form1::setStatus);
     connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.Command1, &QPushButton::setEnabled);
-    connect(extract, &ExtractCommand::started, this, [playback] { playback->extractionStarted(); });
+    connect(extract, &ExtractCommand::started, playback, &PlaybackControl::extractionStarted);
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
-    connect(extract, &ExtractCommand::ended, this, [playback] { playback->extractionEnded(); });
+    connect(extract, &ExtractCommand::ended, playback, &PlaybackControl::extractionEnded);
     // The media framework and its decoders take tens of megabytes that a
     // window at rest has no use for: they start when the first page has been
     // shown, once the event loop turns, so that neither the window's start nor
@@ -161,7 +161,7 @@ void Form1::connectHandlers()
         m_playerPrepareAsked = true;
         QTimer::singleShot(0, this, [this] { m_services.player->prepare(); });
     });
-    connect(m_ui.Text1, &QLineEdit::textChanged, this, [playback] { playback->addressChanged(); });
+    connect(m_ui.Text1, &QLineEdit::textChanged, playback, &PlaybackControl::addressChanged);
     // Nothing else would tell the user why no browser came up; but a failure
     // that comes after something newer was said would replace it with old news.
     connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
@@ -169,9 +169,8 @@ void Form1::connectHandlers()
             setStatus(words::BrowserFailed.arg(launchFailureText(why)));
     });
     MediaPlayer* player = m_services.player;
-    connect(
-        player, &MediaPlayer::playStateChanged, this, [playback](int state) { playback->playerStateChanged(state); });
-    connect(player, &MediaPlayer::failed, this, [playback](MediaPlayer::Failure why) { playback->playerFailed(why); });
+    connect(player, &MediaPlayer::playStateChanged, playback, &PlaybackControl::playerStateChanged);
+    connect(player, &MediaPlayer::failed, playback, &PlaybackControl::playerFailed);
 }
 
 void Form1::Form_Load()
@@ -259,7 +258,7 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_commands->takesDrop(*event->mimeData()))
+    if (m_addressBox->takesDrop(*event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -267,7 +266,7 @@ void Form1::dragEnterEvent(QDragEnterEvent* event)
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    m_commands->dropped(*event->mimeData());
+    m_addressBox->drop(*event->mimeData());
     event->acceptProposedAction();
 }
 
@@ -308,7 +307,7 @@ void Form1::keyPressEvent(QKeyEvent* event)
 void Form1::mouseMoveEvent(QMouseEvent* event)
 {
     if (!childAt(event->position().toPoint()))
-        m_commands->pointerOverWindow();
+        m_addressBox->pointerOverWindow();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -319,14 +318,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave)
             m_playback->followPointer();
         return false;
-    }
-    if (watched == m_ui.Text1) {
-        if (event->type() == QEvent::MouseMove) {
-            m_commands->pointerOverAddressBox();
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            m_commands->addressBoxDoubleClicked();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -4,11 +4,12 @@
 #include "extract/PageExtractor.h"
 #include "net/Pictures.h"
 #include "playback/PlaybackControl.h"
+#include "shell/AddressBox.h"
 #include "shell/Addresses.h"
-#include "shell/AuxiliaryCommands.h"
 #include "shell/Form1Ui.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
+#include "shell/WindowCommands.h"
 
 #include <QImage>
 #include <QMessageBox>
@@ -30,9 +31,10 @@ class SaveDialog;
 class Transport;
 
 // The main window: its controls, the page record and the
-// subsystems that act on them — extraction, playback, start-up and the small
-// commands. It does what they ask of the window (MainWindow), and wires what
-// one of them says to the others that need to hear it.
+// subsystems that act on them — extraction, playback, start-up, the address
+// box and the window's commands. It does what they ask of the window
+// (MainWindow), and connects the controls and what one subsystem says to the
+// others that act on it.
 class Form1 : public QWidget, private MainWindow
 {
     Q_OBJECT
@@ -70,8 +72,8 @@ public:
 
     // The extractions so far: the page record and what it gives.
     const PageExtractor& extraction() const { return m_extractor; }
-    // 1 while a video started from the play icon plays.
-    qint16 intPlaying() const { return m_playback->intPlaying(); }
+    // While a video started from the play icon plays.
+    bool isPlaying() const { return m_playback->isPlaying(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,7 +111,8 @@ private:
     std::unique_ptr<PlaybackControl> m_playback;
     std::unique_ptr<ExtractCommand> m_extract;
     std::unique_ptr<Startup> m_startup;
-    std::unique_ptr<AuxiliaryCommands> m_commands;
+    std::unique_ptr<AddressBox> m_addressBox;
+    std::unique_ptr<WindowCommands> m_commands;
     bool m_playerPrepareAsked = false;
     bool m_followingPointer = false; // the window's pointer events are watched
     quint64 m_statusWrites = 0; // how often the status line was written
