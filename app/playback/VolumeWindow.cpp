@@ -17,7 +17,7 @@ VolumeWindow::VolumeWindow(MediaPlayer& player, MainWindow& window, QWidget* par
     , m_window(window)
 {
     setObjectName(u"Form2"_s);
-    setWindowTitle(words::Form2Caption);
+    setWindowTitle(words::VolumeWindowCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(261, 66);

@@ -48,14 +48,14 @@ bool AddressBox::eventFilter(QObject* watched, QEvent* event)
 void AddressBox::pointerOverWindow()
 {
     if (m_box.text().isEmpty())
-        m_box.setText(words::Text1Placeholder);
+        m_box.setText(words::AddressBoxPlaceholder);
 }
 
 // A disabled box still passes pointer events on; while it is locked it must
 // neither lose its placeholder nor take a pasted address.
 void AddressBox::pointerOverBox()
 {
-    if (m_box.isEnabled() && m_box.text() == words::Text1Placeholder)
+    if (m_box.isEnabled() && m_box.text() == words::AddressBoxPlaceholder)
         m_box.setText(QString());
 }
 

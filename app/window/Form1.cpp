@@ -88,18 +88,18 @@ Form1::Form1(const Services& services, QWidget* parent)
     // A link dropped anywhere on the window, the address box included, replaces
     // the box's text: the box's own drop would insert it into what is there.
     setAcceptDrops(true);
-    m_ui.Text1->setAcceptDrops(false);
+    m_ui.addressBox->setAcceptDrops(false);
 
     Q_ASSERT(services.downloads);
     DownloadHandler& downloads = services.downloads(*this, services);
     MainWindow& window = *this;
-    m_posterArea = std::make_unique<PosterArea>(*m_ui.Image1, *m_ui.aicAlphaImage1, *m_ui.aicAlphaImage2, player);
+    m_posterArea = std::make_unique<PosterArea>(*m_ui.poster, *m_ui.playIcon, *m_ui.litPlayIcon, player);
     m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, window, m_extractor, m_pictures);
     m_extract = std::make_unique<ExtractCommand>(m_extractor);
     m_startup = std::make_unique<Startup>(
         services.addresses, services.programFolder, window, *services.transport, services.pageLimits);
-    m_addressBox = std::make_unique<AddressBox>(*m_ui.Text1);
-    m_commands = std::make_unique<WindowCommands>(services.addresses, *m_ui.Text1, window, m_extractor, downloads);
+    m_addressBox = std::make_unique<AddressBox>(*m_ui.addressBox);
+    m_commands = std::make_unique<WindowCommands>(services.addresses, *m_ui.addressBox, window, m_extractor, downloads);
     connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -112,41 +112,41 @@ Form1::~Form1()
     if (QWindow* handle = windowHandle())
         handle->removeEventFilter(this);
     // The player's view is ours while we live; the player itself is not.
-    if (m_ui.W1)
-        m_ui.W1->setParent(nullptr);
+    if (m_ui.playerView)
+        m_ui.playerView->setParent(nullptr);
 }
 
 void Form1::connectHandlers()
 {
     PlaybackControl* playback = m_playback.get();
     WindowCommands* commands = m_commands.get();
-    connect(m_ui.Command1, &QPushButton::clicked, this, [this] { m_extract->run(m_ui.Text1->text()); });
-    connect(m_ui.Command2, &QPushButton::clicked, commands, &WindowCommands::download);
-    connect(m_ui.Command3, &QPushButton::clicked, commands, &WindowCommands::copyLink);
-    connect(m_ui.Command4, &QPushButton::clicked, commands, &WindowCommands::exit);
-    connect(m_ui.Command5, &QPushButton::clicked, this, [this] {
-        m_ui.menu->popup(mapToGlobal(PlaybackControl::menuPosition(m_ui.Command5->geometry())));
+    connect(m_ui.extractButton, &QPushButton::clicked, this, [this] { m_extract->run(m_ui.addressBox->text()); });
+    connect(m_ui.downloadButton, &QPushButton::clicked, commands, &WindowCommands::download);
+    connect(m_ui.copyLinkButton, &QPushButton::clicked, commands, &WindowCommands::copyLink);
+    connect(m_ui.exitButton, &QPushButton::clicked, commands, &WindowCommands::exit);
+    connect(m_ui.videoActionsButton, &QPushButton::clicked, this, [this] {
+        m_ui.playMenu->popup(mapToGlobal(PlaybackControl::menuPosition(m_ui.videoActionsButton->geometry())));
     });
-    connect(m_ui.Command6, &QPushButton::clicked, commands, &WindowCommands::visitForum);
-    connect(m_ui.Command7, &QPushButton::clicked, commands, &WindowCommands::openPage);
-    connect(m_ui.Timer1, &QTimer::timeout, this, [this] {
+    connect(m_ui.forumButton, &QPushButton::clicked, commands, &WindowCommands::visitForum);
+    connect(m_ui.openPageButton, &QPushButton::clicked, commands, &WindowCommands::openPage);
+    connect(m_ui.startTimer, &QTimer::timeout, this, [this] {
         if (m_startup->versionCheck())
-            m_ui.Timer1->stop();
+            m_ui.startTimer->stop();
     });
     connect(m_startup.get(), &Startup::unlocked, this, &Form1::unlockExtraction);
-    for (AlphaImage* icon : {m_ui.aicAlphaImage1, m_ui.aicAlphaImage2}) {
+    for (AlphaImage* icon : {m_ui.playIcon, m_ui.litPlayIcon}) {
         connect(icon, &AlphaImage::pointerOver, playback, &PlaybackControl::followPointer);
         connect(icon, &AlphaImage::pointerLeave, playback, &PlaybackControl::followPointer);
     }
-    connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, playback, &PlaybackControl::litIconClicked);
-    connect(m_ui.bf2, &QAction::triggered, playback, &PlaybackControl::menuPlay);
-    connect(m_ui.zt, &QAction::triggered, playback, &PlaybackControl::menuPause);
-    connect(m_ui.tz, &QAction::triggered, playback, &PlaybackControl::tzstop);
-    connect(m_ui.yl, &QAction::triggered, playback, &PlaybackControl::openVolumeWindow);
+    connect(m_ui.litPlayIcon, &AlphaImage::clicked, playback, &PlaybackControl::litIconClicked);
+    connect(m_ui.playAction, &QAction::triggered, playback, &PlaybackControl::menuPlay);
+    connect(m_ui.pauseAction, &QAction::triggered, playback, &PlaybackControl::menuPause);
+    connect(m_ui.stopAction, &QAction::triggered, playback, &PlaybackControl::tzstop);
+    connect(m_ui.volumeAction, &QAction::triggered, playback, &PlaybackControl::openVolumeWindow);
     // An extraction, step by step.
     ExtractCommand* extract = m_extract.get();
     connect(extract, &ExtractCommand::statusChanged, this, &Form1::setStatus);
-    connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.Command1, &QPushButton::setEnabled);
+    connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.extractButton, &QPushButton::setEnabled);
     connect(extract, &ExtractCommand::started, playback, &PlaybackControl::extractionStarted);
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
     connect(extract, &ExtractCommand::ended, playback, &PlaybackControl::extractionEnded);
@@ -161,7 +161,7 @@ void Form1::connectHandlers()
         m_playerPrepareAsked = true;
         QTimer::singleShot(0, this, [this] { m_services.player->prepare(); });
     });
-    connect(m_ui.Text1, &QLineEdit::textChanged, playback, &PlaybackControl::addressChanged);
+    connect(m_ui.addressBox, &QLineEdit::textChanged, playback, &PlaybackControl::addressChanged);
     // Nothing else would tell the user why no browser came up; but a failure
     // that comes after something newer was said would replace it with old news.
     connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
@@ -185,9 +185,9 @@ void Form1::Form_Load()
 void Form1::setStatus(const QString& text)
 {
     ++m_statusWrites;
-    setCaption(*m_ui.Label5, text);
+    setCaption(*m_ui.statusLine, text);
     // What a screen reader says of the status line: what it is, then what it says.
-    m_ui.Label5->setAccessibleName(words::StatusLineName.arg(text));
+    m_ui.statusLine->setAccessibleName(words::StatusLineName.arg(text));
 }
 
 QMessageBox::StandardButton
@@ -224,15 +224,15 @@ void Form1::DownloadAvatar(const QString& address)
     const QString file = m_pictures.DownloadAvatar(address);
     // A file the control cannot show leaves the avatar it showed.
     if (!file.isEmpty()) [[maybe_unused]]
-        const Result<> shown = m_ui.aicAlphaImage8->loadFile(file);
+        const Result<> shown = m_ui.avatar->loadFile(file);
 }
 
 // The labels, the poster and the avatar of a page that was cut.
 void Form1::showPage(const ExtractionOutcome& outcome)
 {
-    setCaption(*m_ui.Label3, outcome.labels.date);
-    setCaption(*m_ui.Label1, outcome.labels.author);
-    setCaption(*m_ui.Label2, outcome.labels.description);
+    setCaption(*m_ui.dateLabel, outcome.labels.date);
+    setCaption(*m_ui.authorLabel, outcome.labels.author);
+    setCaption(*m_ui.descriptionLabel, outcome.labels.description);
     // The user may act while the pictures come: a stop meanwhile shows the
     // poster it fetched, and this one is then no newer.
     const quint64 posterBefore = m_posterArea->posterChanges();
@@ -244,9 +244,9 @@ void Form1::showPage(const ExtractionOutcome& outcome)
 
 void Form1::unlockExtraction()
 {
-    m_ui.Command1->setEnabled(true);
-    m_ui.Text1->setEnabled(true);
-    m_ui.Command1->setDefault(true);
+    m_ui.extractButton->setEnabled(true);
+    m_ui.addressBox->setEnabled(true);
+    m_ui.extractButton->setDefault(true);
 }
 
 // --- Events
@@ -299,8 +299,8 @@ void Form1::keyPressEvent(QKeyEvent* event)
     // Enter presses the focused button, or else the default button.
     if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isEnabled()) {
         focused->click();
-    } else if (m_ui.Command1->isDefault() && m_ui.Command1->isEnabled()) {
-        m_ui.Command1->click();
+    } else if (m_ui.extractButton->isDefault() && m_ui.extractButton->isEnabled()) {
+        m_ui.extractButton->click();
     }
 }
 
