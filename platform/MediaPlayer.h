@@ -29,6 +29,7 @@ class MediaPlayer : public QObject
 public:
     // The play states the player reports; the window acts on Stopped only.
     enum PlayState { Undefined = 0, Stopped = 1, Paused = 2, Playing = 3 };
+    Q_ENUM(PlayState)
     // Why the media cannot be played.
     enum Failure { UnsupportedFormat, NetworkFailure, AccessDenied, Unreadable, CannotPlay, Stalled };
     Q_ENUM(Failure)
@@ -61,7 +62,7 @@ public:
     virtual void setVolume(int volume) = 0;
 
 signals:
-    void playStateChanged(int state);
+    void playStateChanged(pellucor::MediaPlayer::PlayState state);
     void failed(pellucor::MediaPlayer::Failure why);
 };
 

@@ -4,8 +4,8 @@
 #include "net/HttpFetch.h"
 #include "pictures/Pictures.h"
 #include "platform/MediaPlayer.h"
-#include "playback/Form2.h"
 #include "playback/PosterArea.h"
+#include "playback/VolumeWindow.h"
 #include "shell/MainWindow.h"
 #include "words/Words.h"
 
@@ -47,8 +47,10 @@ PlaybackControl::PlaybackControl(MediaPlayer& player,
                                  PosterArea& area,
                                  MainWindow& window,
                                  const PageExtractor& extraction,
-                                 const Pictures& pictures)
-    : m_player(player)
+                                 const Pictures& pictures,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_player(player)
     , m_area(area)
     , m_window(window)
     , m_extraction(extraction)
@@ -61,7 +63,7 @@ void PlaybackControl::followPointer()
     // While the video started from the icon plays, the icon ignores the
     // pointer; while the no-video box is open, the pointer is the box's, and
     // the icon looks again once it has closed.
-    if (m_intPlaying == 1 || m_noVideoBoxOpen)
+    if (m_playing || m_noVideoBoxOpen)
         return;
     const bool over = m_area.isPointerOnIcon();
     switch (m_area.state()) {
@@ -120,7 +122,7 @@ void PlaybackControl::startVideo(const QString& video)
     m_player.setUrl(video);
     if (m_playbackFailed)
         return; // refused at once: the poster view and the reason are back already
-    m_intPlaying = 1;
+    m_playing = true;
     m_window.setStatus(words::Playing);
 }
 
@@ -155,7 +157,7 @@ void PlaybackControl::menuPause()
     m_window.setStatus(words::Paused);
 }
 
-void PlaybackControl::playerStateChanged(int state)
+void PlaybackControl::playerStateChanged(MediaPlayer::PlayState state)
 {
     // After a failure the poster view is back and the status line says why; a
     // stop report that trails it must not turn that into a plain stop.
@@ -187,7 +189,7 @@ void PlaybackControl::endPlayback(const QString& status)
     // The poster view is back before the poster is fetched afresh: the user
     // may act while it comes, and acts on the poster view.
     m_area.setState(PosterArea::State::Poster);
-    m_intPlaying = 0;
+    m_playing = false;
     m_window.setStatus(status);
     const quint64 posterBefore = m_area.posterChanges();
     const QImage poster
@@ -199,7 +201,7 @@ void PlaybackControl::endPlayback(const QString& status)
 
 void PlaybackControl::openVolumeWindow()
 {
-    Form2 volumeWindow(&m_player, [this](const QString& text) { m_window.setStatus(text); });
+    VolumeWindow volumeWindow(m_player, m_window);
     volumeWindow.exec();
 }
 
@@ -215,7 +217,7 @@ void PlaybackControl::extractionStarted()
 
 void PlaybackControl::extractionEnded()
 {
-    m_intPlaying = 0;
+    m_playing = false;
 }
 
 void PlaybackControl::addressChanged()

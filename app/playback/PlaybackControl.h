@@ -17,8 +17,11 @@ class PosterArea;
 // Ties the play icon, the popup menu's commands and the player together: the
 // icon starts the extracted video, the menu plays, pauses, stops and opens the
 // volume window, and when the player stops or fails the poster comes back.
-class PlaybackControl
+// The window connects the icons, the menu, the player and the extraction
+// straight to its slots.
+class PlaybackControl : public QObject
 {
+    Q_OBJECT
 public:
     // The video is the one the last extraction gave, and the poster that
     // comes back is that page's, loaded afresh.
@@ -26,11 +29,17 @@ public:
                     PosterArea& area,
                     MainWindow& window,
                     const PageExtractor& extraction,
-                    const Pictures& pictures);
+                    const Pictures& pictures,
+                    QObject* parent = nullptr);
 
-    // 1 while the video started from the icon plays: the icon then ignores the pointer.
-    qint16 intPlaying() const { return m_intPlaying; }
+    // While the video started from the icon plays: the icon then ignores the pointer.
+    bool isPlaying() const { return m_playing; }
 
+    // Where the popup menu opens for a button at `button` (window pixels): under
+    // the button, 220 twips right of its left edge.
+    static QPoint menuPosition(const QRect& button);
+
+public slots:
     // The pointer on the icon lights it and has the player load the video
     // ahead, paused and unseen, so that a click only has to start it; off the
     // icon, the normal one comes back. Which icon shows follows where the
@@ -43,8 +52,8 @@ public:
     void menuPause(); // 暂停
     void tzstop(); // stop handling: 停止, or the player stopped by itself
     void openVolumeWindow(); // 音量
-    void playerStateChanged(int state);
-    void playerFailed(MediaPlayer::Failure why);
+    void playerStateChanged(pellucor::MediaPlayer::PlayState state);
+    void playerFailed(pellucor::MediaPlayer::Failure why);
 
     // An extraction shows the poster with the play icon and lets the player's
     // video go before it fetches; when it ends, the icon may start the new video.
@@ -53,21 +62,17 @@ public:
     // Another address in the box: what was loaded ahead is no longer wanted.
     void addressChanged();
 
-    // Where the popup menu opens for a button at `button` (window pixels): under
-    // the button, 220 twips right of its left edge.
-    static QPoint menuPosition(const QRect& button);
-
 private:
     void preloadVideo();
     void startVideo(const QString& video);
     void endPlayback(const QString& status);
 
-    MediaPlayer& m_player; // W1
+    MediaPlayer& m_player;
     PosterArea& m_area;
     MainWindow& m_window;
     const PageExtractor& m_extraction;
     const Pictures& m_pictures;
-    qint16 m_intPlaying = 0;
+    bool m_playing = false;
     bool m_inStopHandling = false;
     bool m_playbackFailed = false; // since the video was last started from the icon
     bool m_noVideoBoxOpen = false;

@@ -41,10 +41,10 @@ public:
     bool isPointerOnIcon() const;
 
 private:
-    QLabel& m_poster; // Image1
-    AlphaImage& m_icon; // aicAlphaImage1
-    AlphaImage& m_litIcon; // aicAlphaImage2
-    MediaPlayer& m_player; // W1
+    QLabel& m_poster;
+    AlphaImage& m_icon;
+    AlphaImage& m_litIcon;
+    MediaPlayer& m_player;
     State m_state = State::Poster;
     quint64 m_posterChanges = 0;
 };

@@ -157,90 +157,96 @@ QImage Form1Ui::background(qreal devicePixelRatio)
     return windowPicture(u":/assets/background.jpg"_s, {}, devicePixelRatio);
 }
 
-void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::milliseconds startDelay)
+void Form1Ui::setupUi(QWidget* window, MediaPlayer& player, std::chrono::milliseconds startDelay)
 {
-    aicAlphaImage5
-        = alphaImage(Form1, u"aicAlphaImage5"_s, {8, 88, 380, 400}, u":/assets/emblem.png"_s, 100, words::EmblemName);
+    emblem
+        = alphaImage(window, u"aicAlphaImage5"_s, {8, 88, 380, 400}, u":/assets/emblem.png"_s, 100, words::EmblemName);
 
-    Image1 = new QLabel(Form1);
-    Image1->setObjectName(u"Image1"_s);
-    Image1->setGeometry(8, 88, 377, 397);
-    Image1->setScaledContents(true);
-    Image1->setAttribute(Qt::WA_TranslucentBackground);
-    Image1->setAccessibleName(words::PosterName);
+    poster = new QLabel(window);
+    poster->setObjectName(u"Image1"_s);
+    poster->setGeometry(8, 88, 377, 397);
+    poster->setScaledContents(true);
+    poster->setAttribute(Qt::WA_TranslucentBackground);
+    poster->setAccessibleName(words::PosterName);
 
-    aicAlphaImage1 = alphaImage(
-        Form1, u"aicAlphaImage1"_s, {8, 88, 377, 397}, u":/assets/play-normal.png"_s, 100, words::PlayIconName);
-    Label1 = label(Form1, u"Label1"_s, {504, 216, 63, 28}, words::Label1Caption, true);
-    QFont nameFont = Label1->font();
+    playIcon = alphaImage(
+        window, u"aicAlphaImage1"_s, {8, 88, 377, 397}, u":/assets/play-normal.png"_s, 100, words::PlayIconName);
+    authorLabel = label(window, u"Label1"_s, {504, 216, 63, 28}, words::Label1Caption, true);
+    QFont nameFont = authorLabel->font();
     nameFont.setFamilies({u"微软雅黑"_s, u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
     nameFont.setPointSizeF(15.75);
     nameFont.setBold(true);
-    Label1->setFont(nameFont);
-    setCaption(*Label1, Label1->text());
-    Label2 = label(Form1, u"Label2"_s, {504, 264, 24, 12}, words::Label2Caption, true);
-    aicAlphaImage2 = alphaImage(
-        Form1, u"aicAlphaImage2"_s, {8, 88, 377, 397}, u":/assets/play-hover.png"_s, 100, words::PlayIconName);
-    aicAlphaImage2->hide();
-    const QCursor hand = handPointer(Form1->devicePixelRatioF());
-    aicAlphaImage1->setCursor(hand);
-    aicAlphaImage2->setCursor(hand);
-    Line1 = line(Form1, u"Line1"_s, {416, 200}, {640, 200});
-    Line2 = line(Form1, u"Line2"_s, {416, 296}, {640, 296});
-    Label3 = label(Form1, u"Label3"_s, {504, 248, 24, 12}, words::Label3Caption, true);
-    aicAlphaImage3 = alphaImage(
-        Form1, u"aicAlphaImage3"_s, {408, 88, 240, 92}, u":/assets/site-logo.png"_s, 100, words::SiteLogoName);
-    aicAlphaImage4
-        = alphaImage(Form1, u"aicAlphaImage4"_s, {408, 328, 238, 137}, u":/assets/button-panel.png"_s, 50, {});
-    aicAlphaImage6
-        = alphaImage(Form1, u"aicAlphaImage6"_s, {-904, 288, 756, 64}, u":/assets/header-band.png"_s, 100, {});
-    aicAlphaImage7 = alphaImage(Form1, u"aicAlphaImage7"_s, {8, 16, 649, 55}, u":/assets/header-band.png"_s, 50, {});
-    Line3 = line(Form1, u"Line3"_s, {0, 504}, {672, 504});
-    Line4 = line(Form1, u"Line4"_s, {96, 504}, {96, 544});
-    Line5 = line(Form1, u"Line5"_s, {576, 504}, {576, 544});
-    Label4 = label(Form1, u"Label4"_s, {0, 520, 92, 12}, words::Label4Caption, false);
-    Label5 = label(Form1, u"Label5"_s, {112, 520, 460, 12}, words::CheckingVersion, true);
-    Label5->setAccessibleName(words::StatusLineName.arg(Label5->text()));
-    Label6 = label(Form1, u"Label6"_s, {576, 520, 92, 12}, words::Label6Caption, false);
-    Image2 = new QLabel(Form1);
-    Image2->setObjectName(u"Image2"_s);
-    Image2->setGeometry(424, 216, 65, 65);
-    Image2->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Image2->setLineWidth(1);
-    QPalette framePalette = Image2->palette();
+    authorLabel->setFont(nameFont);
+    setCaption(*authorLabel, authorLabel->text());
+    descriptionLabel = label(window, u"Label2"_s, {504, 264, 24, 12}, words::Label2Caption, true);
+    litPlayIcon = alphaImage(
+        window, u"aicAlphaImage2"_s, {8, 88, 377, 397}, u":/assets/play-hover.png"_s, 100, words::PlayIconName);
+    litPlayIcon->hide();
+    const QCursor hand = handPointer(window->devicePixelRatioF());
+    playIcon->setCursor(hand);
+    litPlayIcon->setCursor(hand);
+    pageTopRule = line(window, u"Line1"_s, {416, 200}, {640, 200});
+    pageBottomRule = line(window, u"Line2"_s, {416, 296}, {640, 296});
+    dateLabel = label(window, u"Label3"_s, {504, 248, 24, 12}, words::Label3Caption, true);
+    siteLogo = alphaImage(
+        window, u"aicAlphaImage3"_s, {408, 88, 240, 92}, u":/assets/site-logo.png"_s, 100, words::SiteLogoName);
+    buttonPanel = alphaImage(window, u"aicAlphaImage4"_s, {408, 328, 238, 137}, u":/assets/button-panel.png"_s, 50, {});
+    hiddenBand = alphaImage(window, u"aicAlphaImage6"_s, {-904, 288, 756, 64}, u":/assets/header-band.png"_s, 100, {});
+    addressBand = alphaImage(window, u"aicAlphaImage7"_s, {8, 16, 649, 55}, u":/assets/header-band.png"_s, 50, {});
+    statusBarRule = line(window, u"Line3"_s, {0, 504}, {672, 504});
+    statusLeftDivider = line(window, u"Line4"_s, {96, 504}, {96, 544});
+    statusRightDivider = line(window, u"Line5"_s, {576, 504}, {576, 544});
+    statusPrompt = label(window, u"Label4"_s, {0, 520, 92, 12}, words::StatusPrompt, false);
+    statusLine = label(window, u"Label5"_s, {112, 520, 460, 12}, words::CheckingVersion, true);
+    statusLine->setAccessibleName(words::StatusLineName.arg(statusLine->text()));
+    makerLabel = label(window, u"Label6"_s, {576, 520, 92, 12}, words::MakerCaption, false);
+    avatarFrame = new QLabel(window);
+    avatarFrame->setObjectName(u"Image2"_s);
+    avatarFrame->setGeometry(424, 216, 65, 65);
+    avatarFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    avatarFrame->setLineWidth(1);
+    QPalette framePalette = avatarFrame->palette();
     framePalette.setColor(QPalette::WindowText, Qt::white);
-    Image2->setPalette(framePalette);
-    aicAlphaImage8 = alphaImage(Form1, u"aicAlphaImage8"_s, {424, 216, 65, 65}, {}, 100, words::AvatarName);
+    avatarFrame->setPalette(framePalette);
+    avatar = alphaImage(window, u"aicAlphaImage8"_s, {424, 216, 65, 65}, {}, 100, words::AvatarName);
 
     // Controls that are windows of their own lie over every drawn one.
-    W1 = player.view();
-    if (W1) {
-        W1->setParent(Form1);
-        W1->setObjectName(u"W1"_s);
-        W1->setGeometry(8, 88, 377, 441);
-        W1->setAccessibleName(words::PlayerName);
+    playerView = player.view();
+    if (playerView) {
+        playerView->setParent(window);
+        playerView->setObjectName(u"W1"_s);
+        playerView->setGeometry(8, 88, 377, 441);
+        playerView->setAccessibleName(words::PlayerName);
     }
 
-    Command2 = button(Form1, u"Command2"_s, {528, 336, 113, 41}, words::Command2Caption);
-    Command3 = button(Form1, u"Command3"_s, {416, 376, 113, 41}, words::Command3Caption);
-    Command4 = button(Form1, u"Command4"_s, {528, 376, 113, 41}, words::Command4Caption);
-    Command5 = button(Form1, u"Command5"_s, {416, 336, 113, 41}, words::Command5Caption);
-    Command6 = button(Form1, u"Command6"_s, {416, 416, 225, 41}, words::Command6Caption);
-    Command7 = button(Form1, u"Command7"_s, {576, 27, 73, 33}, words::Command7Caption);
-    Command1 = button(Form1, u"Command1"_s, {504, 27, 73, 33}, words::Command1Caption);
-    Command1->setEnabled(false);
-    Command1->setDefault(true);
+    downloadButton = button(window, u"Command2"_s, {528, 336, 113, 41}, words::DownloadCaption);
+    copyLinkButton = button(window, u"Command3"_s, {416, 376, 113, 41}, words::CopyLinkCaption);
+    exitButton = button(window, u"Command4"_s, {528, 376, 113, 41}, words::ExitCaption);
+    videoActionsButton = button(window, u"Command5"_s, {416, 336, 113, 41}, words::VideoActionsCaption);
+    forumButton = button(window, u"Command6"_s, {416, 416, 225, 41}, words::ForumCaption);
+    openPageButton = button(window, u"Command7"_s, {576, 27, 73, 33}, words::OpenPageCaption);
+    extractButton = button(window, u"Command1"_s, {504, 27, 73, 33}, words::ExtractCaption);
+    extractButton->setEnabled(false);
+    extractButton->setDefault(true);
 
-    Text1 = new QLineEdit(words::Text1Placeholder, Form1);
-    Text1->setObjectName(u"Text1"_s);
-    Text1->setGeometry(16, 32, 473, 18);
-    Text1->setEnabled(false);
-    Text1->setMouseTracking(true);
-    Text1->setAccessibleName(words::AddressBoxName);
+    addressBox = new QLineEdit(words::AddressBoxPlaceholder, window);
+    addressBox->setObjectName(u"Text1"_s);
+    addressBox->setGeometry(16, 32, 473, 18);
+    addressBox->setEnabled(false);
+    addressBox->setMouseTracking(true);
+    addressBox->setAccessibleName(words::AddressBoxName);
 
     // Tab order: the player first, the buttons, then 提取 and the address box;
     // the first control that can take the focus gets it.
-    QWidget* tabOrder[] = {W1, Command2, Command3, Command4, Command5, Command6, Command7, Command1, Text1};
+    QWidget* tabOrder[] = {playerView,
+                           downloadButton,
+                           copyLinkButton,
+                           exitButton,
+                           videoActionsButton,
+                           forumButton,
+                           openPageButton,
+                           extractButton,
+                           addressBox};
     QWidget* previous = nullptr;
     for (QWidget* w : tabOrder) {
         if (!w)
@@ -249,27 +255,27 @@ void Form1Ui::setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::millisec
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
-    Command2->setFocus();
+    downloadButton->setFocus();
 
-    menu = new QMenu(words::MenuCaption, Form1);
-    menu->setObjectName(u"menu"_s);
+    playMenu = new QMenu(words::MenuCaption, window);
+    playMenu->setObjectName(u"menu"_s);
     auto item = [this](const QString& name, const QString& caption) {
-        QAction* a = caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
+        QAction* a = caption.isEmpty() ? playMenu->addSeparator() : playMenu->addAction(caption);
         a->setObjectName(name);
         return a;
     };
-    bf2 = item(u"bf2"_s, words::MenuPlay);
-    x2 = item(u"x2"_s, {});
-    zt = item(u"zt"_s, words::MenuPause);
-    x1 = item(u"x1"_s, {});
-    tz = item(u"tz"_s, words::MenuStop);
-    x3 = item(u"x3"_s, {});
-    yl = item(u"yl"_s, words::MenuVolume);
+    playAction = item(u"bf2"_s, words::MenuPlay);
+    separatorAfterPlay = item(u"x2"_s, {});
+    pauseAction = item(u"zt"_s, words::MenuPause);
+    separatorAfterPause = item(u"x1"_s, {});
+    stopAction = item(u"tz"_s, words::MenuStop);
+    separatorAfterStop = item(u"x3"_s, {});
+    volumeAction = item(u"yl"_s, words::MenuVolume);
 
-    Timer1 = new QTimer(Form1);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(startDelay);
-    Timer1->start();
+    startTimer = new QTimer(window);
+    startTimer->setObjectName(u"Timer1"_s);
+    startTimer->setInterval(startDelay);
+    startTimer->start();
 }
 
 } // namespace pellucor

@@ -20,60 +20,102 @@ namespace pellucor {
 class AlphaImage;
 class MediaPlayer;
 
-// The main window's controls in their first state, under their control names
-// (which are also their object names: Command1, Label5...): positions in
-// pixels (15 twips each), created back
-// to front so that each lies over the ones listed after it, with their
-// captions, pictures, tab order and the popup menu.
+// The main window's controls in their first state: positions in pixels (15
+// twips each), created back to front so that each lies over the ones listed
+// after it, with their captions, pictures, tab order and the popup menu.
+//
+// Each control is named here by what it does; its object name, which tests and
+// tools find it by, is the name the window has always given it:
+//
+//   member               object name     what it is
+//   startTimer           Timer1          starts the version check
+//   addressBox           Text1           the page address
+//   extractButton        Command1        提取
+//   openPageButton       Command7        访问
+//   forumButton          Command6        访问官方论坛
+//   videoActionsButton   Command5        视频操作: opens the popup menu
+//   exitButton           Command4        退出程序
+//   copyLinkButton       Command3        复制链接
+//   downloadButton       Command2        下载视频
+//   avatar               aicAlphaImage8  the author's avatar
+//   avatarFrame          Image2          the avatar's frame
+//   makerLabel           Label6          the status bar's right cell
+//   statusLine           Label5          the status line
+//   statusPrompt         Label4          the status bar's left cell
+//   statusRightDivider   Line5
+//   statusLeftDivider    Line4
+//   statusBarRule        Line3
+//   addressBand          aicAlphaImage7  the band behind the address row
+//   hiddenBand           aicAlphaImage6  a band out of sight
+//   buttonPanel          aicAlphaImage4  the panel behind the command buttons
+//   siteLogo             aicAlphaImage3  the site's logo
+//   dateLabel            Label3          the date
+//   pageBottomRule       Line2
+//   pageTopRule          Line1
+//   litPlayIcon          aicAlphaImage2  the lit play icon
+//   descriptionLabel     Label2          the description
+//   authorLabel          Label1          the author's name
+//   playIcon             aicAlphaImage1  the play icon
+//   poster               Image1          the poster
+//   playerView           W1              the player's view
+//   emblem               aicAlphaImage5  the emblem behind the poster
+//   playMenu             menu            播放菜单
+//   playAction           bf2             播放
+//   separatorAfterPlay   x2
+//   pauseAction          zt              暂停
+//   separatorAfterPause  x1
+//   stopAction           tz              停止
+//   separatorAfterStop   x3
+//   volumeAction         yl              音量
 struct Form1Ui
 {
-    // Builds every control on `Form1` in the state it starts in. The player's
-    // view becomes W1; the start timer runs from here on.
-    void setupUi(QWidget* Form1, MediaPlayer& player, std::chrono::milliseconds startDelay);
+    // Builds every control on `window` in the state it starts in. The player's
+    // view becomes playerView; the start timer runs from here on.
+    void setupUi(QWidget* window, MediaPlayer& player, std::chrono::milliseconds startDelay);
 
     // The window's background picture, at the window's pixel density.
     static QImage background(qreal devicePixelRatio);
 
-    // Controls, front to back.
-    QTimer* Timer1 = nullptr; // starts the version check
-    QLineEdit* Text1 = nullptr; // the page address
-    QPushButton* Command1 = nullptr; // 提取
-    QPushButton* Command7 = nullptr; // 访问
-    QPushButton* Command6 = nullptr; // 访问官方论坛
-    QPushButton* Command5 = nullptr; // 视频操作: the popup menu
-    QPushButton* Command4 = nullptr; // 退出程序
-    QPushButton* Command3 = nullptr; // 复制链接
-    QPushButton* Command2 = nullptr; // 下载视频
-    AlphaImage* aicAlphaImage8 = nullptr; // the author's avatar
-    QLabel* Image2 = nullptr; // the avatar's frame
-    QLabel* Label6 = nullptr; // the status bar's right cell
-    QLabel* Label5 = nullptr; // the status line
-    QLabel* Label4 = nullptr; // the status bar's left cell
-    QFrame* Line5 = nullptr;
-    QFrame* Line4 = nullptr;
-    QFrame* Line3 = nullptr;
-    AlphaImage* aicAlphaImage7 = nullptr; // the band behind the address row
-    AlphaImage* aicAlphaImage6 = nullptr; // a band out of sight
-    AlphaImage* aicAlphaImage4 = nullptr; // the panel behind the command buttons
-    AlphaImage* aicAlphaImage3 = nullptr; // the site's logo
-    QLabel* Label3 = nullptr; // the date
-    QFrame* Line2 = nullptr;
-    QFrame* Line1 = nullptr;
-    AlphaImage* aicAlphaImage2 = nullptr; // the lit play icon
-    QLabel* Label2 = nullptr; // the description
-    QLabel* Label1 = nullptr; // the author's name
-    AlphaImage* aicAlphaImage1 = nullptr; // the play icon
-    QLabel* Image1 = nullptr; // the poster
-    QWidget* W1 = nullptr; // the player's view
-    AlphaImage* aicAlphaImage5 = nullptr; // the emblem behind the poster
-    QMenu* menu = nullptr; // 播放菜单
-    QAction* bf2 = nullptr; // 播放
-    QAction* x2 = nullptr;
-    QAction* zt = nullptr; // 暂停
-    QAction* x1 = nullptr;
-    QAction* tz = nullptr; // 停止
-    QAction* x3 = nullptr;
-    QAction* yl = nullptr; // 音量
+    // Controls, front to back, as in the table above.
+    QTimer* startTimer = nullptr;
+    QLineEdit* addressBox = nullptr;
+    QPushButton* extractButton = nullptr;
+    QPushButton* openPageButton = nullptr;
+    QPushButton* forumButton = nullptr;
+    QPushButton* videoActionsButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    QPushButton* copyLinkButton = nullptr;
+    QPushButton* downloadButton = nullptr;
+    AlphaImage* avatar = nullptr;
+    QLabel* avatarFrame = nullptr;
+    QLabel* makerLabel = nullptr;
+    QLabel* statusLine = nullptr;
+    QLabel* statusPrompt = nullptr;
+    QFrame* statusRightDivider = nullptr;
+    QFrame* statusLeftDivider = nullptr;
+    QFrame* statusBarRule = nullptr;
+    AlphaImage* addressBand = nullptr;
+    AlphaImage* hiddenBand = nullptr;
+    AlphaImage* buttonPanel = nullptr;
+    AlphaImage* siteLogo = nullptr;
+    QLabel* dateLabel = nullptr;
+    QFrame* pageBottomRule = nullptr;
+    QFrame* pageTopRule = nullptr;
+    AlphaImage* litPlayIcon = nullptr;
+    QLabel* descriptionLabel = nullptr;
+    QLabel* authorLabel = nullptr;
+    AlphaImage* playIcon = nullptr;
+    QLabel* poster = nullptr;
+    QWidget* playerView = nullptr;
+    AlphaImage* emblem = nullptr;
+    QMenu* playMenu = nullptr;
+    QAction* playAction = nullptr;
+    QAction* separatorAfterPlay = nullptr;
+    QAction* pauseAction = nullptr;
+    QAction* separatorAfterPause = nullptr;
+    QAction* stopAction = nullptr;
+    QAction* separatorAfterStop = nullptr;
+    QAction* volumeAction = nullptr;
 };
 
 // Sets a label's caption; the label takes the text's size, keeping its top-left corner.

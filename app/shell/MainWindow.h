@@ -12,7 +12,7 @@ namespace pellucor {
 class MainWindow
 {
 public:
-    virtual void setStatus(const QString& text) = 0; // Label5
+    virtual void setStatus(const QString& text) = 0; // the status line
     // A modal box over the window, with the title every box of the program has.
     virtual QMessageBox::StandardButton
     ask(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)

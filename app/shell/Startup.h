@@ -27,7 +27,7 @@ public:
             FetchLimits limits);
 
     void attachSkin();
-    // Timer1's tick. True when the check is over and the timer goes off; false
+    // The start timer's tick. True when the check is over and the timer goes off; false
     // when the program has ended, or for a tick that came while the check
     // waited for the version file.
     bool versionCheck();

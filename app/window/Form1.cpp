@@ -1,8 +1,6 @@
 #include "window/Form1.h"
 
-#include "downloads/DownloadService.h"
 #include "downloadwindows/DownloadHandler.h"
-#include "downloadwindows/Downloads.h"
 #include "platform/AlphaImage.h"
 #include "platform/Launcher.h"
 #include "platform/MediaPlayer.h"
@@ -87,31 +85,21 @@ Form1::Form1(const Services& services, QWidget* parent)
     m_background = Form1Ui::background(devicePixelRatioF());
     MediaPlayer& player = *services.player;
     m_ui.setupUi(this, player, services.startDelay);
-    m_ui.Text1->installEventFilter(this);
     // A link dropped anywhere on the window, the address box included, replaces
     // the box's text: the box's own drop would insert it into what is there.
     setAcceptDrops(true);
-    m_ui.Text1->setAcceptDrops(false);
+    m_ui.addressBox->setAcceptDrops(false);
 
-    m_downloads = services.downloads;
-    if (!m_downloads) {
-        Q_ASSERT(services.saveDialog);
-        DownloadService* service = services.downloadService;
-        if (!service) {
-            m_ownDownloadService = std::make_unique<DownloadService>(*services.transport);
-            service = m_ownDownloadService.get();
-        }
-        m_ownDownloads = std::make_unique<Downloads>(*service, *services.messageBoxes, *services.saveDialog, this);
-        m_downloads = m_ownDownloads.get();
-    }
+    Q_ASSERT(services.downloads);
+    DownloadHandler& downloads = services.downloads(*this, services);
     MainWindow& window = *this;
-    m_posterArea = std::make_unique<PosterArea>(*m_ui.Image1, *m_ui.aicAlphaImage1, *m_ui.aicAlphaImage2, player);
+    m_posterArea = std::make_unique<PosterArea>(*m_ui.poster, *m_ui.playIcon, *m_ui.litPlayIcon, player);
     m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, window, m_extractor, m_pictures);
     m_extract = std::make_unique<ExtractCommand>(m_extractor);
     m_startup = std::make_unique<Startup>(
         services.addresses, services.programFolder, window, *services.transport, services.pageLimits);
-    m_commands
-        = std::make_unique<AuxiliaryCommands>(services.addresses, *m_ui.Text1, window, m_extractor, *m_downloads);
+    m_addressBox = std::make_unique<AddressBox>(*m_ui.addressBox);
+    m_commands = std::make_unique<WindowCommands>(services.addresses, *m_ui.addressBox, window, m_extractor, downloads);
     connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -124,44 +112,44 @@ Form1::~Form1()
     if (QWindow* handle = windowHandle())
         handle->removeEventFilter(this);
     // The player's view is ours while we live; the player itself is not.
-    if (m_ui.W1)
-        m_ui.W1->setParent(nullptr);
+    if (m_ui.playerView)
+        m_ui.playerView->setParent(nullptr);
 }
 
 void Form1::connectHandlers()
 {
     PlaybackControl* playback = m_playback.get();
-    AuxiliaryCommands* commands = m_commands.get();
-    connect(m_ui.Command1, &QPushButton::clicked, this, [this] { m_extract->run(m_ui.Text1->text()); });
-    connect(m_ui.Command2, &QPushButton::clicked, this, [commands] { commands->download(); });
-    connect(m_ui.Command3, &QPushButton::clicked, this, [commands] { commands->copyLink(); });
-    connect(m_ui.Command4, &QPushButton::clicked, this, [commands] { commands->exit(); });
-    connect(m_ui.Command5, &QPushButton::clicked, this, [this] {
-        m_ui.menu->popup(mapToGlobal(PlaybackControl::menuPosition(m_ui.Command5->geometry())));
+    WindowCommands* commands = m_commands.get();
+    connect(m_ui.extractButton, &QPushButton::clicked, this, [this] { m_extract->run(m_ui.addressBox->text()); });
+    connect(m_ui.downloadButton, &QPushButton::clicked, commands, &WindowCommands::download);
+    connect(m_ui.copyLinkButton, &QPushButton::clicked, commands, &WindowCommands::copyLink);
+    connect(m_ui.exitButton, &QPushButton::clicked, commands, &WindowCommands::exit);
+    connect(m_ui.videoActionsButton, &QPushButton::clicked, this, [this] {
+        m_ui.playMenu->popup(mapToGlobal(PlaybackControl::menuPosition(m_ui.videoActionsButton->geometry())));
     });
-    connect(m_ui.Command6, &QPushButton::clicked, this, [commands] { commands->visitForum(); });
-    connect(m_ui.Command7, &QPushButton::clicked, this, [commands] { commands->openPage(); });
-    connect(m_ui.Timer1, &QTimer::timeout, this, [this] {
+    connect(m_ui.forumButton, &QPushButton::clicked, commands, &WindowCommands::visitForum);
+    connect(m_ui.openPageButton, &QPushButton::clicked, commands, &WindowCommands::openPage);
+    connect(m_ui.startTimer, &QTimer::timeout, this, [this] {
         if (m_startup->versionCheck())
-            m_ui.Timer1->stop();
+            m_ui.startTimer->stop();
     });
     connect(m_startup.get(), &Startup::unlocked, this, &Form1::unlockExtraction);
-    for (AlphaImage* icon : {m_ui.aicAlphaImage1, m_ui.aicAlphaImage2}) {
-        connect(icon, &AlphaImage::pointerOver, this, [playback] { playback->followPointer(); });
-        connect(icon, &AlphaImage::pointerLeave, this, [playback] { playback->followPointer(); });
+    for (AlphaImage* icon : {m_ui.playIcon, m_ui.litPlayIcon}) {
+        connect(icon, &AlphaImage::pointerOver, playback, &PlaybackControl::followPointer);
+        connect(icon, &AlphaImage::pointerLeave, playback, &PlaybackControl::followPointer);
     }
-    connect(m_ui.aicAlphaImage2, &AlphaImage::clicked, this, [playback] { playback->litIconClicked(); });
-    connect(m_ui.bf2, &QAction::triggered, this, [playback] { playback->menuPlay(); });
-    connect(m_ui.zt, &QAction::triggered, this, [playback] { playback->menuPause(); });
-    connect(m_ui.tz, &QAction::triggered, this, [playback] { playback->tzstop(); });
-    connect(m_ui.yl, &QAction::triggered, this, [playback] { playback->openVolumeWindow(); });
+    connect(m_ui.litPlayIcon, &AlphaImage::clicked, playback, &PlaybackControl::litIconClicked);
+    connect(m_ui.playAction, &QAction::triggered, playback, &PlaybackControl::menuPlay);
+    connect(m_ui.pauseAction, &QAction::triggered, playback, &PlaybackControl::menuPause);
+    connect(m_ui.stopAction, &QAction::triggered, playback, &PlaybackControl::tzstop);
+    connect(m_ui.volumeAction, &QAction::triggered, playback, &PlaybackControl::openVolumeWindow);
     // An extraction, step by step.
     ExtractCommand* extract = m_extract.get();
     connect(extract, &ExtractCommand::statusChanged, this, &Form1::setStatus);
-    connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.Command1, &QPushButton::setEnabled);
-    connect(extract, &ExtractCommand::started, this, [playback] { playback->extractionStarted(); });
+    connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.extractButton, &QPushButton::setEnabled);
+    connect(extract, &ExtractCommand::started, playback, &PlaybackControl::extractionStarted);
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
-    connect(extract, &ExtractCommand::ended, this, [playback] { playback->extractionEnded(); });
+    connect(extract, &ExtractCommand::ended, playback, &PlaybackControl::extractionEnded);
     // The media framework and its decoders take tens of megabytes that a
     // window at rest has no use for: they start when the first page has been
     // shown, once the event loop turns, so that neither the window's start nor
@@ -173,7 +161,7 @@ void Form1::connectHandlers()
         m_playerPrepareAsked = true;
         QTimer::singleShot(0, this, [this] { m_services.player->prepare(); });
     });
-    connect(m_ui.Text1, &QLineEdit::textChanged, this, [playback] { playback->addressChanged(); });
+    connect(m_ui.addressBox, &QLineEdit::textChanged, playback, &PlaybackControl::addressChanged);
     // Nothing else would tell the user why no browser came up; but a failure
     // that comes after something newer was said would replace it with old news.
     connect(m_services.launcher, &Launcher::failed, this, [this](const QString&, const LaunchFailure& why) {
@@ -181,9 +169,8 @@ void Form1::connectHandlers()
             setStatus(words::BrowserFailed.arg(launchFailureText(why)));
     });
     MediaPlayer* player = m_services.player;
-    connect(
-        player, &MediaPlayer::playStateChanged, this, [playback](int state) { playback->playerStateChanged(state); });
-    connect(player, &MediaPlayer::failed, this, [playback](MediaPlayer::Failure why) { playback->playerFailed(why); });
+    connect(player, &MediaPlayer::playStateChanged, playback, &PlaybackControl::playerStateChanged);
+    connect(player, &MediaPlayer::failed, playback, &PlaybackControl::playerFailed);
 }
 
 void Form1::Form_Load()
@@ -198,9 +185,9 @@ void Form1::Form_Load()
 void Form1::setStatus(const QString& text)
 {
     ++m_statusWrites;
-    setCaption(*m_ui.Label5, text);
+    setCaption(*m_ui.statusLine, text);
     // What a screen reader says of the status line: what it is, then what it says.
-    m_ui.Label5->setAccessibleName(words::StatusLineName.arg(text));
+    m_ui.statusLine->setAccessibleName(words::StatusLineName.arg(text));
 }
 
 QMessageBox::StandardButton
@@ -237,15 +224,15 @@ void Form1::DownloadAvatar(const QString& address)
     const QString file = m_pictures.DownloadAvatar(address);
     // A file the control cannot show leaves the avatar it showed.
     if (!file.isEmpty()) [[maybe_unused]]
-        const Result<> shown = m_ui.aicAlphaImage8->loadFile(file);
+        const Result<> shown = m_ui.avatar->loadFile(file);
 }
 
 // The labels, the poster and the avatar of a page that was cut.
 void Form1::showPage(const ExtractionOutcome& outcome)
 {
-    setCaption(*m_ui.Label3, outcome.labels.date);
-    setCaption(*m_ui.Label1, outcome.labels.author);
-    setCaption(*m_ui.Label2, outcome.labels.description);
+    setCaption(*m_ui.dateLabel, outcome.labels.date);
+    setCaption(*m_ui.authorLabel, outcome.labels.author);
+    setCaption(*m_ui.descriptionLabel, outcome.labels.description);
     // The user may act while the pictures come: a stop meanwhile shows the
     // poster it fetched, and this one is then no newer.
     const quint64 posterBefore = m_posterArea->posterChanges();
@@ -257,9 +244,9 @@ void Form1::showPage(const ExtractionOutcome& outcome)
 
 void Form1::unlockExtraction()
 {
-    m_ui.Command1->setEnabled(true);
-    m_ui.Text1->setEnabled(true);
-    m_ui.Command1->setDefault(true);
+    m_ui.extractButton->setEnabled(true);
+    m_ui.addressBox->setEnabled(true);
+    m_ui.extractButton->setDefault(true);
 }
 
 // --- Events
@@ -271,7 +258,7 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_commands->takesDrop(*event->mimeData()))
+    if (m_addressBox->takesDrop(*event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -279,7 +266,7 @@ void Form1::dragEnterEvent(QDragEnterEvent* event)
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    m_commands->dropped(*event->mimeData());
+    m_addressBox->drop(*event->mimeData());
     event->acceptProposedAction();
 }
 
@@ -312,15 +299,15 @@ void Form1::keyPressEvent(QKeyEvent* event)
     // Enter presses the focused button, or else the default button.
     if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isEnabled()) {
         focused->click();
-    } else if (m_ui.Command1->isDefault() && m_ui.Command1->isEnabled()) {
-        m_ui.Command1->click();
+    } else if (m_ui.extractButton->isDefault() && m_ui.extractButton->isEnabled()) {
+        m_ui.extractButton->click();
     }
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event)
 {
     if (!childAt(event->position().toPoint()))
-        m_commands->pointerOverWindow();
+        m_addressBox->pointerOverWindow();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -331,14 +318,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave)
             m_playback->followPointer();
         return false;
-    }
-    if (watched == m_ui.Text1) {
-        if (event->type() == QEvent::MouseMove) {
-            m_commands->pointerOverAddressBox();
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            m_commands->addressBoxDoubleClicked();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

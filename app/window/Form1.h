@@ -4,24 +4,25 @@
 #include "extract/PageExtractor.h"
 #include "pictures/Pictures.h"
 #include "playback/PlaybackControl.h"
+#include "shell/AddressBox.h"
 #include "shell/Addresses.h"
-#include "shell/AuxiliaryCommands.h"
 #include "shell/Form1Ui.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
+#include "shell/WindowCommands.h"
 
 #include <QImage>
 #include <QMessageBox>
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace pellucor {
 
 class DownloadHandler;
 class DownloadService;
-class Downloads;
 class Launcher;
 class MediaPlayer;
 class MessageBoxes;
@@ -31,9 +32,10 @@ class SaveDialog;
 class Transport;
 
 // The main window: its controls, the page record and the
-// subsystems that act on them — extraction, playback, start-up and the small
-// commands. It does what they ask of the window (MainWindow), and wires what
-// one of them says to the others that need to hear it.
+// subsystems that act on them — extraction, playback, start-up, the address
+// box and the window's commands. It does what they ask of the window
+// (MainWindow), and connects the controls and what one subsystem says to the
+// others that act on it.
 class Form1 : public QWidget, private MainWindow
 {
     Q_OBJECT
@@ -48,10 +50,11 @@ public:
         Launcher* launcher = nullptr;
         ProgramExit* programExit = nullptr;
         SaveDialog* saveDialog = nullptr; // where a download is saved
-        // Web1: the download handling; none, and the window has its own, with
-        // the save dialog above.
-        DownloadHandler* downloads = nullptr;
-        DownloadService* downloadService = nullptr; // what runs the window's own download handling
+        // The download handling, made for the window once it exists, from
+        // these services: its save dialog, boxes and progress windows open over
+        // the window. It lasts as long as the window.
+        std::function<DownloadHandler&(QWidget& window, const Services& services)> downloads;
+        DownloadService* downloadService = nullptr; // what the program's download windows run on
         QString programFolder; // holds the skin file and the avatar file
         QString dataFolder; // the avatar file's home when the program folder is read-only
         // The avatar file's home for an installed program, whatever may write
@@ -71,8 +74,8 @@ public:
 
     // The extractions so far: the page record and what it gives.
     const PageExtractor& extraction() const { return m_extractor; }
-    // 1 while a video started from the play icon plays.
-    qint16 intPlaying() const { return m_playback->intPlaying(); }
+    // While a video started from the play icon plays.
+    bool isPlaying() const { return m_playback->isPlaying(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,14 +109,12 @@ private:
     QImage m_background;
     PageExtractor m_extractor;
     Pictures m_pictures;
-    std::unique_ptr<DownloadService> m_ownDownloadService;
-    std::unique_ptr<Downloads> m_ownDownloads;
-    DownloadHandler* m_downloads = nullptr;
     std::unique_ptr<PosterArea> m_posterArea;
     std::unique_ptr<PlaybackControl> m_playback;
     std::unique_ptr<ExtractCommand> m_extract;
     std::unique_ptr<Startup> m_startup;
-    std::unique_ptr<AuxiliaryCommands> m_commands;
+    std::unique_ptr<AddressBox> m_addressBox;
+    std::unique_ptr<WindowCommands> m_commands;
     bool m_playerPrepareAsked = false;
     bool m_followingPointer = false; // the window's pointer events are watched
     quint64 m_statusWrites = 0; // how often the status line was written

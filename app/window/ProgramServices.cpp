@@ -1,5 +1,6 @@
 #include "window/ProgramServices.h"
 
+#include "downloadwindows/Downloads.h"
 #include "words/Words.h"
 
 #include <QApplication>
@@ -28,11 +29,18 @@ Form1::Services ProgramServices::services()
     services.programExit = &m_programExit;
     services.saveDialog = &m_saveDialog;
     services.downloadService = &m_downloadService;
+    services.downloads = &downloadWindows;
     services.programFolder = QApplication::applicationDirPath();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (isInstalledProgramFolder(services.programFolder))
         services.avatarFolder = services.dataFolder;
     return services;
+}
+
+DownloadHandler& downloadWindows(QWidget& window, const Form1::Services& services)
+{
+    Q_ASSERT(services.downloadService && services.messageBoxes && services.saveDialog);
+    return *new Downloads(*services.downloadService, *services.messageBoxes, *services.saveDialog, &window, &window);
 }
 
 bool isInstalledProgramFolder(const QString& programFolder)

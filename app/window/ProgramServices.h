@@ -39,6 +39,11 @@ private:
     QtSaveDialog m_saveDialog;
 };
 
+// The program's download handling for `window`, made from `services`: the
+// save dialog, its boxes and the progress windows open over the window, whose
+// child it is.
+DownloadHandler& downloadWindows(QWidget& window, const Form1::Services& services);
+
 // Whether `programFolder` is where a package or an install step put the
 // program (under /usr or /opt) rather than a build folder or an unpacked copy.
 // An installed program writes nothing there: its folder belongs to the

@@ -16,19 +16,19 @@ namespace pellucor::words {
 inline const QString WindowCaption = QStringLiteral("Pellucor " PELLUCOR_VERSION_TEXT);
 inline const QString BoxTitle = QStringLiteral("Velmora系列软件"); // every message box
 
-inline const QString Text1Placeholder = QStringLiteral("请在此粘贴您要获取的快手视频页面地址");
-inline const QString Command1Caption = QStringLiteral("提取");
-inline const QString Command2Caption = QStringLiteral("下载视频");
-inline const QString Command3Caption = QStringLiteral("复制链接");
-inline const QString Command4Caption = QStringLiteral("退出程序");
-inline const QString Command5Caption = QStringLiteral("视频操作");
-inline const QString Command6Caption = QStringLiteral("访问官方论坛");
-inline const QString Command7Caption = QStringLiteral("访问");
+inline const QString AddressBoxPlaceholder = QStringLiteral("请在此粘贴您要获取的快手视频页面地址");
+inline const QString ExtractCaption = QStringLiteral("提取");
+inline const QString DownloadCaption = QStringLiteral("下载视频");
+inline const QString CopyLinkCaption = QStringLiteral("复制链接");
+inline const QString ExitCaption = QStringLiteral("退出程序");
+inline const QString VideoActionsCaption = QStringLiteral("视频操作");
+inline const QString ForumCaption = QStringLiteral("访问官方论坛");
+inline const QString OpenPageCaption = QStringLiteral("访问");
 inline const QString Label1Caption = QStringLiteral("用户名"); // before a page is cut
 inline const QString Label2Caption = QStringLiteral("描述");
 inline const QString Label3Caption = QStringLiteral("日期");
-inline const QString Label4Caption = QStringLiteral("运行提示：");
-inline const QString Label6Caption = QStringLiteral("Velmora出品");
+inline const QString StatusPrompt = QStringLiteral("运行提示：");
+inline const QString MakerCaption = QStringLiteral("Velmora出品");
 inline const QString MenuCaption = QStringLiteral("播放菜单");
 inline const QString MenuPlay = QStringLiteral("播放");
 inline const QString MenuPause = QStringLiteral("暂停");
@@ -90,7 +90,7 @@ inline const QString PlayerPlay = QStringLiteral("播放");
 inline const QString PlayerPause = QStringLiteral("暂停");
 inline const QString PlayerStop = QStringLiteral("停止");
 
-inline const QString Form2Caption = QStringLiteral("音量调节");
+inline const QString VolumeWindowCaption = QStringLiteral("音量调节");
 inline const QString VolumeSliderName = QStringLiteral("音量");
 inline const QString VolumeStatus = QStringLiteral("当前音量为:%1");
 

@@ -30,10 +30,8 @@ const char FolderVariable[] = "PELLUCOR_SIGNAL_FOLDER";
 int runWindowChild()
 {
     WindowFixture f;
-    DownloadService downloadService(f.transport);
-    f.services.downloads = nullptr; // the window's own
-    f.services.downloadService = &downloadService;
-    Interruptions interruptions(u"pellucor"_s, [&downloadService] { return downloadService.endAll(); });
+    f.services.downloads = nullptr; // the program's own download windows
+    Interruptions interruptions(u"pellucor"_s, [&f] { return f.downloadService.endAll(); });
     const QDir folder(qEnvironmentVariable(FolderVariable));
     f.saveDialog.answer = folder.filePath(u"video.mp4"_s);
     f.extractVideo(qEnvironmentVariable(ChildVariable));

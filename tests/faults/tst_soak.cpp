@@ -125,9 +125,9 @@ void TestSoak::manyExtractionsInOneWindow()
         QCOMPARE(f.transport.transferCount(), 0);
         if (i % 3 == 0 && ownVideo) {
             f.clickLitIcon();
-            QCOMPARE(w.intPlaying(), 1);
+            QVERIFY(w.isPlaying());
             f.action(u"tz"_s)->trigger();
-            QCOMPARE(w.intPlaying(), 0);
+            QVERIFY(!w.isPlaying());
             QCOMPARE(f.player.url(), QString());
         }
         if (i + 1 == WarmedUp)

@@ -311,7 +311,7 @@ void TestWindowFaults::secondExtraction()
 
     QVERIFY(f.button(u"Command1"_s)->isEnabled() && f.addressBox()->isEnabled());
     QCOMPARE(f.label(u"Label5"_s)->text(), failure.isEmpty() ? Done : u"视频提取失败: "_s + failure);
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
     QCOMPARE(w.extraction().strData()[0] != firstPage, failure.isEmpty() || failure == NoVideo);
     QCOMPARE(f.label(u"Label1"_s)->text(), author);
     QCOMPARE(f.label(u"Label3"_s)->text(), date);

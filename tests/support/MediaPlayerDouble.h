@@ -37,9 +37,9 @@ public:
     const QString& preloaded() const { return m_preloaded; }
     bool startedPreloaded() const { return m_startedPreloaded; }
 
-    void reportState(int state)
+    void reportState(PlayState state)
     {
-        m_state = PlayState(state);
+        m_state = state;
         emit playStateChanged(state);
     }
 

@@ -5,6 +5,7 @@
 // Tests reach the controls by their object names (Command1, Label5...), one
 // for each control a user sees.
 
+#include "downloads/DownloadService.h"
 #include "net/Transport.h"
 #include "platform/AlphaImage.h"
 #include "support/CannedServer.h"
@@ -12,6 +13,7 @@
 #include "support/MediaPlayerDouble.h"
 #include "support/SamplePage.h"
 #include "window/Form1.h"
+#include "window/ProgramServices.h"
 
 #include <QAction>
 #include <QCursor>
@@ -44,8 +46,10 @@ struct WindowFixture
         services.messageBoxes = &boxes;
         services.launcher = &launcher;
         services.programExit = &programExit;
-        services.downloads = &downloads;
+        services.downloads
+            = [this](QWidget&, const pellucor::Form1::Services&) -> pellucor::DownloadHandler& { return downloads; };
         services.saveDialog = &saveDialog;
+        services.downloadService = &downloadService;
         services.programFolder = folder.path();
         services.dataFolder = folder.filePath(u"data"_s);
         services.pictureLimits.inactivity = std::chrono::seconds(5);
@@ -53,10 +57,15 @@ struct WindowFixture
         services.startDelay = std::chrono::hours(1); // tests run the check themselves
     }
 
+    // With services.downloads set to none, the window gets the program's own
+    // download windows, saving where saveDialog says.
     pellucor::Form1& window()
     {
-        if (!form)
+        if (!form) {
+            if (!services.downloads)
+                services.downloads = &pellucor::downloadWindows;
             form = std::make_unique<pellucor::Form1>(services);
+        }
         return *form;
     }
 
@@ -142,11 +151,12 @@ struct WindowFixture
     CannedServer site;
     QTemporaryDir folder;
     pellucor::Transport transport;
+    pellucor::DownloadService downloadService{transport}; // what the program's own download windows run on
     pellucor::MediaPlayerDouble player;
     MessageBoxesDouble boxes;
     LauncherDouble launcher;
     ProgramExitDouble programExit;
-    DownloadHandlerDouble downloads; // none: the window's own, saving where saveDialog says
+    DownloadHandlerDouble downloads; // what the window downloads through, unless told otherwise
     SaveDialogDouble saveDialog;
     pellucor::Form1::Services services;
     std::unique_ptr<pellucor::Form1> form;

@@ -349,7 +349,7 @@ void TestAuxCommands::escapeOnARunningDownloadAsks()
     QTemporaryDir saved;
     WindowFixture f;
     f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(running ? 4096 : 100'000, 'v'), 0, false, running});
-    f.services.downloads = nullptr; // the window's own
+    f.services.downloads = nullptr; // the program's own download windows
     f.saveDialog.answers = {saved.filePath(u"v.mp4"_s)};
     Form1& w = f.window();
     w.show();
@@ -441,7 +441,7 @@ void TestAuxCommands::leavingAsksWhileDownloadsRun()
     const HomeIn at(home.path());
     WindowFixture f;
     f.site.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
-    f.services.downloads = nullptr; // the window's own
+    f.services.downloads = nullptr; // the program's own download windows
     f.saveDialog.answers = {saved.filePath(u"v1.mp4"_s), saved.filePath(u"v2.mp4"_s)};
     Form1& w = f.window();
     w.show();

@@ -64,7 +64,7 @@ void TestMainWindow::stateAtStart()
     QVERIFY(f.alphaImage(u"aicAlphaImage8"_s)->picture().isNull());
     QCOMPARE(f.alphaImage(u"aicAlphaImage7"_s)->opacity(), 50);
     QCOMPARE(f.alphaImage(u"aicAlphaImage4"_s)->opacity(), 50);
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
     for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
         QVERIFY(w.extraction().strData().isEmpty(slot));
     // Restates the default on purpose: it pins the version check's first tick at 1000 ms.

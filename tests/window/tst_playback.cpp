@@ -4,7 +4,8 @@
 
 #include "platform/AlphaImage.h"
 #include "platform/QtMediaPlayer.h"
-#include "playback/Form2.h"
+#include "playback/VolumeWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,6 +25,20 @@ using namespace pellucor;
 namespace {
 
 const QString Video = u"http://127.0.0.1:1/video/1.mp4"_s;
+
+// A main window that only keeps what its status line was told.
+struct StatusLineDouble : MainWindow
+{
+    QStringList statuses;
+    void setStatus(const QString& text) override { statuses << text; }
+    QMessageBox::StandardButton ask(const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) override
+    {
+        return QMessageBox::NoButton;
+    }
+    void launch(const QString&) override { }
+    void closeWindow() override { }
+    void endProgram() override { }
+};
 
 void run(WindowFixture& f, const QString& events)
 {
@@ -187,7 +202,7 @@ void TestPlayback::transitions()
     run(f, events);
 
     QCOMPARE(view(f), shown);
-    QCOMPARE(int(w.intPlaying()), playing);
+    QCOMPARE(w.isPlaying(), playing == 1);
     QCOMPARE(f.player.url(), url);
     QCOMPARE(f.player.isVisible(), playing == 1);
     QCOMPARE(f.status(), status.isEmpty() ? before : status);
@@ -355,7 +370,7 @@ void TestPlayback::onlyWebVideoAddressesReachThePlayer()
 
     QCOMPARE(f.player.calls(), played ? QStringList{u"setUrl:"_s + address} : QStringList());
     QCOMPARE(f.player.isVisible(), played);
-    QCOMPARE(int(w.intPlaying()), played ? 1 : 0);
+    QCOMPARE(w.isPlaying(), played);
     QCOMPARE(view(f), played ? QString() : u"poster+lit"_s);
     QCOMPARE(f.status(), played ? u"视频正在播放.."_s : u"视频播放失败: 视频地址不是 http 或 https 地址"_s);
     QVERIFY(f.boxes.shown.isEmpty());
@@ -376,7 +391,7 @@ void TestPlayback::rtspAddressOpensNoConnection()
     QTest::qWait(1500);
     QVERIFY(!listener.hasPendingConnections());
     QVERIFY(!player.isVisible());
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
 }
 
 void TestPlayback::realPlayerFailureRestoresThePoster_data()
@@ -418,7 +433,7 @@ void TestPlayback::realPlayerFailureRestoresThePoster()
     QCOMPARE(view(f), u"poster+icon"_s);
     QVERIFY(!player.isVisible());
     QCOMPARE(player.url(), QString());
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
 }
 
 void TestPlayback::extractionHidesThePlayer()
@@ -452,7 +467,7 @@ void TestPlayback::stopHandlingIsReentrant()
     f.action(u"tz"_s)->trigger();
     QCOMPARE(f.player.calls(), QStringList{u"setUrl:"_s});
     QCOMPARE(view(f), u"poster+icon"_s);
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
 }
 
 void TestPlayback::posterReturns_data()
@@ -534,10 +549,10 @@ void TestPlayback::leaveWhileTheNoVideoBoxIsOpen()
 void TestPlayback::volumeWindow()
 {
     MediaPlayerDouble player;
-    QStringList statuses;
-    auto writer = [&](const QString& s) { statuses << s; };
+    StatusLineDouble window;
+    const QStringList& statuses = window.statuses;
     {
-        Form2 form(&player, writer);
+        VolumeWindow form(player, window);
         auto* slider = form.findChild<QSlider*>(u"Slider1"_s);
         QCOMPARE(form.windowTitle(), u"音量调节"_s);
         QCOMPARE(form.size(), QSize(261, 66));
@@ -559,7 +574,7 @@ void TestPlayback::volumeWindow()
         QCOMPARE(statuses.last(), u"当前音量为:95"_s);
     }
     // A fresh window starts where the last one left the player.
-    Form2 again(&player, writer);
+    VolumeWindow again(player, window);
     QCOMPARE(again.findChild<QSlider*>(u"Slider1"_s)->value(), 95);
     QCOMPARE(player.volume(), 95);
 }
@@ -572,7 +587,7 @@ void TestPlayback::volumeWindowIsModal()
     bool modal = false;
     QString status;
     QTimer::singleShot(0, &w, [&] {
-        auto* form = qobject_cast<Form2*>(QApplication::activeModalWidget());
+        auto* form = qobject_cast<VolumeWindow*>(QApplication::activeModalWidget());
         QVERIFY(form);
         modal = form->isModal();
         form->findChild<QSlider*>(u"Slider1"_s)->setValue(37);

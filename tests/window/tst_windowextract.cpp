@@ -144,7 +144,7 @@ void TestWindowExtract::samplePages()
     QCOMPARE(w.extraction().strData()[PageRecord::VideoAddress], video.isEmpty() ? QString() : m_site->url(video));
     QVERIFY(!w.findChild<AlphaImage*>(u"aicAlphaImage8"_s)->picture().isNull());
     QVERIFY(QFile::exists(f.folder.filePath(u"face"_s)));
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
     QVERIFY(f.boxes.shown.isEmpty());
 }
 
@@ -324,7 +324,7 @@ void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage()
     // A page that came named no video; after a failed fetch the previous page
     // is still shown, and its video still plays, downloads and copies.
     QCOMPARE(w.extraction().video(), fetched ? QString() : at("/1.mp4"));
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
     QCOMPARE((QStringList{f.label(u"Label1"_s)->text(), f.label(u"Label2"_s)->text(), f.label(u"Label3"_s)->text()}),
              labels);
     QCOMPARE(f.label(u"Image1"_s)->pixmap().toImage(), poster);
@@ -437,12 +437,12 @@ void TestWindowExtract::extractionStopsAPlayingVideo()
     Form1& w = f.unlocked();
     f.extract(f.pageAddress(u"1"_s));
     f.clickLitIcon();
-    QCOMPARE(w.intPlaying(), 1);
+    QVERIFY(w.isPlaying());
     QCOMPARE(f.player.state(), MediaPlayer::Playing);
 
     f.extract(f.pageAddress(u"3"_s));
     QCOMPARE(f.player.url(), QString());
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
     QVERIFY(f.label(u"Image1"_s)->isVisibleTo(&w));
     QVERIFY(f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
     QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
@@ -476,7 +476,7 @@ void TestWindowExtract::iconClickDuringTheFetchPlaysThePreviousVideo()
     });
     f.extract(f.pageAddress(u"2?delay=500"_s));
     QCOMPARE(f.player.url(), previousVideo);
-    QCOMPARE(w.intPlaying(), 0);
+    QVERIFY(!w.isPlaying());
     QVERIFY(!f.label(u"Image1"_s)->isVisibleTo(&w));
     QVERIFY(!f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
     QVERIFY(!f.alphaImage(u"aicAlphaImage2"_s)->isVisibleTo(&w));

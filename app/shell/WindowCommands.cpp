@@ -1,4 +1,4 @@
-#include "shell/AuxiliaryCommands.h"
+#include "shell/WindowCommands.h"
 
 #include "downloadwindows/DownloadHandler.h"
 #include "extract/PageExtractor.h"
@@ -8,27 +8,28 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-AuxiliaryCommands::AuxiliaryCommands(const Addresses& addresses,
-                                     QLineEdit& Text1,
-                                     MainWindow& window,
-                                     const PageExtractor& extraction,
-                                     DownloadHandler& downloads)
-    : m_addresses(addresses)
-    , m_Text1(Text1)
+WindowCommands::WindowCommands(const Addresses& addresses,
+                               const QLineEdit& addressBox,
+                               MainWindow& window,
+                               const PageExtractor& extraction,
+                               DownloadHandler& downloads,
+                               QObject* parent)
+    : QObject(parent)
+    , m_addresses(addresses)
+    , m_addressBox(addressBox)
     , m_window(window)
     , m_extraction(extraction)
     , m_downloads(downloads)
 {
 }
 
-bool AuxiliaryCommands::haveVideo()
+bool WindowCommands::haveVideo()
 {
     if (!m_extraction.video().isEmpty())
         return true;
@@ -36,13 +37,13 @@ bool AuxiliaryCommands::haveVideo()
     return false;
 }
 
-void AuxiliaryCommands::download()
+void WindowCommands::download()
 {
     if (haveVideo())
         m_downloads.download(m_extraction.video(), m_extraction.nameHint());
 }
 
-void AuxiliaryCommands::copyLink()
+void WindowCommands::copyLink()
 {
     if (!haveVideo())
         return;
@@ -52,19 +53,19 @@ void AuxiliaryCommands::copyLink()
     m_window.setStatus(words::LinkCopied);
 }
 
-void AuxiliaryCommands::exit()
+void WindowCommands::exit()
 {
     m_window.closeWindow();
 }
 
-void AuxiliaryCommands::visitForum()
+void WindowCommands::visitForum()
 {
     m_window.launch(m_addresses.forumUrl);
 }
 
-void AuxiliaryCommands::openPage()
+void WindowCommands::openPage()
 {
-    const AddressVerdict verdict = m_extraction.checkAddress(m_Text1.text());
+    const AddressVerdict verdict = m_extraction.checkAddress(m_addressBox.text());
     if (!verdict) {
         m_window.setStatus(verdict.error());
         return;
@@ -73,7 +74,7 @@ void AuxiliaryCommands::openPage()
     // so "file:///...#http://..." passes it. What is launched is the link in
     // the text as a browser reads it, encoded as it was read, so the opener
     // sees what was checked.
-    const QUrl page = webPageUrl(m_extraction.pageAddress(m_Text1.text()));
+    const QUrl page = webPageUrl(m_extraction.pageAddress(m_addressBox.text()));
     if (page.isEmpty()) {
         m_window.setStatus(words::OnlyWebPages);
         return;
@@ -81,7 +82,7 @@ void AuxiliaryCommands::openPage()
     m_window.launch(page.toString(QUrl::FullyEncoded));
 }
 
-bool AuxiliaryCommands::leavingDownloadsAgreed()
+bool WindowCommands::leavingDownloadsAgreed()
 {
     const int running = m_downloads.runningCount();
     if (running == 0)
@@ -92,13 +93,13 @@ bool AuxiliaryCommands::leavingDownloadsAgreed()
 
 // The program ends at once, so the downloads end first: a part file left
 // behind could never be carried on.
-void AuxiliaryCommands::endProgram()
+void WindowCommands::endProgram()
 {
     m_downloads.endAll();
     m_window.endProgram();
 }
 
-bool AuxiliaryCommands::closeRequested()
+bool WindowCommands::closeRequested()
 {
     if (!leavingDownloadsAgreed())
         return false;
@@ -114,51 +115,6 @@ bool AuxiliaryCommands::closeRequested()
     default:
         return false;
     }
-}
-
-void AuxiliaryCommands::pointerOverWindow()
-{
-    if (m_Text1.text().isEmpty())
-        m_Text1.setText(words::Text1Placeholder);
-}
-
-// A disabled box still passes pointer events on; while it is locked it must
-// neither lose its placeholder nor take a pasted address.
-void AuxiliaryCommands::pointerOverAddressBox()
-{
-    if (m_Text1.isEnabled() && m_Text1.text() == words::Text1Placeholder)
-        m_Text1.setText(QString());
-}
-
-void AuxiliaryCommands::addressBoxDoubleClicked()
-{
-    if (m_Text1.isEnabled())
-        m_Text1.setText(QGuiApplication::clipboard()->text());
-}
-
-namespace {
-
-// A drag's first link; else its text, as a paste of it would give. (Qt offers
-// a drag's links as its text too, one a line.)
-QString droppedText(const QMimeData& dropped)
-{
-    const QList<QUrl> urls = dropped.urls();
-    if (!urls.isEmpty())
-        return urls.constFirst().toString();
-    return dropped.text();
-}
-
-} // namespace
-
-bool AuxiliaryCommands::takesDrop(const QMimeData& dropped) const
-{
-    return m_Text1.isEnabled() && !droppedText(dropped).isEmpty();
-}
-
-void AuxiliaryCommands::dropped(const QMimeData& dropped)
-{
-    if (takesDrop(dropped))
-        m_Text1.setText(droppedText(dropped));
 }
 
 } // namespace pellucor
