@@ -16,6 +16,7 @@
 //                                       libjpeg-turbo itself at the scale Qt
 //                                       picks; prints both medians and their ratio
 
+#include "config/Settings.h"
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
 #include "net/Transport.h"
@@ -60,7 +61,7 @@ int usage()
 int extract(const QString& address)
 {
     Transport transport;
-    PageExtractor extractor(transport, photoPagePrefix(builtInSiteHost()));
+    PageExtractor extractor(transport, Settings::builtIn().photoPagePrefix());
     const ExtractionOutcome outcome = extractor.extract(address);
     if (outcome.ending == ExtractionOutcome::Ending::Refused) {
         std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.status));

@@ -127,9 +127,9 @@ int main(int argc, char* argv[])
 
     QStringList args = QApplication::arguments().mid(1);
     args.removeAll(u"--stages"_s);
-    Addresses addresses = Addresses::builtIn();
+    Settings settings = Settings::builtIn();
     for (const auto& [option, field] :
-         {std::pair{u"--site"_s, &addresses.siteHost}, std::pair{u"--update"_s, &addresses.updateHost}}) {
+         {std::pair{u"--site"_s, &settings.siteHost}, std::pair{u"--update"_s, &settings.updateHost}}) {
         const qsizetype at = args.indexOf(option);
         if (at >= 0 && at + 1 < args.size()) {
             *field = args[at + 1];
@@ -158,7 +158,7 @@ int main(int argc, char* argv[])
     ProgramServices program;
     stages.reached("services");
     Form1::Services services = program.services();
-    services.addresses = addresses;
+    services.settings = settings;
     // The check is run below once the window shows, so its timer must not;
     // a window left to rest runs it as the program does.
     if (mode != u"rest"_s)

@@ -3,6 +3,7 @@
 // on its first line and the text after it; otherwise the text is checked
 // against the program's own prefix.
 
+#include "config/Settings.h"
 #include "extract/PageAddress.h"
 
 #include <QByteArray>
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype lineEnd = input.indexOf('\n');
-    const QString prefix = lineEnd < 0 ? photoPagePrefix(builtInSiteHost()) : QString::fromUtf8(input.first(lineEnd));
+    const QString prefix
+        = lineEnd < 0 ? Settings::builtIn().photoPagePrefix() : QString::fromUtf8(input.first(lineEnd));
     const QString text = QString::fromUtf8(lineEnd < 0 ? input : input.sliced(lineEnd + 1));
 
     const AddressVerdict verdict = checkPageAddressText(text, prefix);

@@ -25,12 +25,13 @@ int main(int argc, char* argv[])
     if (options.exitStatus)
         return *options.exitStatus;
 
-    Transport transport;
+    const Settings settings = Settings::builtIn();
+    Transport transport(settings.network);
     DownloadService downloadService(transport);
     // Ctrl+C, a kill or a hang-up ends the run without leaving a part file.
     Interruptions interruptions(u"pellucor-extract"_s, [&downloadService] { return downloadService.endAll(); });
-    const QString prefix = photoPagePrefix(builtInSiteHost());
-    PageExtractor extractor(transport, prefix);
+    const QString prefix = settings.photoPagePrefix();
+    PageExtractor extractor(transport, prefix, settings.pageLimits);
     VideoDownloads downloads(downloadService,
                              {options.downloadFolder, options.outputTemplate, options.noOverwrite, options.quiet});
     if (!downloads.prepare())

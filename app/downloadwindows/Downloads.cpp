@@ -1,5 +1,6 @@
 #include "downloadwindows/Downloads.h"
 
+#include "config/Settings.h"
 #include "downloads/DownloadService.h"
 #include "downloadwindows/DownloadWindow.h"
 #include "platform/MessageBoxes.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -28,9 +28,6 @@ constexpr int CascadeLength = 6;
 constexpr int Gap = 8;
 constexpr int FrameAllowance = 4; // a window manager's border
 constexpr int TitleAllowance = 32; // and its title bar
-
-// The one setting the program keeps: the folder the user last saved a video into.
-const QString FolderSetting = u"downloads/folder"_s;
 
 } // namespace
 
@@ -69,7 +66,7 @@ QString Downloads::proposedFolder() const
     // The folder last saved into while it is there; else the user's download
     // folder, which a new account may not have yet; else the home folder,
     // never the folder the program happened to start in.
-    const QString remembered = QSettings().value(FolderSetting).toString();
+    const QString remembered = kept::downloadFolder();
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -100,7 +97,7 @@ QString Downloads::askForPath(const QString& address, const NameHint& hint)
     if (made && chosenFolder != folder)
         QDir().rmdir(folder);
     if (!chosenFolder.isEmpty())
-        QSettings().setValue(FolderSetting, chosenFolder);
+        kept::setDownloadFolder(chosenFolder);
     return path;
 }
 

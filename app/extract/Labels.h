@@ -19,9 +19,9 @@ QString dateLabelText(const QString& date);
 // captions before any page has been cut.
 struct LabelTexts
 {
-    QString author = words::Label1Caption;
-    QString description = words::Label2Caption;
-    QString date = words::Label3Caption;
+    QString author = words::AuthorCaption;
+    QString description = words::DescriptionCaption;
+    QString date = words::DateCaption;
 };
 
 LabelTexts labelTextsFor(const PageRecord& strData);

@@ -1,6 +1,5 @@
 #include "extract/PageAddress.h"
 
-#include "config/Config.h"
 #include "net/HttpFetch.h"
 #include "words/Words.h"
 
@@ -117,16 +116,6 @@ QUrl webPageUrl(const QString& typed)
 {
     const QUrl url(browserAddressText(typed));
     return isFetchableAddress(url) ? url : QUrl();
-}
-
-QString builtInSiteHost()
-{
-    return QStringLiteral(PELLUCOR_SITE_HOST);
-}
-
-QString photoPagePrefix(const QString& siteHost)
-{
-    return u"http://"_s + siteHost + u"/i/photo"_s;
 }
 
 } // namespace pellucor

@@ -39,9 +39,4 @@ QString pageIdentifier(const QString& pageAddress, const QString& photoPagePrefi
 // desktop's opener, which would open a local file or another scheme's handler.
 QUrl webPageUrl(const QString& typed);
 
-// The video site's host, built in (lower case, may carry a port).
-QString builtInSiteHost();
-// Every video page address of the site at `siteHost` starts with this.
-QString photoPagePrefix(const QString& siteHost);
-
 } // namespace pellucor

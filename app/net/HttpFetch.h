@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/Settings.h"
 #include "net/FetchError.h"
 #include "result/Result.h"
 
@@ -14,17 +15,6 @@ class QUrl;
 namespace pellucor {
 
 class Transport;
-
-struct FetchLimits
-{
-    // A server that sends nothing for this long fails the fetch; so does one
-    // that cannot be reached in this time.
-    std::chrono::milliseconds inactivity{30'000};
-    // A server that trickles bytes fails the fetch after this long in all.
-    std::chrono::milliseconds overall{120'000};
-    // A larger body fails the fetch instead of filling memory.
-    qint64 maxBytes = 32 * 1024 * 1024;
-};
 
 // A response that arrived whole, whatever its status.
 struct Response

@@ -14,7 +14,6 @@ namespace {
 // curl refuses a single header line over 100 KB, but not a flood of short ones.
 constexpr qint64 MaxHeaderBytes = 256 * 1024;
 constexpr long MaxRedirects = 20;
-const char UserAgent[] = "Mozilla/5.0";
 
 QString seconds(std::chrono::milliseconds limit)
 {
@@ -69,7 +68,8 @@ bool Transfer::configure(const TransferRequest& request)
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent);
+    const QByteArray userAgent = m_transport->settings().userAgent.toUtf8();
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);

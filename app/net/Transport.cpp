@@ -10,8 +10,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-Transport::Transport(QObject* parent)
+Transport::Transport(NetworkSettings settings, QObject* parent)
     : QObject(parent)
+    , m_settings(std::move(settings))
     , m_curl(std::make_unique<Curl>())
 {
     // Counted by curl: the program's last cleanup is the one that ends it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/Settings.h"
 #include "net/Transfer.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ class Transport : public QObject
 {
     Q_OBJECT
 public:
-    explicit Transport(QObject* parent = nullptr);
+    explicit Transport(NetworkSettings settings = {}, QObject* parent = nullptr);
     ~Transport() override;
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
@@ -61,6 +62,7 @@ public:
     // The connections opened so far; a transfer to a server that keeps its
     // connection open reuses it.
     qint64 connectionsOpened() const { return m_connectionsOpened; }
+    const NetworkSettings& settings() const { return m_settings; }
 
 private:
     friend class Transfer;
@@ -80,6 +82,7 @@ private:
     void deliverSoon(Transfer* transfer);
     void forget(Transfer* transfer);
 
+    const NetworkSettings m_settings;
     std::unique_ptr<Curl> m_curl;
     QTimer m_timer; // curl's next deadline
     QList<QPointer<Transfer>> m_pending; // transfers with news for their owners

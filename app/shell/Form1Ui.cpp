@@ -171,14 +171,14 @@ void Form1Ui::setupUi(QWidget* window, MediaPlayer& player, std::chrono::millise
 
     playIcon = alphaImage(
         window, u"aicAlphaImage1"_s, {8, 88, 377, 397}, u":/assets/play-normal.png"_s, 100, words::PlayIconName);
-    authorLabel = label(window, u"Label1"_s, {504, 216, 63, 28}, words::Label1Caption, true);
+    authorLabel = label(window, u"Label1"_s, {504, 216, 63, 28}, words::AuthorCaption, true);
     QFont nameFont = authorLabel->font();
     nameFont.setFamilies({u"微软雅黑"_s, u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
     nameFont.setPointSizeF(15.75);
     nameFont.setBold(true);
     authorLabel->setFont(nameFont);
     setCaption(*authorLabel, authorLabel->text());
-    descriptionLabel = label(window, u"Label2"_s, {504, 264, 24, 12}, words::Label2Caption, true);
+    descriptionLabel = label(window, u"Label2"_s, {504, 264, 24, 12}, words::DescriptionCaption, true);
     litPlayIcon = alphaImage(
         window, u"aicAlphaImage2"_s, {8, 88, 377, 397}, u":/assets/play-hover.png"_s, 100, words::PlayIconName);
     litPlayIcon->hide();
@@ -187,7 +187,7 @@ void Form1Ui::setupUi(QWidget* window, MediaPlayer& player, std::chrono::millise
     litPlayIcon->setCursor(hand);
     pageTopRule = line(window, u"Line1"_s, {416, 200}, {640, 200});
     pageBottomRule = line(window, u"Line2"_s, {416, 296}, {640, 296});
-    dateLabel = label(window, u"Label3"_s, {504, 248, 24, 12}, words::Label3Caption, true);
+    dateLabel = label(window, u"Label3"_s, {504, 248, 24, 12}, words::DateCaption, true);
     siteLogo = alphaImage(
         window, u"aicAlphaImage3"_s, {408, 88, 240, 92}, u":/assets/site-logo.png"_s, 100, words::SiteLogoName);
     buttonPanel = alphaImage(window, u"aicAlphaImage4"_s, {408, 328, 238, 137}, u":/assets/button-panel.png"_s, 50, {});

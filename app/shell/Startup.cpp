@@ -10,16 +10,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-Startup::Startup(const Addresses& addresses,
-                 const QString& programFolder,
-                 MainWindow& window,
-                 Transport& transport,
-                 FetchLimits limits)
-    : m_addresses(addresses)
+Startup::Startup(const Settings& settings, const QString& programFolder, MainWindow& window, Transport& transport)
+    : m_settings(settings)
     , m_skinFile(programFolder + u"/skinh.she"_s)
     , m_window(window)
     , m_transport(transport)
-    , m_limits(limits)
 {
 }
 
@@ -35,7 +30,8 @@ bool Startup::versionCheck()
         return false;
     m_versionCheckStarted = true;
 
-    const Result<FetchedPage, FetchError> fetched = GetBody(m_transport, m_addresses.versionFileUrl(), m_limits);
+    const Result<FetchedPage, FetchError> fetched
+        = GetBody(m_transport, m_settings.versionFileUrl(), m_settings.pageLimits);
     const QString answer = fetched ? fetched->text : QString();
 
     switch (classifyVersionAnswer(answer)) {
@@ -54,7 +50,7 @@ bool Startup::versionCheck()
             m_window.endProgram();
             return false;
         }
-        m_window.launch(m_addresses.forumUrl);
+        m_window.launch(m_settings.forumUrl);
         m_window.closeWindow();
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/Settings.h"
 #include "net/HttpFetch.h"
-#include "shell/Addresses.h"
 
 #include <QObject>
 #include <QString>
@@ -19,12 +19,8 @@ class Startup : public QObject
     Q_OBJECT
 public:
     // The skin file is "skinh.she" in `programFolder`; the version file is
-    // fetched as a page is, within `limits`.
-    Startup(const Addresses& addresses,
-            const QString& programFolder,
-            MainWindow& window,
-            Transport& transport,
-            FetchLimits limits);
+    // fetched as a page is, within the settings' page limits.
+    Startup(const Settings& settings, const QString& programFolder, MainWindow& window, Transport& transport);
 
     void attachSkin();
     // The start timer's tick. True when the check is over and the timer goes off; false
@@ -38,11 +34,10 @@ signals:
     void unlocked();
 
 private:
-    Addresses m_addresses;
+    Settings m_settings;
     QString m_skinFile;
     MainWindow& m_window;
     Transport& m_transport;
-    FetchLimits m_limits;
     // The wait for the version file handles events, the timer's ticks
     // included: only the first tick checks.
     bool m_versionCheckStarted = false;

@@ -14,14 +14,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-WindowCommands::WindowCommands(const Addresses& addresses,
+WindowCommands::WindowCommands(const Settings& settings,
                                const QLineEdit& addressBox,
                                MainWindow& window,
                                const PageExtractor& extraction,
                                DownloadHandler& downloads,
                                QObject* parent)
     : QObject(parent)
-    , m_addresses(addresses)
+    , m_settings(settings)
     , m_addressBox(addressBox)
     , m_window(window)
     , m_extraction(extraction)
@@ -60,7 +60,7 @@ void WindowCommands::exit()
 
 void WindowCommands::visitForum()
 {
-    m_window.launch(m_addresses.forumUrl);
+    m_window.launch(m_settings.forumUrl);
 }
 
 void WindowCommands::openPage()
@@ -106,7 +106,7 @@ bool WindowCommands::closeRequested()
     switch (m_window.ask(
         words::ClosingQuestion, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
-        m_window.launch(m_addresses.forumUrl + u"/"_s);
+        m_window.launch(m_settings.forumUrl + u"/"_s);
         endProgram();
         return true;
     case QMessageBox::No:

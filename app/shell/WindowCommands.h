@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Addresses.h"
+#include "config/Settings.h"
 
 #include <QObject>
 
@@ -20,7 +20,7 @@ class WindowCommands : public QObject
 public:
     // The page to open is the one in `addressBox`; the video, its name and the
     // address rule are the extraction's; `downloads` takes the video to save.
-    WindowCommands(const Addresses& addresses,
+    WindowCommands(const Settings& settings,
                    const QLineEdit& addressBox,
                    MainWindow& window,
                    const PageExtractor& extraction,
@@ -43,7 +43,7 @@ private:
     bool leavingDownloadsAgreed();
     void endProgram();
 
-    Addresses m_addresses;
+    Settings m_settings;
     const QLineEdit& m_addressBox;
     MainWindow& m_window;
     const PageExtractor& m_extraction;

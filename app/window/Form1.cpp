@@ -61,12 +61,12 @@ QString launchFailureText(const LaunchFailure& why)
 Form1::Form1(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_extractor(*services.transport, services.addresses.photoPagePrefix(), services.pageLimits)
+    , m_extractor(*services.transport, services.settings.photoPagePrefix(), services.settings.pageLimits)
     , m_pictures(*services.transport,
                  services.avatarFolder.isEmpty() ? services.programFolder : services.avatarFolder,
                  services.dataFolder,
                  &AlphaImage::decode,
-                 services.pictureLimits)
+                 services.settings.pictureLimits)
 {
     Q_ASSERT(services.transport && services.player && services.messageBoxes && services.launcher
              && services.programExit);
@@ -96,10 +96,9 @@ Form1::Form1(const Services& services, QWidget* parent)
     m_posterArea = std::make_unique<PosterArea>(*m_ui.poster, *m_ui.playIcon, *m_ui.litPlayIcon, player);
     m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, window, m_extractor, m_pictures);
     m_extract = std::make_unique<ExtractCommand>(m_extractor);
-    m_startup = std::make_unique<Startup>(
-        services.addresses, services.programFolder, window, *services.transport, services.pageLimits);
+    m_startup = std::make_unique<Startup>(services.settings, services.programFolder, window, *services.transport);
     m_addressBox = std::make_unique<AddressBox>(*m_ui.addressBox);
-    m_commands = std::make_unique<WindowCommands>(services.addresses, *m_ui.addressBox, window, m_extractor, downloads);
+    m_commands = std::make_unique<WindowCommands>(services.settings, *m_ui.addressBox, window, m_extractor, downloads);
     connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())

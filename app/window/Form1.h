@@ -5,7 +5,6 @@
 #include "pictures/Pictures.h"
 #include "playback/PlaybackControl.h"
 #include "shell/AddressBox.h"
-#include "shell/Addresses.h"
 #include "shell/Form1Ui.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
@@ -43,7 +42,7 @@ public:
     // What the window needs from outside; tests hand in doubles.
     struct Services
     {
-        Addresses addresses = Addresses::builtIn();
+        Settings settings = Settings::builtIn(); // the addresses and the fetch limits
         Transport* transport = nullptr;
         MediaPlayer* player = nullptr;
         MessageBoxes* messageBoxes = nullptr;
@@ -60,8 +59,6 @@ public:
         // The avatar file's home for an installed program, whatever may write
         // where; empty: the program folder, else the data folder.
         QString avatarFolder;
-        FetchLimits pageLimits;
-        FetchLimits pictureLimits{std::chrono::seconds(20), std::chrono::seconds(60), 32 * 1024 * 1024};
         std::chrono::milliseconds startDelay{1000};
     };
 

@@ -22,6 +22,7 @@ ProgramServices::ProgramServices()
 Form1::Services ProgramServices::services()
 {
     Form1::Services services;
+    services.settings = m_settings;
     services.transport = &m_transport;
     services.player = &m_player;
     services.messageBoxes = &m_messageBoxes;

@@ -30,7 +30,8 @@ public:
     DownloadService& downloadService() { return m_downloadService; }
 
 private:
-    Transport m_transport;
+    const Settings m_settings = Settings::builtIn();
+    Transport m_transport{m_settings.network};
     DownloadService m_downloadService{m_transport};
     QtMediaPlayer m_player;
     QtMessageBoxes m_messageBoxes;

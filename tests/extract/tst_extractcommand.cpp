@@ -1,6 +1,7 @@
 // 提取 without a window: what the command tells the window, in order, for a
 // refused address, a page and a failed fetch.
 
+#include "config/Settings.h"
 #include "extract/ExtractCommand.h"
 #include "extract/PageAddress.h"
 #include "net/Transport.h"

@@ -2,6 +2,7 @@
 // pellucor-extract: both must give the same fields, labels and status for
 // every source, since both are the same extraction.
 
+#include "config/Settings.h"
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
 #include "net/Transport.h"
@@ -96,7 +97,7 @@ void TestPageExtractor::windowAndCommandLineAgree()
     server.on("/cut", {CannedServer::head(200, 5000) + FullPage.left(100)});
 
     // The site's own prefix is part of each address, as the address rule asks.
-    const QString prefix = photoPagePrefix(builtInSiteHost());
+    const QString prefix = Settings::builtIn().photoPagePrefix();
     auto at = [&](const QByteArray& path) { return server.url(path) + u"?from="_s + prefix + u"/1"_s; };
     const QStringList sources{
         u"https://example.com/x"_s, // refused
@@ -151,7 +152,7 @@ void TestPageExtractor::fetchesTheAddressAsABrowserReadsIt()
 {
     CannedServer server;
     server.on("/full", {CannedServer::response(200, FullPage)});
-    const QString prefix = photoPagePrefix(builtInSiteHost());
+    const QString prefix = Settings::builtIn().photoPagePrefix();
     const QString address = server.url("/full") + u"?from="_s + prefix + u"/1"_s;
 
     Transport transport;
@@ -175,7 +176,7 @@ void TestPageExtractor::pageInTheCharsetItDeclares()
         + QByteArray(gbk(QString::fromUtf8(FullPage)));
     CannedServer server;
     server.on("/gbk", {CannedServer::response(200, page, "text/html")});
-    const QString prefix = photoPagePrefix(builtInSiteHost());
+    const QString prefix = Settings::builtIn().photoPagePrefix();
 
     Transport transport;
     PageExtractor extractor(transport, prefix);
@@ -230,7 +231,7 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
     };
 
     Transport transport;
-    PageExtractor extractor(transport, photoPagePrefix(builtInSiteHost()));
+    PageExtractor extractor(transport, Settings::builtIn().photoPagePrefix());
     for (const Step& step : steps) {
         const ExtractionOutcome outcome = extractor.cut(step.page);
         QVERIFY2(outcome.status == step.status,

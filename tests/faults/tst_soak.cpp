@@ -70,14 +70,14 @@ void TestSoak::manyExtractionsInOneWindow()
     broken.on("/no-markers", {CannedServer::response(200, "<html><body><p>热门作品</p></body></html>")});
 
     WindowFixture f(u"127.0.0.1:"_s + QString::number(pages.port()));
-    f.services.pageLimits.inactivity = std::chrono::seconds(2);
-    f.services.pictureLimits.inactivity = std::chrono::seconds(2);
+    f.services.settings.pageLimits.inactivity = std::chrono::seconds(2);
+    f.services.settings.pictureLimits.inactivity = std::chrono::seconds(2);
     Form1& w = f.unlocked();
     QVERIFY(f.button(u"Command1"_s)->isEnabled());
 
     // The address rule asks only that the text contain the page prefix, so the
     // broken pages carry it in their query.
-    const QString prefix = f.services.addresses.photoPagePrefix();
+    const QString prefix = f.services.settings.photoPagePrefix();
     auto elsewhere = [&](const QString& base) { return base + u"?from="_s + prefix + u"/1"_s; };
     const QStringList others{
         elsewhere(broken.url("/truncated")),

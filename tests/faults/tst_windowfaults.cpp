@@ -296,8 +296,8 @@ void TestWindowFaults::secondExtraction()
     m_server.on("/img/a2.png", avatar);
     WindowFixture f(host());
     if (limitMs > 0) {
-        f.services.pageLimits.overall = std::chrono::milliseconds(limitMs);
-        f.services.pictureLimits.overall = std::chrono::milliseconds(limitMs);
+        f.services.settings.pageLimits.overall = std::chrono::milliseconds(limitMs);
+        f.services.settings.pictureLimits.overall = std::chrono::milliseconds(limitMs);
     }
     Form1& w = afterGoodExtraction(f);
     const QString firstPage = w.extraction().strData()[0];
@@ -349,8 +349,8 @@ void TestWindowFaults::steadyTrickleOutlastsTheInactivityLimit()
     m_server.on("/img/p5.png", trickled(m_poster, "image/png"));
     m_server.on("/img/a5.png", trickled(m_secondAvatar, "image/png"));
     WindowFixture f(host());
-    f.services.pageLimits.inactivity = std::chrono::seconds(1);
-    f.services.pictureLimits.inactivity = std::chrono::seconds(1);
+    f.services.settings.pageLimits.inactivity = std::chrono::seconds(1);
+    f.services.settings.pictureLimits.inactivity = std::chrono::seconds(1);
     f.unlocked();
 
     QElapsedTimer clock;
@@ -388,7 +388,7 @@ void TestWindowFaults::versionServer()
     CannedServer server;
     server.on(VersionPath, answer);
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
-    f.services.pageLimits.inactivity = std::chrono::milliseconds(300);
+    f.services.settings.pageLimits.inactivity = std::chrono::milliseconds(300);
     f.boxes.answers = {QMessageBox::No};
     Form1& w = f.window();
     w.Form_Load();
@@ -427,8 +427,8 @@ void TestWindowFaults::hostileAddressBox()
     WindowFixture f(host());
     f.services.launcher = &launcher;
     f.unlocked();
-    const QString text = f.services.addresses.photoPagePrefix() + tail;
-    const QString address = f.services.addresses.photoPagePrefix() + launched;
+    const QString text = f.services.settings.photoPagePrefix() + tail;
+    const QString address = f.services.settings.photoPagePrefix() + launched;
 
     f.addressBox()->setText(text);
     QTest::mouseClick(f.button(u"Command7"_s), Qt::LeftButton);

@@ -1,6 +1,7 @@
 // The transport as the program uses it: one connection for a page and its
 // pictures, and the proxy the environment names.
 
+#include "config/Settings.h"
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
 #include "net/GetBody.h"

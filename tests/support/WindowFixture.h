@@ -40,7 +40,9 @@ struct WindowFixture
         QCursor::setPos(0, 0);
         const QString at = host.isEmpty() ? u"127.0.0.1:"_s + QString::number(site.port()) : host;
         site.on("/quorbenjc/dmvt/jc.txt", {CannedServer::response(200, "V1.0", "text/plain")});
-        services.addresses = {at, at, u"http://"_s + at + u"/bbs"_s};
+        services.settings.siteHost = at;
+        services.settings.updateHost = at;
+        services.settings.forumUrl = u"http://"_s + at + u"/bbs"_s;
         services.transport = &transport;
         services.player = &player;
         services.messageBoxes = &boxes;
@@ -52,8 +54,8 @@ struct WindowFixture
         services.downloadService = &downloadService;
         services.programFolder = folder.path();
         services.dataFolder = folder.filePath(u"data"_s);
-        services.pictureLimits.inactivity = std::chrono::seconds(5);
-        services.pageLimits.inactivity = std::chrono::seconds(5);
+        services.settings.pictureLimits.inactivity = std::chrono::seconds(5);
+        services.settings.pageLimits.inactivity = std::chrono::seconds(5);
         services.startDelay = std::chrono::hours(1); // tests run the check themselves
     }
 
@@ -134,7 +136,7 @@ struct WindowFixture
     // asked of the player is forgotten.
     void extractVideo(const QString& video, const QString& poster = {})
     {
-        QVERIFY2(services.addresses.siteHost.endsWith(u':' + QString::number(site.port())),
+        QVERIFY2(services.settings.siteHost.endsWith(u':' + QString::number(site.port())),
                  "extractVideo needs the fixture's own server");
         if (!button(u"Command1"_s)->isEnabled())
             unlocked();
@@ -146,7 +148,7 @@ struct WindowFixture
         player.takeCalls();
     }
 
-    QString pageAddress(const QString& id) const { return services.addresses.photoPagePrefix() + u"/"_s + id; }
+    QString pageAddress(const QString& id) const { return services.settings.photoPagePrefix() + u"/"_s + id; }
 
     CannedServer site;
     QTemporaryDir folder;

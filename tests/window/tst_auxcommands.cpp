@@ -154,7 +154,7 @@ void TestAuxCommands::forum()
 {
     WindowFixture f(u"127.0.0.1:1"_s);
     QTest::mouseClick(f.button(u"Command6"_s), Qt::LeftButton);
-    QCOMPARE(f.launcher.launched, QStringList{f.services.addresses.forumUrl});
+    QCOMPARE(f.launcher.launched, QStringList{f.services.settings.forumUrl});
     QCOMPARE(f.status(), u"正在检测最新版本.."_s);
 }
 

@@ -55,7 +55,9 @@ void TestProgramServices::downloadIsNamedFromThePageRecord()
     ProgramServices program;
     Form1::Services services = program.services();
     const QString host = u"127.0.0.1:"_s + QString::number(site.port());
-    services.addresses = {host, host, u"http://"_s + host + u"/bbs"_s};
+    services.settings.siteHost = host;
+    services.settings.updateHost = host;
+    services.settings.forumUrl = u"http://"_s + host + u"/bbs"_s;
     services.programFolder = folder.path();
     services.dataFolder = folder.filePath(u"data"_s);
     services.startDelay = std::chrono::hours(1);
@@ -67,7 +69,7 @@ void TestProgramServices::downloadIsNamedFromThePageRecord()
 
     auto* address = form.findChild<QLineEdit*>(u"Text1"_s);
     QVERIFY(address && address->isEnabled());
-    address->setText(services.addresses.photoPagePrefix() + u"/"_s + id);
+    address->setText(services.settings.photoPagePrefix() + u"/"_s + id);
     QTest::mouseClick(form.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
     QCOMPARE(form.findChild<QLabel*>(u"Label5"_s)->text(), u"视频提取完毕.."_s);
 

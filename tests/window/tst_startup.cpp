@@ -123,7 +123,7 @@ void TestStartup::newerVersion()
     QCOMPARE(f.programExit.ended, 1);
     if (choice == QMessageBox::Yes) {
         // Yes opens the forum, then the window's close asks the closing question.
-        QCOMPARE(f.launcher.launched, QStringList{f.services.addresses.forumUrl});
+        QCOMPARE(f.launcher.launched, QStringList{f.services.settings.forumUrl});
         QCOMPARE(f.boxes.shown.size(), 2);
         QCOMPARE(f.boxes.shown[1].text, ClosingText);
     } else {
@@ -190,8 +190,8 @@ void TestStartup::answerOutlastsAClosingDialogHeldOpen()
     CannedServer server;
     server.on(VersionPath, {CannedServer::response(200, "V1.0", "text/plain"), 100});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
-    f.services.pageLimits.inactivity = std::chrono::milliseconds(1000);
-    f.services.pageLimits.overall = std::chrono::milliseconds(1500);
+    f.services.settings.pageLimits.inactivity = std::chrono::milliseconds(1000);
+    f.services.settings.pageLimits.overall = std::chrono::milliseconds(1500);
     Form1& w = f.window();
     w.show();
     f.cancelledCloseHeldOpen(std::chrono::milliseconds(20), std::chrono::milliseconds(2500));
@@ -222,7 +222,7 @@ void TestStartup::closingDialog()
     QFETCH(int, ended);
     QFETCH(bool, stillOpen);
     WindowFixture f(u"127.0.0.1:1"_s);
-    f.services.addresses.forumUrl = u"http://forum.test/bbs"_s;
+    f.services.settings.forumUrl = u"http://forum.test/bbs"_s;
     Form1& w = f.window();
     w.show();
     f.boxes.answers = {answer};

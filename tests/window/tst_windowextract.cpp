@@ -301,8 +301,8 @@ void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage()
     server.on("/p1.png", {CannedServer::response(200, faults::pictureBytes(Qt::blue, QSize(64, 48)), "image/png")});
     server.on("/i/photo/2", page);
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
-    f.services.pageLimits.inactivity = std::chrono::milliseconds(700);
-    f.services.pageLimits.maxBytes = 64 * 1024;
+    f.services.settings.pageLimits.inactivity = std::chrono::milliseconds(700);
+    f.services.settings.pageLimits.maxBytes = 64 * 1024;
     Form1& w = f.unlocked();
     f.extract(f.pageAddress(u"1"_s));
     QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
@@ -317,7 +317,7 @@ void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage()
     QVERIFY(!poster.isNull() && !avatar.isNull() && !face.isEmpty());
 
     address = address.isEmpty() ? f.pageAddress(u"2"_s)
-                                : address.replace(u"PREFIX"_s, f.services.addresses.photoPagePrefix());
+                                : address.replace(u"PREFIX"_s, f.services.settings.photoPagePrefix());
     f.extract(address);
     QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取失败: "_s + reason);
     QVERIFY(f.button(u"Command1"_s)->isEnabled());
@@ -350,8 +350,8 @@ void TestWindowExtract::pageOutlastsAClosingDialogHeldOpen()
                    200, SamplePage{u"第二位"_s, u"二"_s, u"2014-07-02"_s, {}, {}, u"/2.mp4"_s}.text().toUtf8()),
                100});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
-    f.services.pageLimits.inactivity = std::chrono::milliseconds(1000);
-    f.services.pageLimits.overall = std::chrono::milliseconds(1500);
+    f.services.settings.pageLimits.inactivity = std::chrono::milliseconds(1000);
+    f.services.settings.pageLimits.overall = std::chrono::milliseconds(1500);
     Form1& w = f.unlocked();
     w.show();
     f.extract(f.pageAddress(u"1"_s));
@@ -543,7 +543,7 @@ void TestWindowExtract::pictureWaitsLetTheUserAct()
                   SamplePage{u"山城小李"_s, u"火锅真好吃"_s, u"2013-06-01"_s, at("/a.jpg"), at("/p.jpg"), at("/1.mp4")}
                       .bytes())});
     WindowFixture f(u"127.0.0.1:"_s + QString::number(server.port()));
-    f.services.pictureLimits.inactivity = std::chrono::seconds(2);
+    f.services.settings.pictureLimits.inactivity = std::chrono::seconds(2);
     Form1& w = f.unlocked();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
