@@ -20,13 +20,12 @@ class Transport;
 struct ContentRange;
 
 // One file transfer from an http or https address to a target path, as a
-// DownloadService runs it. The bytes
-// go to a part file beside the target first (see PartFile), which becomes the
-// target only once complete; after a failure, start() again carries on from
-// the end of that file when the server can send the rest of the same file.
-// Runs on the event loop; it never waits. The bytes go from the connection's
-// buffer straight into the part file, and progress is told a few times a
-// second, whatever the speed.
+// DownloadService runs it. The bytes go to a part file beside the target first
+// (see PartFile), which becomes the target only once complete; after a
+// failure, start() again carries on from the end of that file when the server
+// can send the rest of the same file. Runs on the event loop; it never waits.
+// The bytes go from the connection's buffer straight into the part file, and
+// progress is told a few times a second, whatever the speed.
 class DownloadJob : public QObject, private BodySink
 {
     Q_OBJECT

@@ -172,6 +172,14 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     showState();
 }
 
+// The job may end while the widget part of this window is being destroyed
+// (its watchers let the job go then): it no longer says so to this window.
+DownloadWindow::~DownloadWindow()
+{
+    if (m_job)
+        m_job->disconnect(this);
+}
+
 QString DownloadWindow::statusText() const
 {
     return m_status->text();

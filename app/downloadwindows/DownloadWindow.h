@@ -23,6 +23,7 @@ class DownloadWindow : public QWidget
     Q_OBJECT
 public:
     explicit DownloadWindow(DownloadJob* job, QWidget* parent = nullptr);
+    ~DownloadWindow() override;
 
     DownloadJob* job() const { return m_job; } // none once the service has let it go
     QPushButton* cancelButton() const { return m_cancel; }

@@ -207,7 +207,10 @@ void Downloads::download(const QString& address, const NameHint& hint)
 void Downloads::openWindow(DownloadJob* job)
 {
     auto* window = new DownloadWindow(job, m_parentWindow);
-    connect(window, &QObject::destroyed, &m_service, [service = &m_service, job] { service->release(job); });
+    connect(window, &QObject::destroyed, &m_service, [service = &m_service, job = QPointer<DownloadJob>(job)] {
+        if (job)
+            service->release(job);
+    });
     m_windows.removeAll(nullptr);
     window->setCancelQuestion([this, window] {
         return m_messageBoxes.show(window,
