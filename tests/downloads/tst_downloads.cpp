@@ -201,7 +201,7 @@ void TestDownloads::remembersTheFolderLastSavedInto()
 
     WindowFixture f;
     f.site.on("/v.mp4", {videoHead("200 OK", 1000) + QByteArray(1000, 'v')});
-    f.services.downloads = nullptr; // the window's own
+    f.services.downloads = nullptr; // the program's own download windows
     f.saveDialog.answer = saveInto.isEmpty() ? QString() : home.filePath(saveInto + u"/v.mp4"_s);
     bool proposedFolderExists = false;
     f.saveDialog.whileAsked = [&](const QString& path) {
@@ -369,7 +369,7 @@ void TestDownloads::endingTheProgramRemovesThePartFiles()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     WindowFixture f;
-    f.services.downloads = nullptr; // the window's own
+    f.services.downloads = nullptr; // the program's own download windows
     f.site.on("/stall.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
     f.site.on("/cut.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(10'000)});
 
@@ -522,7 +522,7 @@ void TestDownloads::progressWindowStaysAboveTheMainWindow()
     QFETCH(bool, stalls);
     WindowFixture f;
     f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(stalls ? 4096 : 100'000, 'v'), 0, false, stalls});
-    f.services.downloads = nullptr; // the window's own
+    f.services.downloads = nullptr; // the program's own download windows
     f.saveDialog.answer = m_dir->filePath(u"v.mp4"_s);
     Form1& w = f.window();
     w.show();
