@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -113,29 +112,23 @@ Result<SavedFile> downloadVideo(DownloadService& service, const DownloadRequest&
     }
 
     // The job takes the first name that is free, with its part name, as it
-    // starts; another run into the same folder takes another.
-    std::optional<ProgressReport> report;
-    std::optional<Result<SavedFile>> outcome;
-    QEventLoop loop;
-    const QMetaObject::Connection added
-        = QObject::connect(&service, &DownloadService::added, &loop, [&](DownloadJob* job) {
-              QObject::connect(job, &DownloadJob::progress, &loop, [&report] {
-                  if (report)
-                      report->update();
-              });
-          });
-    QObject::connect(&service, &DownloadService::finished, &loop, [&](DownloadJob*, const Result<SavedFile>& result) {
-        outcome = result;
-        loop.quit();
-    });
+    // starts; another run into the same folder takes another. Its progress is
+    // told from the event loop, so nothing is missed before the loop runs.
     DownloadJob* job = service.start(request);
-    QObject::disconnect(added);
-    report.emplace(*job, quiet);
-    if (!outcome)
+    ProgressReport report(*job, quiet);
+    if (job->state() == DownloadJob::State::Running) {
+        QEventLoop loop;
+        QObject::connect(job, &DownloadJob::progress, &loop, [&report] { report.update(); });
+        QObject::connect(job, &DownloadJob::stateChanged, &loop, [&loop](DownloadJob::State state) {
+            if (state != DownloadJob::State::Running)
+                loop.quit();
+        });
         loop.exec();
-    report->end(*outcome);
+    }
+    const Result<SavedFile> outcome = job->outcome();
+    report.end(outcome);
     service.release(job); // what a failed one kept goes: no one is left to carry it on
-    return *outcome;
+    return outcome;
 }
 
 VideoDownloads::VideoDownloads(DownloadService& service, DownloadSettings settings)
