@@ -171,6 +171,11 @@ std::size_t Transfer::onWrite(char* data, std::size_t size, std::size_t count, v
     return static_cast<Transfer*>(transfer)->onBody(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
 }
 
+bool Transfer::refuseTooLarge()
+{
+    return refuse(FetchError::Kind::TooLarge, u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
+}
+
 bool Transfer::refuse(FetchError::Kind kind, const QString& why)
 {
     if (!m_handle->refused)
@@ -233,8 +238,7 @@ bool Transfer::onHeaderLine(QByteArrayView line)
             m_declaredLength = *length;
         }
         if (m_maxBytes > 0 && m_declaredLength > m_maxBytes)
-            return refuse(FetchError::Kind::TooLarge,
-                          u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
+            return refuseTooLarge();
     }
     m_headers.append({name, value});
     return true;
@@ -292,12 +296,10 @@ bool Transfer::onBody(QByteArrayView data)
 
 bool Transfer::take(QByteArrayView data)
 {
-    // curl checks a declared length against the cap; a body without one, or
-    // one inflated from a compressed answer, is counted here.
-    if (m_maxBytes > 0 && m_received + data.size() > m_maxBytes) {
-        return refuse(FetchError::Kind::TooLarge,
-                      u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024)));
-    }
+    // A declared length was checked against the cap as its header came; a
+    // body without one, or one inflated from a compressed answer, is counted here.
+    if (m_maxBytes > 0 && m_received + data.size() > m_maxBytes)
+        return refuseTooLarge();
     if (m_sink) {
         if (!m_sink->write(data))
             return refuse(FetchError::Kind::BadResponse, u"the reply was refused"_s);
@@ -390,10 +392,6 @@ void Transfer::onDone(int result)
         break;
     case CURLE_PARTIAL_FILE:
         kind = Kind::Incomplete;
-        break;
-    case CURLE_FILESIZE_EXCEEDED:
-        kind = Kind::TooLarge;
-        why = u"the response is larger than %1 MiB"_s.arg(m_maxBytes / (1024 * 1024));
         break;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:

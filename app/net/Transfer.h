@@ -99,6 +99,7 @@ private:
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* transfer);
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* transfer);
     bool refuse(FetchError::Kind kind, const QString& why);
+    bool refuseTooLarge(); // past the request's size cap
     bool onHeaderLine(QByteArrayView line);
     bool onBody(QByteArrayView data);
     bool checkCodings();
