@@ -26,29 +26,6 @@ bool isWebPageType(const QByteArray& type)
     return (semicolon < 0 ? type : type.first(semicolon)).trimmed().toLower() == "text/html";
 }
 
-// Whether the first bytes of a body begin an HTML document, after blanks and
-// a byte order mark; none when too few have come to tell.
-std::optional<bool> beginsHtml(QByteArrayView head, bool atEnd)
-{
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head = head.sliced(3);
-    while (!head.isEmpty()
-           && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
-        head = head.sliced(1);
-    for (const QByteArrayView opening : {QByteArrayView("<!doctype html"), QByteArrayView("<html")}) {
-        const qsizetype n = std::min(head.size(), opening.size());
-        if (QByteArrayView(head.first(n)).compare(opening.first(n), Qt::CaseInsensitive) != 0)
-            continue;
-        if (n == opening.size())
-            return true;
-        if (!atEnd)
-            return std::nullopt; // it may yet be one
-    }
-    if (head.isEmpty() && !atEnd)
-        return std::nullopt;
-    return false;
-}
-
 } // namespace
 
 DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject* parent)
@@ -129,7 +106,7 @@ void DownloadJob::request(qint64 from)
     m_refusal.clear();
     m_refusalDropsPart = false;
     m_sniffing = false;
-    m_headSize = 0;
+    m_opening = {};
     TransferRequest request;
     request.url = QUrl(m_request.address);
     // Ranges count the bytes as sent, and the file is saved as sent.
@@ -259,11 +236,7 @@ bool DownloadJob::flush()
 // as HTML is taken for one: a video served under an odd type still downloads.
 bool DownloadJob::sniff(QByteArrayView bytes, bool atEnd)
 {
-    const qsizetype copied = std::min<qsizetype>(bytes.size(), qsizetype(m_head.size()) - m_headSize);
-    std::copy_n(bytes.data(), copied, m_head.data() + m_headSize);
-    m_headSize += copied;
-    const std::optional<bool> html
-        = beginsHtml(QByteArrayView(m_head.data(), m_headSize), atEnd || m_headSize == qsizetype(m_head.size()));
+    const std::optional<bool> html = atEnd ? m_opening.atEnd() : m_opening.feed(bytes);
     if (!html)
         return true;
     m_sniffing = false;
