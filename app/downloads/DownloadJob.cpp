@@ -244,11 +244,12 @@ bool DownloadJob::sniff(QByteArrayView bytes, bool atEnd)
 }
 
 // A part answer fits the part file only when it starts where the file ends,
-// belongs to a file of the known length, and carries the same version marks
-// as the answer the file began with.
+// belongs to a file of a length it says, and carries the same version marks
+// as the answer the file began with. A part of a file of unknown length can
+// never be known to complete it, however it began.
 bool DownloadJob::isRestOfOurFile(const ContentRange& range) const
 {
-    if (!range.isValid() || range.first != m_requestedFrom)
+    if (!range.isValid() || range.first != m_requestedFrom || range.total < 0)
         return false;
     if (m_requestedFrom == 0)
         return true;
