@@ -207,7 +207,7 @@ bool DownloadJob::write(QByteArrayView bytes)
         return false;
     if (bytes.size() >= WriteBuffer) {
         if (const Result<> written = m_part.write(bytes); !written)
-            return refuse(written.error());
+            return refuseUnwritten(written.error());
     } else {
         if (!m_buffer)
             m_buffer = std::make_unique<char[]>(std::size_t(WriteBuffer));
@@ -223,12 +223,17 @@ bool DownloadJob::flush()
     const qsizetype buffered = std::exchange(m_buffered, 0);
     if (buffered == 0)
         return true;
-    if (const Result<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written) {
-        // What did not reach the file was never received, as far as a retry knows.
-        m_received -= buffered;
-        return refuse(written.error());
-    }
+    if (const Result<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written)
+        return refuseUnwritten(written.error());
     return true;
+}
+
+// What did not reach the file was never received, as far as a retry knows;
+// a write that failed part way has put some of it there all the same.
+bool DownloadJob::refuseUnwritten(const QString& reason)
+{
+    m_received = m_part.size();
+    return refuse(reason);
 }
 
 // A server that answers with a web page, a login or an error page sent as

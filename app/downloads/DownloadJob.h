@@ -77,6 +77,7 @@ private:
     bool reservePart();
     bool openPart(qint64 from);
     bool refuse(const QString& reason, bool dropPart = false);
+    bool refuseUnwritten(const QString& reason);
     bool open(const Transfer& transfer) override;
     bool write(QByteArrayView bytes) override;
     bool flush();
