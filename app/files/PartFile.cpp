@@ -30,13 +30,20 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Anything at all at `path`, a dangling link included.
-bool isTaken(const QString& path)
+// Whether anything at all is at `path`, a dangling link included; an error
+// other than "no such file" (a name too long, a folder that cannot be
+// searched) says no name there is usable, and is no reason to try the next.
+Result<bool> isTaken(const QString& path)
 {
     struct stat info
     {
     };
-    return ::lstat(encoded(path).constData(), &info) == 0 || errno != ENOENT;
+    if (::lstat(encoded(path).constData(), &info) == 0)
+        return true;
+    const int error = errno;
+    if (error == ENOENT)
+        return false;
+    return Failure{path + u": "_s + QString::fromLocal8Bit(std::strerror(error))};
 }
 
 // What failed, and the reason the system gave.
@@ -97,7 +104,10 @@ Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
     m_nameBytes = qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
     for (int n = 0; n <= MaxNumberedNames; ++n) {
         const QString target = dir.filePath(numberedFileName(name, n, m_nameBytes));
-        if (isTaken(target))
+        const Result<bool> taken = isTaken(target);
+        if (!taken)
+            return Failure{taken.error()};
+        if (taken.value())
             continue;
         const Result<Created> created = create(target + PartSuffix);
         if (!created)
@@ -218,8 +228,12 @@ Result<> PartFile::publishNumbered()
     const QDir dir(m_folder);
     for (int n = m_number; n <= MaxNumberedNames; ++n) {
         const QString target = dir.filePath(numberedFileName(m_name, n, m_nameBytes));
-        if (n != m_number && (isTaken(target) || isTaken(target + PartSuffix)))
-            continue;
+        if (n != m_number) {
+            const Result<bool> taken = isTaken(target);
+            const Result<bool> partTaken = isTaken(target + PartSuffix);
+            if (!taken || !partTaken || taken.value() || partTaken.value())
+                continue;
+        }
         const QByteArray to = encoded(target);
         int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
         int error = result == 0 ? 0 : errno;
