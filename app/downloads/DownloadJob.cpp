@@ -42,7 +42,7 @@ Result<SavedFile> DownloadJob::outcome() const
 {
     switch (m_state) {
     case State::Finished:
-        return SavedFile{m_targetPath, m_received};
+        return SavedFile{m_targetPath, m_received, m_originKept};
     case State::Cancelled:
         return Failure{words::Cancelled};
     case State::Idle:
@@ -352,6 +352,9 @@ void DownloadJob::onFinished()
 void DownloadJob::complete()
 {
     dropTransfer();
+    // A file system without user attributes keeps no record: the file is
+    // saved all the same, and is only not known for this video later.
+    m_originKept = m_part.recordOrigin(m_request.address).has_value();
     if (const Result<> published = m_part.publish(); !published)
         return fail(published.error());
     m_targetPath = m_part.targetPath();

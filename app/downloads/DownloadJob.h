@@ -111,6 +111,7 @@ private:
     qint64 m_requestedFrom = 0;
     qint64 m_received = 0;
     qint64 m_total = -1;
+    bool m_originKept = false;
     // The version marks of the answer that the part file began with.
     QByteArray m_etag;
     QByteArray m_lastModified;

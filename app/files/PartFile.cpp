@@ -1,6 +1,7 @@
 #include "files/PartFile.h"
 
 #include "files/DownloadName.h"
+#include "files/FileOrigin.h"
 #include "words/Words.h"
 
 #include <QDir>
@@ -157,13 +158,18 @@ Result<PartFile::Created> PartFile::create(const QString& path)
     return Created::Yes;
 }
 
+qsizetype PartFile::longestTargetName(const QString& folder)
+{
+    return qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
+}
+
 Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
 {
     const QDir dir(folder);
     m_replacing = false;
     m_folder = folder;
     m_name = name;
-    m_nameBytes = qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
+    m_nameBytes = longestTargetName(folder);
     for (int n = 0; n <= MaxNumberedNames; ++n) {
         const QString target = dir.filePath(numberedFileName(name, n, m_nameBytes));
         const Result<bool> taken = isTaken(target);
@@ -261,6 +267,11 @@ Result<> PartFile::write(QByteArrayView data)
         left -= written;
     }
     return {};
+}
+
+Result<> PartFile::recordOrigin(const QString& address)
+{
+    return pellucor::recordOrigin(m_fd, address);
 }
 
 Result<> PartFile::publish()
