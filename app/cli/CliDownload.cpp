@@ -3,6 +3,7 @@
 #include "downloads/ByteSizes.h"
 #include "downloads/DownloadService.h"
 #include "extract/PageExtractor.h"
+#include "files/FileOrigin.h"
 #include "words/Words.h"
 
 #include <QDir>
@@ -169,13 +170,16 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
     if (m_settings.folder.isEmpty() || !outcome.gaveVideo)
         return true;
     if (!m_saved.contains(video)) {
-        const QString target = QDir(m_settings.folder).filePath(targetName(outcome, pageId));
-        // Whatever holds the name (a file, a folder, a link) counts: a list
-        // run again skips what an earlier run saved.
-        if (m_settings.noOverwrite && (QFileInfo::exists(target) || QFileInfo(target).isSymLink())) {
+        const QString name = targetName(outcome, pageId);
+        const QString target = QDir(m_settings.folder).filePath(name);
+        // A list run again skips what an earlier run saved, known by the
+        // address recorded on the file; another video that happens to get
+        // the same name is saved under the next numbered name.
+        const QString copy = m_settings.noOverwrite ? savedCopy(m_settings.folder, name, video) : QString();
+        if (!copy.isEmpty()) {
             if (!m_settings.quiet)
-                printErr(u"skipped %1: the file is there\n"_s.arg(forTerminal(target)));
-            line.insert(u"download"_s, QJsonObject{{u"path"_s, target}, {u"skipped"_s, true}});
+                printErr(u"skipped %1: the video is there\n"_s.arg(forTerminal(copy)));
+            line.insert(u"download"_s, QJsonObject{{u"path"_s, copy}, {u"skipped"_s, true}});
             return true;
         }
         const Result<SavedFile> download
@@ -185,6 +189,12 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
             return false;
         }
         m_saved.insert(video, download.value());
+        // Said once: every later file there goes unrecorded too.
+        if (m_settings.noOverwrite && !m_settings.quiet && !download.value().originKept && !m_toldUnrecorded) {
+            m_toldUnrecorded = true;
+            printErr(u"note: %1 keeps no record of where a file came from: a later --no-overwrite run "
+                     "saves its videos again\n"_s.arg(forTerminal(m_settings.folder)));
+        }
     }
     const SavedFile saved = m_saved.value(video);
     line.insert(u"download"_s, QJsonObject{{u"path"_s, saved.path}, {u"bytes"_s, saved.bytes}});

@@ -24,7 +24,7 @@ struct DownloadSettings
 {
     QString folder; // empty: the run downloads nothing
     QString nameTemplate; // empty: the name the window proposes
-    bool noOverwrite = false; // a video whose name is taken is skipped
+    bool noOverwrite = false; // a video saved from the same address before is skipped
     bool quiet = false;
 };
 
@@ -49,6 +49,7 @@ private:
     DownloadService& m_service;
     DownloadSettings m_settings;
     QHash<QString, SavedFile> m_saved; // by video address
+    bool m_toldUnrecorded = false;
 };
 
 } // namespace pellucor

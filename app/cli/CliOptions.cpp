@@ -78,10 +78,11 @@ Options:
                   extension, else mp4), e.g. "{id}_{author}.{ext}". The name
                   is made safe and cut short as the window's is, and is
                   numbered rather than replacing a file
-  --no-overwrite  with --download: a video whose file name (the window's, or
-                  TEMPLATE's) is taken in DIR already is not downloaded again:
-                  the line gets "download": {"path": P, "skipped": true}, so
-                  that a list can be run again after an interruption
+  --no-overwrite  with --download: a video saved into DIR before (its file,
+                  under its name or a numbered one, records its address) is
+                  not downloaded again: the line gets "download": {"path": P,
+                  "skipped": true}, so that a list can be run again after an
+                  interruption; another video of the same name is numbered
   --quiet         no progress on stderr; failures are still said there
   --              what follows is a SOURCE, even when it begins with "-"
   --help, -h      show this help and exit

@@ -26,29 +26,6 @@ bool isWebPageType(const QByteArray& type)
     return (semicolon < 0 ? type : type.first(semicolon)).trimmed().toLower() == "text/html";
 }
 
-// Whether the first bytes of a body begin an HTML document, after blanks and
-// a byte order mark; none when too few have come to tell.
-std::optional<bool> beginsHtml(QByteArrayView head, bool atEnd)
-{
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head = head.sliced(3);
-    while (!head.isEmpty()
-           && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
-        head = head.sliced(1);
-    for (const QByteArrayView opening : {QByteArrayView("<!doctype html"), QByteArrayView("<html")}) {
-        const qsizetype n = std::min(head.size(), opening.size());
-        if (QByteArrayView(head.first(n)).compare(opening.first(n), Qt::CaseInsensitive) != 0)
-            continue;
-        if (n == opening.size())
-            return true;
-        if (!atEnd)
-            return std::nullopt; // it may yet be one
-    }
-    if (head.isEmpty() && !atEnd)
-        return std::nullopt;
-    return false;
-}
-
 } // namespace
 
 DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject* parent)
@@ -65,7 +42,7 @@ Result<SavedFile> DownloadJob::outcome() const
 {
     switch (m_state) {
     case State::Finished:
-        return SavedFile{m_targetPath, m_received};
+        return SavedFile{m_targetPath, m_received, m_originKept};
     case State::Cancelled:
         return Failure{words::Cancelled};
     case State::Idle:
@@ -129,7 +106,7 @@ void DownloadJob::request(qint64 from)
     m_refusal.clear();
     m_refusalDropsPart = false;
     m_sniffing = false;
-    m_headSize = 0;
+    m_opening = {};
     TransferRequest request;
     request.url = QUrl(m_request.address);
     // Ranges count the bytes as sent, and the file is saved as sent.
@@ -230,7 +207,7 @@ bool DownloadJob::write(QByteArrayView bytes)
         return false;
     if (bytes.size() >= WriteBuffer) {
         if (const Result<> written = m_part.write(bytes); !written)
-            return refuse(written.error());
+            return refuseUnwritten(written.error());
     } else {
         if (!m_buffer)
             m_buffer = std::make_unique<char[]>(std::size_t(WriteBuffer));
@@ -246,12 +223,17 @@ bool DownloadJob::flush()
     const qsizetype buffered = std::exchange(m_buffered, 0);
     if (buffered == 0)
         return true;
-    if (const Result<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written) {
-        // What did not reach the file was never received, as far as a retry knows.
-        m_received -= buffered;
-        return refuse(written.error());
-    }
+    if (const Result<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written)
+        return refuseUnwritten(written.error());
     return true;
+}
+
+// What did not reach the file was never received, as far as a retry knows;
+// a write that failed part way has put some of it there all the same.
+bool DownloadJob::refuseUnwritten(const QString& reason)
+{
+    m_received = m_part.size();
+    return refuse(reason);
 }
 
 // A server that answers with a web page, a login or an error page sent as
@@ -259,11 +241,7 @@ bool DownloadJob::flush()
 // as HTML is taken for one: a video served under an odd type still downloads.
 bool DownloadJob::sniff(QByteArrayView bytes, bool atEnd)
 {
-    const qsizetype copied = std::min<qsizetype>(bytes.size(), qsizetype(m_head.size()) - m_headSize);
-    std::copy_n(bytes.data(), copied, m_head.data() + m_headSize);
-    m_headSize += copied;
-    const std::optional<bool> html
-        = beginsHtml(QByteArrayView(m_head.data(), m_headSize), atEnd || m_headSize == qsizetype(m_head.size()));
+    const std::optional<bool> html = atEnd ? m_opening.atEnd() : m_opening.feed(bytes);
     if (!html)
         return true;
     m_sniffing = false;
@@ -271,11 +249,12 @@ bool DownloadJob::sniff(QByteArrayView bytes, bool atEnd)
 }
 
 // A part answer fits the part file only when it starts where the file ends,
-// belongs to a file of the known length, and carries the same version marks
-// as the answer the file began with.
+// belongs to a file of a length it says, and carries the same version marks
+// as the answer the file began with. A part of a file of unknown length can
+// never be known to complete it, however it began.
 bool DownloadJob::isRestOfOurFile(const ContentRange& range) const
 {
-    if (!range.isValid() || range.first != m_requestedFrom)
+    if (!range.isValid() || range.first != m_requestedFrom || range.total < 0)
         return false;
     if (m_requestedFrom == 0)
         return true;
@@ -373,6 +352,9 @@ void DownloadJob::onFinished()
 void DownloadJob::complete()
 {
     dropTransfer();
+    // A file system without user attributes keeps no record: the file is
+    // saved all the same, and is only not known for this video later.
+    m_originKept = m_part.recordOrigin(m_request.address).has_value();
     if (const Result<> published = m_part.publish(); !published)
         return fail(published.error());
     m_targetPath = m_part.targetPath();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads/DownloadRequest.h"
+#include "downloads/HtmlOpening.h"
 #include "downloads/TransferRate.h"
 #include "files/PartFile.h"
 #include "net/Transfer.h"
@@ -8,8 +9,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-#include <array>
 
 #include <chrono>
 #include <memory>
@@ -78,6 +77,7 @@ private:
     bool reservePart();
     bool openPart(qint64 from);
     bool refuse(const QString& reason, bool dropPart = false);
+    bool refuseUnwritten(const QString& reason);
     bool open(const Transfer& transfer) override;
     bool write(QByteArrayView bytes) override;
     bool flush();
@@ -100,11 +100,10 @@ private:
     Verdict m_verdict = Verdict::Pending; // of the current answer
     QString m_refusal; // why it was refused
     bool m_refusalDropsPart = false; // what it brought is no part of the file
-    // The first bytes of an answer served as a web page, until they show
+    // An answer served as a web page is looked at until its first bytes show
     // whether it is one.
     bool m_sniffing = false;
-    std::array<char, 64> m_head{};
-    qsizetype m_headSize = 0;
+    HtmlOpening m_opening;
     std::unique_ptr<char[]> m_buffer; // WriteBuffer bytes, while running
     qsizetype m_buffered = 0;
     QTimer m_progressTimer;
@@ -112,6 +111,7 @@ private:
     qint64 m_requestedFrom = 0;
     qint64 m_received = 0;
     qint64 m_total = -1;
+    bool m_originKept = false;
     // The version marks of the answer that the part file began with.
     QByteArray m_etag;
     QByteArray m_lastModified;

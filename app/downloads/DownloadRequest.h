@@ -33,6 +33,9 @@ struct SavedFile
 {
     QString path;
     qint64 bytes = 0;
+    // The file records the address it came from (see FileOrigin); a file
+    // system without user attributes keeps no record.
+    bool originKept = false;
 };
 
 } // namespace pellucor

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
@@ -10,6 +12,9 @@ namespace pellucor {
 namespace {
 
 constexpr qsizetype MaxExtensionLength = 5;
+// A name's own extension, which a number goes before, is a short final
+// suffix: a description's early "Hi. ..." is no extension.
+constexpr qsizetype MaxNumberedExtensionLength = 10;
 
 // Formatting characters go too: a right-to-left override can make a name's
 // end read as another extension than it has.
@@ -169,7 +174,11 @@ QString numberedFileName(const QString& name, int number, qsizetype maxBytes)
 {
     if (number == 0 && name.toUtf8().size() <= maxBytes)
         return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
+    qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype extensionLength = name.size() - dot - 1;
+    if (dot <= 0 || extensionLength < 1 || extensionLength > MaxNumberedExtensionLength
+        || std::any_of(name.begin() + dot, name.end(), [](QChar c) { return c.isSpace(); }))
+        dot = -1;
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
     return fitted(stem, (number > 0 ? u" (%1)"_s.arg(number) : QString()) + extension, maxBytes);

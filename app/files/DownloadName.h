@@ -43,7 +43,8 @@ inline constexpr int MaxNumberedNames = 9999;
 
 // The `number`th alternative to `name`: `name` itself for 0, else
 // "stem (1).ext", "stem (2).ext"..., each within `maxBytes` (the stem cut
-// short where it must be, `name` too).
+// short where it must be, `name` too). The extension is a final suffix of at
+// most ten characters without blanks; a name without one is all stem.
 QString numberedFileName(const QString& name, int number, qsizetype maxBytes = MaxDownloadNameBytes);
 
 // `head` + `tail`, `head` first cut short by whole characters where the two

@@ -1,6 +1,7 @@
 #include "files/PartFile.h"
 
 #include "files/DownloadName.h"
+#include "files/FileOrigin.h"
 #include "words/Words.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +32,69 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Anything at all at `path`, a dangling link included.
-bool isTaken(const QString& path)
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether anything at all is at `path`, a dangling link included; an error
+// other than "no such file" (a name too long, a folder that cannot be
+// searched) says no name there is usable, and is no reason to try the next.
+Result<bool> isTaken(const QString& path)
 {
     struct stat info
     {
     };
-    return ::lstat(encoded(path).constData(), &info) == 0 || errno != ENOENT;
+    if (::lstat(encoded(path).constData(), &info) == 0)
+        return true;
+    const int error = errno;
+    if (error == ENOENT)
+        return false;
+    return Failure{path + u": "_s + QString::fromLocal8Bit(std::strerror(error))};
+}
+
+// A part file is locked by the download that writes it for as long as that
+// download holds it open, a failed one kept for a retry too; the lock goes
+// with the process, however it ends. A part file nobody holds is what a
+// download killed outright, or cut off by a power cut, left behind: it is
+// removed, so that its name is used again instead of stepped around forever.
+// Only a regular file is looked at, and only through a descriptor that did
+// not follow a link; the lock then keeps any other copy of the program from
+// removing the same file, and the name is checked to lead to it still.
+bool removeAbandoned(const QByteArray& path)
+{
+    struct stat named
+    {
+    };
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held
+    {
+    };
+    struct stat now
+    {
+    };
+    const bool abandoned = ::fstat(fd, &held) == 0 && sameFile(held, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::lstat(path.constData(), &now) == 0 && sameFile(now, held) && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return abandoned;
+}
+
+// Locks a part file just made. Another copy may have found it before the
+// lock, taken it for abandoned and removed it: then it is not ours. A file
+// system without locks leaves it unlocked, and nothing there is ever taken
+// for abandoned either.
+bool lockNew(int fd, const QByteArray& path, const struct stat& made)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
+    struct stat named
+    {
+    };
+    return ::lstat(path.constData(), &named) == 0 && sameFile(named, made);
 }
 
 // What failed, and the reason the system gave.
@@ -62,14 +120,22 @@ PartFile::~PartFile()
 }
 
 // O_EXCL makes the creation fail on any existing name, a link included,
-// instead of opening what is there.
+// instead of opening what is there. An abandoned part file at the name is
+// removed, and the name tried once more.
 Result<PartFile::Created> PartFile::create(const QString& path)
 {
     close();
     m_path = path;
-    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const QByteArray name = encoded(path);
+    auto createNew
+        = [&name] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); };
+    int fd = createNew();
+    int error = fd < 0 ? errno : 0;
+    if (error == EEXIST && removeAbandoned(name)) {
+        fd = createNew();
+        error = fd < 0 ? errno : 0;
+    }
     if (fd < 0) {
-        const int error = errno;
         if (error == EEXIST)
             return Created::Taken;
         return failed(words::CannotCreatePart.arg(path), error);
@@ -78,14 +144,23 @@ Result<PartFile::Created> PartFile::create(const QString& path)
     {
     };
     if (::fstat(fd, &info) != 0) {
-        const int error = errno;
+        error = errno;
         ::close(fd);
         return failed(words::CannotCreatePart.arg(path), error);
+    }
+    if (!lockNew(fd, name, info)) {
+        ::close(fd);
+        return Created::Taken;
     }
     m_fd = fd;
     m_device = info.st_dev;
     m_inode = info.st_ino;
     return Created::Yes;
+}
+
+qsizetype PartFile::longestTargetName(const QString& folder)
+{
+    return qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
 }
 
 Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
@@ -94,10 +169,13 @@ Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
     m_replacing = false;
     m_folder = folder;
     m_name = name;
-    m_nameBytes = qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
+    m_nameBytes = longestTargetName(folder);
     for (int n = 0; n <= MaxNumberedNames; ++n) {
         const QString target = dir.filePath(numberedFileName(name, n, m_nameBytes));
-        if (isTaken(target))
+        const Result<bool> taken = isTaken(target);
+        if (!taken)
+            return Failure{taken.error()};
+        if (taken.value())
             continue;
         const Result<Created> created = create(target + PartSuffix);
         if (!created)
@@ -191,6 +269,11 @@ Result<> PartFile::write(QByteArrayView data)
     return {};
 }
 
+Result<> PartFile::recordOrigin(const QString& address)
+{
+    return pellucor::recordOrigin(m_fd, address);
+}
+
 Result<> PartFile::publish()
 {
     if (!isIntact())
@@ -218,8 +301,12 @@ Result<> PartFile::publishNumbered()
     const QDir dir(m_folder);
     for (int n = m_number; n <= MaxNumberedNames; ++n) {
         const QString target = dir.filePath(numberedFileName(m_name, n, m_nameBytes));
-        if (n != m_number && (isTaken(target) || isTaken(target + PartSuffix)))
-            continue;
+        if (n != m_number) {
+            const Result<bool> taken = isTaken(target);
+            const Result<bool> partTaken = isTaken(target + PartSuffix);
+            if (!taken || !partTaken || taken.value() || partTaken.value())
+                continue;
+        }
         const QByteArray to = encoded(target);
         int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
         int error = result == 0 ? 0 : errno;

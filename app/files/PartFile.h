@@ -35,6 +35,10 @@ public:
     // cut short where the file system would find it too long.
     Result<> reserveReplacing(const QString& target);
 
+    // How long, in UTF-8 bytes, a numbered name in `folder` may be: what its
+    // file system takes, less the part file's suffix.
+    static qsizetype longestTargetName(const QString& folder);
+
     bool isOpen() const { return m_fd >= 0; }
     QString path() const { return m_path; }
     QString targetPath() const { return m_target; }
@@ -45,6 +49,8 @@ public:
     Result<> truncate(); // empties the file, to start over
     Result<> seekToEnd(); // to carry on after what is there
     Result<> write(QByteArrayView data);
+    // Records on the file the address it comes from (see FileOrigin).
+    Result<> recordOrigin(const QString& address);
 
     // Gives the complete file its target's name and closes it.
     Result<> publish();

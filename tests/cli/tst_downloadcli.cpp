@@ -37,6 +37,8 @@ private slots:
     void interruptedRunRemovesItsPartFile_data();
     void interruptedRunRemovesItsPartFile();
     void interruptedWhileReadingAddresses();
+    void partOfAKilledRunIsTakenOver_data();
+    void partOfAKilledRunIsTakenOver();
 
 private:
     QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
@@ -287,6 +289,49 @@ void TestDownloadCli::interruptedWhileReadingAddresses()
     QVERIFY(process.waitForFinished(10'000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + SIGINT);
+}
+
+void TestDownloadCli::partOfAKilledRunIsTakenOver_data()
+{
+    QTest::addColumn<bool>("killed"); // else it is still downloading
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("killed outright") << true << u"2013-06-01_作者_描述.mp4"_s;
+    QTest::newRow("still running") << false << u"2013-06-01_作者_描述 (1).mp4"_s;
+}
+
+// A run killed outright (SIGKILL, the OOM killer, a power cut) leaves its
+// part file; the next run takes it over rather than numbering its own name.
+// A part file a running copy is writing stays its own.
+void TestDownloadCli::partOfAKilledRunIsTakenOver()
+{
+    QFETCH(bool, killed);
+    QFETCH(QString, saved);
+    m_out = m_dir.filePath(u"out-killed-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    QProcess first;
+    first.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/stall.mp4"))});
+    const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == 4096, 30'000);
+    if (killed) {
+        first.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning, 30'000);
+        QVERIFY(QFileInfo::exists(part));
+    }
+
+    const ExtractRun next = runExtract({u"--download"_s,
+                                        m_out,
+                                        u"--no-overwrite"_s,
+                                        u"--page"_s,
+                                        writePage(m_site.url(u"/video/1.mp4"_s), u"page-next.html"_s)});
+    QVERIFY2(next.exitCode == 0, next.err.constData());
+    QCOMPARE(next.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString(), QDir(m_out).filePath(saved));
+    QCOMPARE(QFileInfo::exists(part), !killed);
+    if (!killed) {
+        QCOMPARE(QFileInfo(part).size(), 4096);
+        first.kill();
+        QVERIFY(first.waitForFinished(30'000));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDownloadCli)

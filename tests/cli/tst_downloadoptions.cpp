@@ -12,7 +12,31 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/xattr.h>
+
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// What is found at the name a video would be saved under.
+enum class AtTheName { ThisVideo, OtherVideo, UnknownFile, DanglingLink };
+
+// Says where the file at `path` came from, as a finished download does;
+// false on a file system that keeps no user attributes.
+bool recordOrigin(const QString& path, const QString& address)
+{
+    const QByteArray value = address.toUtf8();
+    return ::setxattr(QFile::encodeName(path).constData(),
+                      "user.xdg.origin.url",
+                      value.constData(),
+                      std::size_t(value.size()),
+                      0)
+        == 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AtTheName)
 
 class TestDownloadOptions : public QObject
 {
@@ -21,6 +45,11 @@ private slots:
     void initTestCase();
     void outputNamesTheFile();
     void noOverwriteSkipsWhatIsThere();
+    void noOverwriteSkipsOnlyThatVideo_data();
+    void noOverwriteSkipsOnlyThatVideo();
+    void twoVideosOfOneNameAreBothKept();
+    void idEndsBeforeQueryAndFragment_data();
+    void idEndsBeforeQueryAndFragment();
     void quietSaysOnlyFailures();
 
 private:
@@ -42,11 +71,16 @@ void TestDownloadOptions::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_server.on("/v.mp4", {videoHead("200 OK", 5) + "video"});
+    m_server.on("/w.mp4", {videoHead("200 OK", 5) + "other"});
     m_server.on("/missing.mp4", {CannedServer::response(404, "no")});
     m_server.on(
         "/page",
         {CannedServer::response(
             200, SamplePage{u"作者"_s, u"描述"_s, u"2013-06-01"_s, {}, u"/p.jpg"_s, m_server.url("/v.mp4")}.bytes())});
+    m_server.on(
+        "/page-w",
+        {CannedServer::response(
+            200, SamplePage{u"作者"_s, u"描述"_s, u"2013-06-01"_s, {}, u"/p.jpg"_s, m_server.url("/w.mp4")}.bytes())});
     m_server.on(
         "/page-404",
         {CannedServer::response(
@@ -93,6 +127,107 @@ void TestDownloadOptions::noOverwriteSkipsWhatIsThere()
     QVERIFY2(run.err.contains("skipped"), run.err.constData());
     QCOMPARE(m_server.requestCount("/v.mp4"), fetched + 1);
     QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{u"1.mp4"_s, u"2013-06-01_作者_描述.mp4"_s}));
+}
+
+void TestDownloadOptions::noOverwriteSkipsOnlyThatVideo_data()
+{
+    QTest::addColumn<AtTheName>("atTheName");
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("this video") << AtTheName::ThisVideo << true;
+    QTest::newRow("another video") << AtTheName::OtherVideo << false;
+    QTest::newRow("a file from nowhere known") << AtTheName::UnknownFile << false;
+    QTest::newRow("a dangling link") << AtTheName::DanglingLink << false;
+}
+
+// Only the video itself, known by the address recorded on its file, is
+// skipped; anything else at its name is left as it is and the video saved
+// under the next name.
+void TestDownloadOptions::noOverwriteSkipsOnlyThatVideo()
+{
+    QFETCH(AtTheName, atTheName);
+    QFETCH(bool, skipped);
+    const QString out = folder(u"out-only-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(out));
+    const QString name = QDir(out).filePath(u"2013-06-01_作者_描述.mp4"_s);
+    const QString absent = folder(u"absent"_s);
+    if (atTheName == AtTheName::DanglingLink) {
+        QVERIFY(QFile::link(absent, name));
+    } else {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::NewOnly) && file.write("theirs") == 6);
+        file.close();
+        if (atTheName != AtTheName::UnknownFile) {
+            const QByteArray from = atTheName == AtTheName::ThisVideo ? "/v.mp4" : "/w.mp4";
+            if (!recordOrigin(name, m_server.url(from)))
+                QSKIP("the file system keeps no user attributes");
+        }
+    }
+
+    const ExtractRun run = runExtract({u"--download"_s, out, u"--no-overwrite"_s, pageAddress("/page", u"1"_s)});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QJsonObject download = run.lines.value(0)[u"download"_s].toObject();
+    if (skipped) {
+        QCOMPARE(download, (QJsonObject{{u"path"_s, name}, {u"skipped"_s, true}}));
+    } else {
+        const QString numbered = QDir(out).filePath(u"2013-06-01_作者_描述 (1).mp4"_s);
+        QCOMPARE(download, (QJsonObject{{u"path"_s, numbered}, {u"bytes"_s, 5}}));
+        QCOMPARE(readFile(numbered), "video"_ba);
+    }
+    if (atTheName == AtTheName::DanglingLink) {
+        QCOMPARE(QFileInfo(name).symLinkTarget(), absent);
+        QVERIFY(!QFileInfo::exists(absent));
+    } else {
+        QCOMPARE(readFile(name), "theirs"_ba);
+    }
+}
+
+// Two pages by one author on one day get one name: each video is saved,
+// and a second run skips each as its own.
+void TestDownloadOptions::twoVideosOfOneNameAreBothKept()
+{
+    const QString out = folder(u"out-two"_s);
+    const QStringList args{
+        u"--download"_s, out, u"--no-overwrite"_s, pageAddress("/page", u"1"_s), pageAddress("/page-w", u"2"_s)};
+    const QString first = QDir(out).filePath(u"2013-06-01_作者_描述.mp4"_s);
+    const QString second = QDir(out).filePath(u"2013-06-01_作者_描述 (1).mp4"_s);
+    ExtractRun run = runExtract(args);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines.size(), 2);
+    QCOMPARE(run.lines[0][u"download"_s].toObject(), (QJsonObject{{u"path"_s, first}, {u"bytes"_s, 5}}));
+    QCOMPARE(run.lines[1][u"download"_s].toObject(), (QJsonObject{{u"path"_s, second}, {u"bytes"_s, 5}}));
+    QCOMPARE(readFile(first), "video"_ba);
+    QCOMPARE(readFile(second), "other"_ba);
+
+    run = runExtract(args);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines.size(), 2);
+    const bool recorded = run.lines[0][u"download"_s].toObject()[u"skipped"_s].toBool();
+    if (!recorded) {
+        // Where no record is kept, nothing is claimed: both are saved again.
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 4);
+        QSKIP("the file system keeps no user attributes");
+    }
+    QCOMPARE(run.lines[0][u"download"_s].toObject(), (QJsonObject{{u"path"_s, first}, {u"skipped"_s, true}}));
+    QCOMPARE(run.lines[1][u"download"_s].toObject(), (QJsonObject{{u"path"_s, second}, {u"skipped"_s, true}}));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
+}
+
+void TestDownloadOptions::idEndsBeforeQueryAndFragment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("query") << u"7x?s=1"_s;
+    QTest::newRow("fragment") << u"7x#top"_s;
+    QTest::newRow("fragment, then what looks like a query") << u"7x#top?s=1"_s;
+}
+
+void TestDownloadOptions::idEndsBeforeQueryAndFragment()
+{
+    QFETCH(QString, id);
+    const QString out = folder(u"out-id-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    const ExtractRun run
+        = runExtract({u"--download"_s, out, u"--output={id}.{ext}"_s, u"--"_s, pageAddress("/page", id)});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString(), QDir(out).filePath(u"7x.mp4"_s));
 }
 
 void TestDownloadOptions::quietSaysOnlyFailures()

@@ -1,5 +1,6 @@
 #include "downloads/DownloadJob.h"
 #include "downloads/DownloadService.h"
+#include "files/FileOrigin.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
 
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 
 #include "support/TestFiles.h"
 
@@ -40,6 +42,14 @@ QList<State> endings(const QSignalSpy& states)
 
 constexpr qsizetype Cut = 20'000; // where the first answer breaks off
 
+bool keepsUserAttributes(const QString& folder)
+{
+    QFile probe(QDir(folder).filePath(u"probe"_s));
+    const bool kept = probe.open(QIODevice::WriteOnly) && ::fsetxattr(probe.handle(), "user.probe", "1", 1, 0) == 0;
+    probe.remove();
+    return kept;
+}
+
 } // namespace
 
 class TestDownloadJob : public QObject
@@ -55,6 +65,8 @@ private slots:
     void webPageIsNoVideo();
     void cancelMidwayLeavesNothing();
     void serviceTellsAndEndsItsDownloads();
+    void unfinishedDownloadKeepsItsTarget_data();
+    void unfinishedDownloadKeepsItsTarget();
     void retryAfterCut_data();
     void retryAfterCut();
     void tricklingServerFailsResumably();
@@ -101,6 +113,9 @@ void TestDownloadJob::completedDownloadHasTheServedBytes()
     QCOMPARE(job.bytesTotal(), m_video.size());
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), m_video.size());
+    // Where it came from is kept with it, where the file system keeps attributes.
+    if (keepsUserAttributes(m_dir->path()))
+        QCOMPARE(recordedOrigin(target()), job.address());
 }
 
 void TestDownloadJob::failuresLeaveNoFile_data()
@@ -116,6 +131,9 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     // A part nobody asked for, which says the file is longer than what comes.
     m_canned.on("/unasked-part",
                 {videoHead("206 Partial Content", 100, "Content-Range: bytes 0-99/1000\r\n") + QByteArray(100, 'v')});
+    // A part of a file whose length is not said can never be known to be all of it.
+    m_canned.on("/unasked-part-of-unknown",
+                {videoHead("206 Partial Content", 100, "Content-Range: bytes 0-99/*\r\n") + QByteArray(100, 'v')});
 
     QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s << false;
     QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
@@ -128,6 +146,8 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"无法下载的地址"_s << false;
     QTest::newRow("unasked 206 short of its total")
         << m_canned.url("/unasked-part") << u"连接提前断开: 收到 100 / 1000 字节"_s << true;
+    QTest::newRow("unasked 206 of an unknown total")
+        << m_canned.url("/unasked-part-of-unknown") << u"服务器只返回了文件的一部分"_s << false;
 }
 
 void TestDownloadJob::webPageIsNoVideo_data()
@@ -140,7 +160,15 @@ void TestDownloadJob::webPageIsNoVideo_data()
     QTest::newRow("web page") << QByteArray("text/html; charset=utf-8") << page << false;
     QTest::newRow("web page after a BOM and blanks")
         << QByteArray("Text/HTML") << QByteArray("\xEF\xBB\xBF \r\n\t<HTML lang=zh>" + QByteArray(2000, ' ')) << false;
+    // However many blanks come first, in however many pieces.
+    QTest::newRow("web page after 60 blank bytes")
+        << QByteArray("text/html") << QByteArray("\r\n").repeated(30) + page << false;
+    QTest::newRow("web page after a megabyte of blanks")
+        << QByteArray("text/html") << QByteArray(1024 * 1024, ' ') + "<html>" << false;
+    QTest::newRow("nothing but blanks") << QByteArray("text/html") << QByteArray(3000, '\n') << false;
     QTest::newRow("html in one byte") << QByteArray("text/html") << QByteArray("<") << true;
+    QTest::newRow("html after a broken byte order mark")
+        << QByteArray("text/html") << QByteArray("\xEF\xBB<html>") << true;
     // Only both together: a video served under the wrong type still comes.
     QTest::newRow("video served as text/html") << QByteArray("text/html") << m_video << true;
     QTest::newRow("page served as octet-stream") << QByteArray("application/octet-stream") << page << true;
@@ -246,6 +274,37 @@ void TestDownloadJob::serviceTellsAndEndsItsDownloads()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"video.mp4"_s});
 }
 
+void TestDownloadJob::unfinishedDownloadKeepsItsTarget_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<bool>("unfinished"); // a second download into its target is refused
+
+    const QByteArray head = videoHead("200 OK", m_video.size(), "ETag: \"k\"\r\n");
+    QTest::newRow("running") << head + m_video.left(4096) << State::Running << true;
+    QTest::newRow("failed, its part kept for a retry") << head + m_video.left(Cut) << State::Failed << true;
+    QTest::newRow("finished") << head + m_video << State::Finished << false;
+}
+
+void TestDownloadJob::unfinishedDownloadKeepsItsTarget()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(State, state);
+    QFETCH(bool, unfinished);
+    CannedServer::Answer canned{answer};
+    canned.holdOpen = state == State::Running;
+    m_canned.on("/kept", canned);
+    DownloadService service(m_transport);
+    DownloadJob* job = service.start({.address = m_canned.url("/kept"), .target = target()});
+    if (state == State::Running)
+        QTRY_COMPARE_WITH_TIMEOUT(job->bytesReceived(), 4096, Patience);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(job->state(), state, Patience);
+    QCOMPARE(job->state(), state);
+    QCOMPARE(job->hasPartFile(), state != State::Finished);
+    QCOMPARE(service.unfinishedInto(target()), unfinished ? job : nullptr);
+}
+
 void TestDownloadJob::retryAfterCut_data()
 {
     QTest::addColumn<QByteArray>("firstHeaders"); // of the answer that is cut short
@@ -284,6 +343,14 @@ void TestDownloadJob::retryAfterCut_data()
     QTest::newRow("206 of a changed file, Last-Modified")
         << date << rest(changed, otherDate) << whole(changed, otherDate) << QByteArray("Sat, 01 Jun 2013 08:00:00 GMT")
         << changed;
+    QTest::newRow("206 of the same ETag, another date")
+        << etag + date << rest(changed, etag + otherDate) << whole(changed, etag + otherDate) << QByteArray("\"v1\"")
+        << changed;
+    QTest::newRow("416 to the rest: fetched whole")
+        << etag
+        << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */"
+                      + QByteArray::number(m_video.size()) + "\r\nContent-Length: 0\r\n\r\n")
+        << whole(m_video, etag) << QByteArray("\"v1\"") << m_video;
     QTest::newRow("206 with another total")
         << etag << rest(grown, etag) << whole(grown, etag) << QByteArray("\"v1\"") << grown;
     QTest::newRow("206 with an unknown total")
@@ -384,6 +451,9 @@ void TestDownloadJob::writeFailureGivesTheSystemsReason()
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     QVERIFY2(job.errorString().contains(reason), qPrintable(job.errorString()));
     QVERIFY(!QFile::exists(target()));
+    // What was received, as far as a retry goes, is what the part file holds.
+    QCOMPARE(QFileInfo(job.partPath()).size(), qint64(Limit));
+    QCOMPARE(job.bytesReceived(), qint64(Limit));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadJob)

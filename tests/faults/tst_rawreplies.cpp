@@ -45,6 +45,7 @@ enum class Fault {
     ShortGzip, // a gzip stream that stops at 85 %, its length saying so
     EmptyOk, // a 200 with "Content-Length: 0"
     HugeLength, // a Content-Length past what a file offset holds
+    PartOfUnknownTotal, // an unasked 206 of the whole payload, "bytes 0-N/*"
 };
 
 // What becomes of the payload at each door.
@@ -118,6 +119,10 @@ QByteArray rawReply(Fault fault, const QByteArray& payload, const QByteArray& ty
     }
     case Fault::EmptyOk:
         return CannedServer::head(200, 0, type);
+    case Fault::PartOfUnknownTotal:
+        return "HTTP/1.1 206 Partial Content\r\nContent-Type: " + type + "\r\nContent-Range: bytes 0-"
+            + QByteArray::number(payload.size() - 1) + "/*\r\nContent-Length: " + QByteArray::number(payload.size())
+            + "\r\nConnection: close\r\n\r\n" + payload;
     case Fault::HugeLength:
         return "HTTP/1.1 200 OK\r\nContent-Type: " + type
             + "\r\nContent-Length: 9999999999999999999\r\nConnection: close\r\n\r\n" + payload;
@@ -157,6 +162,9 @@ void addFaultRows()
         << Fault::ShortGzip << Outcome{u"页面不完整"_s, false, false, false, encoded};
     QTest::newRow("empty 200") << Fault::EmptyOk << Outcome{u"页面中没有视频"_s, false, false, false, u"没有发送"_s};
     QTest::newRow("19-digit length") << Fault::HugeLength << Outcome{bad, false, false, false, bad};
+    // A part of a file whose length is not said is never known to be the whole file.
+    QTest::newRow("unasked 206 of an unknown total")
+        << Fault::PartOfUnknownTotal << Outcome{{}, true, true, true, u"一部分"_s};
 }
 
 } // namespace

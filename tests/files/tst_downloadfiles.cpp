@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
+
 #include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,8 +23,9 @@ namespace {
 constexpr int Patience = 30'000;
 constexpr qsizetype Cut = 20'000;
 
-// What someone else put at a name the download might use.
-enum class Planted { File, Link, DanglingLink };
+// What someone else put at a name the download might use. A held file is
+// another download's part file: its writer holds it open, locked.
+enum class Planted { File, HeldFile, Link, DanglingLink };
 
 } // namespace
 
@@ -42,6 +45,8 @@ private slots:
     void takenTargetIsNeverWrittenThrough();
     void retryAfterThePartWasSwapped_data();
     void retryAfterThePartWasSwapped();
+    void abandonedPartIsTakenOver_data();
+    void abandonedPartIsTakenOver();
 
 private:
     QString inDir(const QString& name) const { return m_dir->filePath(name); }
@@ -54,6 +59,7 @@ private:
     QByteArray m_video;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_elsewhere; // a folder the download must never touch
+    std::vector<std::unique_ptr<QFile>> m_held; // the held files' writers
 };
 
 void TestDownloadFiles::initTestCase()
@@ -65,6 +71,7 @@ void TestDownloadFiles::initTestCase()
 
 void TestDownloadFiles::init()
 {
+    m_held.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     m_elsewhere = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid() && m_elsewhere->isValid());
@@ -75,9 +82,14 @@ void TestDownloadFiles::init()
 void TestDownloadFiles::plant(Planted what, const QString& path)
 {
     switch (what) {
-    case Planted::File: {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::NewOnly) && file.write("theirs") == 6);
+    case Planted::File:
+    case Planted::HeldFile: {
+        auto file = std::make_unique<QFile>(path);
+        QVERIFY(file->open(QIODevice::NewOnly) && file->write("theirs") == 6 && file->flush());
+        if (what == Planted::HeldFile) {
+            QCOMPARE(::flock(file->handle(), LOCK_EX | LOCK_NB), 0);
+            m_held.push_back(std::move(file));
+        }
         break;
     }
     case Planted::Link:
@@ -94,7 +106,7 @@ void TestDownloadFiles::verifyUntouched(Planted what, const QString& path)
     QCOMPARE(readFile(m_elsewhere->filePath(u"precious"_s)), QByteArray("precious"));
     QVERIFY(!QFileInfo::exists(m_elsewhere->filePath(u"absent"_s)));
     const QFileInfo info(path);
-    if (what == Planted::File) {
+    if (what == Planted::File || what == Planted::HeldFile) {
         QVERIFY(!info.isSymLink());
         QCOMPARE(readFile(path), QByteArray("theirs"));
     } else {
@@ -117,10 +129,10 @@ void TestDownloadFiles::takenPartNameIsLeftAlone_data()
 
     QTest::newRow("link, numbered names") << Planted::Link << false << u"video (1).mp4"_s;
     QTest::newRow("dangling link, numbered names") << Planted::DanglingLink << false << u"video (1).mp4"_s;
-    QTest::newRow("another download's part, numbered names") << Planted::File << false << u"video (1).mp4"_s;
+    QTest::newRow("another download's part, numbered names") << Planted::HeldFile << false << u"video (1).mp4"_s;
     QTest::newRow("link, chosen path") << Planted::Link << true << u"video.mp4"_s;
     QTest::newRow("dangling link, chosen path") << Planted::DanglingLink << true << u"video.mp4"_s;
-    QTest::newRow("another download's part, chosen path") << Planted::File << true << u"video.mp4"_s;
+    QTest::newRow("another download's part, chosen path") << Planted::HeldFile << true << u"video.mp4"_s;
 }
 
 // "NAME.part" is predictable: whatever is found there stays as it is, and the
@@ -211,7 +223,7 @@ void TestDownloadFiles::retryAfterThePartWasSwapped_data()
     QTest::newRow("link, numbered names") << Planted::Link << false << u"video (1).mp4"_s;
     QTest::newRow("dangling link, numbered names") << Planted::DanglingLink << false << u"video (1).mp4"_s;
     QTest::newRow("link, chosen path") << Planted::Link << true << u"video.mp4"_s;
-    QTest::newRow("other file, chosen path") << Planted::File << true << u"video.mp4"_s;
+    QTest::newRow("other download's part, chosen path") << Planted::HeldFile << true << u"video.mp4"_s;
 }
 
 // Between a failure and the retry, the part file's name can be made to point
@@ -249,6 +261,34 @@ void TestDownloadFiles::retryAfterThePartWasSwapped()
     QVERIFY(readFile(inDir(saved)) == m_video);
     verifyUntouched(planted, part);
     QCOMPARE(folder(), (QStringList{saved, QFileInfo(part).fileName()}));
+}
+
+void TestDownloadFiles::abandonedPartIsTakenOver_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("numbered names") << false;
+    QTest::newRow("chosen path") << true;
+}
+
+// What a download killed outright left behind is held by no one: the next
+// download of that name removes it and takes the name, instead of numbering
+// its own for ever after.
+void TestDownloadFiles::abandonedPartIsTakenOver()
+{
+    QFETCH(bool, replace);
+    plant(Planted::File, inDir(u"video.mp4.part"_s));
+    DownloadJob job(&m_transport,
+                    {.address = m_canned.url("/v.mp4"),
+                     .target = inDir(u"video.mp4"_s),
+                     .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QCOMPARE(job.targetPath(), inDir(u"video.mp4"_s));
+    QVERIFY(readFile(inDir(u"video.mp4"_s)) == m_video);
+    QCOMPARE(folder(), QStringList{u"video.mp4"_s});
+    QCOMPARE(readFile(m_elsewhere->filePath(u"precious"_s)), QByteArray("precious"));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadFiles)

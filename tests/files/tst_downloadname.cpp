@@ -1,5 +1,6 @@
 #include "downloads/ByteSizes.h"
 #include "files/DownloadName.h"
+#include "files/FileOrigin.h"
 #include "files/PartFile.h"
 
 #include <QDir>
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sys/file.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
@@ -56,8 +62,13 @@ private slots:
     void templatedName();
     void longNamesAreCutWhole_data();
     void longNamesAreCutWhole();
+    void numberedNamesFit_data();
+    void numberedNamesFit();
     void reservationNumbersTakenNames_data();
     void reservationNumbersTakenNames();
+    void unusableNameFailsAtOnce();
+    void savedCopyIsOnlyTheSameVideo_data();
+    void savedCopyIsOnlyTheSameVideo();
     void partNamesFitTheFileSystem_data();
     void partNamesFitTheFileSystem();
     void sizesAsShown_data();
@@ -118,29 +129,35 @@ void TestDownloadName::templatedName_data()
 {
     QTest::addColumn<QString>("nameTemplate");
     QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("name");
 
     const QString video = u"http://h/v/1.mov?x=1"_s;
-    QTest::newRow("every field") << u"{id}_{date}_{author}_{description}.{ext}"_s << video
+    const QString author = u"a-b"_s;
+    QTest::newRow("every field") << u"{id}_{date}_{author}_{description}.{ext}"_s << video << author
                                  << u"3x9_20130601_a-b_desc.mov"_s;
-    QTest::newRow("no extension asked") << u"{author} {id}"_s << video << u"a-b 3x9"_s;
-    QTest::newRow("extension by default") << u"{id}.{ext}"_s << u"http://h/play?id=3"_s << u"3x9.mp4"_s;
-    QTest::newRow("fields made safe") << u"{date}.{ext}"_s << video << u"20130601.mov"_s;
-    QTest::newRow("literal text made safe") << u"x:y*<{id}>.{ext}"_s << video << u"xy3x9.mov"_s;
-    QTest::newRow("literal text kept") << u"快手 {id} (1).{ext}"_s << video << u"快手 3x9 (1).mov"_s;
-    QTest::newRow("unknown braces stay") << u"{x}{id"_s << video << u"{x}{id"_s;
-    QTest::newRow("one field") << u"{description}"_s << video << u"desc"_s;
-    QTest::newRow("nothing left") << u" .."_s << video << u"video"_s;
+    QTest::newRow("no extension asked") << u"{author} {id}"_s << video << author << u"a-b 3x9"_s;
+    QTest::newRow("extension by default") << u"{id}.{ext}"_s << u"http://h/play?id=3"_s << author << u"3x9.mp4"_s;
+    QTest::newRow("fields made safe") << u"{date}.{ext}"_s << video << author << u"20130601.mov"_s;
+    QTest::newRow("literal text made safe") << u"x:y*<{id}>.{ext}"_s << video << author << u"xy3x9.mov"_s;
+    QTest::newRow("literal text kept") << u"快手 {id} (1).{ext}"_s << video << author << u"快手 3x9 (1).mov"_s;
+    QTest::newRow("unknown braces stay") << u"{x}{id"_s << video << author << u"{x}{id"_s;
+    QTest::newRow("one field") << u"{description}"_s << video << author << u"desc"_s;
+    QTest::newRow("nothing left") << u" .."_s << video << author << u"video"_s;
     QTest::newRow("too long, extension kept")
-        << repeated(u"视"_s, 100) + u"{id}.{ext}"_s << video << repeated(u"视"_s, 82) + u".mov"_s;
+        << repeated(u"视"_s, 100) + u"{id}.{ext}"_s << video << author << repeated(u"视"_s, 82) + u".mov"_s;
+    // Each field loses its own dots and blanks at its ends, not only the whole name.
+    QTest::newRow("each field cleaned on its own")
+        << u"{author}_{id}.{ext}"_s << video << u"作者. "_s << u"作者_3x9.mov"_s;
 }
 
 void TestDownloadName::templatedName()
 {
     QFETCH(QString, nameTemplate);
     QFETCH(QString, address);
+    QFETCH(QString, author);
     QFETCH(QString, name);
-    const NameHint hint{u"2013/06/01"_s, u"a-b"_s, u"desc\n"_s};
+    const NameHint hint{u"2013/06/01"_s, author, u"desc\n"_s};
     QCOMPARE(templatedDownloadName(nameTemplate, hint, u"3x9"_s, address), name);
     QVERIFY(QFile::encodeName(name).size() <= MaxDownloadNameBytes);
 }
@@ -172,31 +189,80 @@ void TestDownloadName::longNamesAreCutWhole()
     QVERIFY(utf8Size(name + u".part"_s) <= 255);
 }
 
+void TestDownloadName::numberedNamesFit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("expected");
+
+    const QString longest = repeated(u"长"_s, 82) + u".mp4"_s;
+    QTest::newRow("the name itself") << u"a.mp4"_s << 0 << u"a.mp4"_s;
+    QTest::newRow("before the extension") << u"a.mp4"_s << 1 << u"a (1).mp4"_s;
+    QTest::newRow("ten characters are an extension") << u"a.abcdefghij"_s << 2 << u"a (2).abcdefghij"_s;
+    QTest::newRow("eleven are not") << u"a.abcdefghijk"_s << 2 << u"a.abcdefghijk (2)"_s;
+    QTest::newRow("a blank ends no extension") << u"Hi. there"_s << 1 << u"Hi. there (1)"_s;
+    QTest::newRow("no extension") << u"v1.0 final"_s << 3 << u"v1.0 final (3)"_s;
+    QTest::newRow("longest, cut for the number") << longest << 9999 << repeated(u"长"_s, 79) + u" (9999).mp4"_s;
+    QTest::newRow("early dot in a long name, cut for the number")
+        << u"Hi. "_s + repeated(u"长"_s, 82) << 12 << u"Hi. "_s + repeated(u"长"_s, 80) + u" (12)"_s;
+    QTest::newRow("early dot in a name too long")
+        << u"Hi. "_s + repeated(u"长"_s, 200) << 0 << u"Hi. "_s + repeated(u"长"_s, 82);
+}
+
+// Every numbered name fits the longest name, with room for ".part".
+void TestDownloadName::numberedNamesFit()
+{
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QFETCH(QString, expected);
+    const QString numbered = numberedFileName(name, number);
+    QCOMPARE(numbered, expected);
+    QVERIFY(utf8Size(numbered) <= MaxDownloadNameBytes);
+}
+
 void TestDownloadName::reservationNumbersTakenNames_data()
 {
-    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("existing"); // a part file among them is held by its download
+    QTest::addColumn<QStringList>("abandoned"); // part files whose download is gone
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("free") << QStringList{u"other.mp4"_s} << u"a.mp4"_s << u"a.mp4"_s;
-    QTest::newRow("taken") << QStringList{u"a.mp4"_s} << u"a.mp4"_s << u"a (1).mp4"_s;
-    QTest::newRow("taken twice") << QStringList{u"a.mp4"_s, u"a (1).mp4"_s} << u"a.mp4"_s << u"a (2).mp4"_s;
-    QTest::newRow("part name taken") << QStringList{u"a.mp4.part"_s} << u"a.mp4"_s << u"a (1).mp4"_s;
+    QTest::newRow("free") << QStringList{u"other.mp4"_s} << QStringList() << u"a.mp4"_s << u"a.mp4"_s;
+    QTest::newRow("taken") << QStringList{u"a.mp4"_s} << QStringList() << u"a.mp4"_s << u"a (1).mp4"_s;
+    QTest::newRow("taken twice") << QStringList{u"a.mp4"_s, u"a (1).mp4"_s} << QStringList() << u"a.mp4"_s
+                                 << u"a (2).mp4"_s;
+    QTest::newRow("part name taken") << QStringList{u"a.mp4.part"_s} << QStringList() << u"a.mp4"_s << u"a (1).mp4"_s;
     QTest::newRow("name and next part name taken")
-        << QStringList{u"a.mp4"_s, u"a (1).mp4.part"_s} << u"a.mp4"_s << u"a (2).mp4"_s;
-    QTest::newRow("no extension") << QStringList{u"a"_s} << u"a"_s << u"a (1)"_s;
+        << QStringList{u"a.mp4"_s, u"a (1).mp4.part"_s} << QStringList() << u"a.mp4"_s << u"a (2).mp4"_s;
+    QTest::newRow("abandoned part name") << QStringList() << QStringList{u"a.mp4.part"_s} << u"a.mp4"_s << u"a.mp4"_s;
+    QTest::newRow("name taken, next part abandoned")
+        << QStringList{u"a.mp4"_s} << QStringList{u"a (1).mp4.part"_s} << u"a.mp4"_s << u"a (1).mp4"_s;
+    QTest::newRow("no extension") << QStringList{u"a"_s} << QStringList() << u"a"_s << u"a (1)"_s;
     const QString longest = repeated(u"视"_s, 82) + u".mp4"_s;
-    QTest::newRow("longest name") << QStringList{longest} << longest << repeated(u"视"_s, 80) + u" (1).mp4"_s;
+    QTest::newRow("longest name") << QStringList{longest} << QStringList() << longest
+                                  << repeated(u"视"_s, 80) + u" (1).mp4"_s;
+    // The tail after an early dot is no extension: the stem is cut instead.
+    const QString earlyDot = u"Hi. "_s + repeated(u"长"_s, 82);
+    QTest::newRow("early dot in the longest name")
+        << QStringList{earlyDot} << QStringList() << earlyDot << u"Hi. "_s + repeated(u"长"_s, 80) + u" (1)"_s;
 }
 
 void TestDownloadName::reservationNumbersTakenNames()
 {
     QFETCH(QStringList, existing);
+    QFETCH(QStringList, abandoned);
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(createEmpty(dir, existing));
+    QVERIFY(createEmpty(dir, existing + abandoned));
+    std::vector<std::unique_ptr<QFile>> writers;
+    for (const QString& held : existing) {
+        if (!held.endsWith(u".part"_s))
+            continue;
+        auto& writer = writers.emplace_back(std::make_unique<QFile>(dir.filePath(held)));
+        QVERIFY(writer->open(QIODevice::ReadOnly) && ::flock(writer->handle(), LOCK_EX | LOCK_NB) == 0);
+    }
     PartFile part;
     const Result<> reserved = part.reserveNumbered(dir.path(), name);
     QVERIFY2(reserved, qPrintable(reserved ? QString() : reserved.error()));
@@ -204,6 +270,62 @@ void TestDownloadName::reservationNumbersTakenNames()
     QCOMPARE(part.path(), dir.filePath(expected + u".part"_s));
     QVERIFY(QFileInfo(part.path()).isFile());
     QVERIFY(!QFileInfo::exists(part.targetPath()));
+    for (const QString& held : existing)
+        QVERIFY2(QFileInfo::exists(dir.filePath(held)), qPrintable(held));
+}
+
+// A name the system cannot use at all says why at once: it is not taken,
+// and no other number would do better.
+void TestDownloadName::unusableNameFailsAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PartFile part;
+    const Result<> reserved = part.reserveNumbered(dir.filePath(QString(300, u'n')), u"a.mp4"_s);
+    QVERIFY(!reserved);
+    QVERIFY2(reserved.error().contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))),
+             qPrintable(reserved.error()));
+}
+
+void TestDownloadName::savedCopyIsOnlyTheSameVideo_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("recorded"); // name=address of the files that say where they are from
+    QTest::addColumn<QString>("expected"); // empty: no copy, the video is to be downloaded
+
+    const QString a = u"http://h/a.mp4"_s;
+    QTest::newRow("nothing there") << QStringList() << QStringList() << QString();
+    QTest::newRow("this video") << QStringList{u"v.mp4"_s} << QStringList{u"v.mp4="_s + a} << u"v.mp4"_s;
+    QTest::newRow("another video") << QStringList{u"v.mp4"_s} << QStringList{u"v.mp4=http://h/b.mp4"_s} << QString();
+    QTest::newRow("another video, this one numbered")
+        << QStringList{u"v.mp4"_s, u"v (1).mp4"_s} << QStringList{u"v.mp4=http://h/b.mp4"_s, u"v (1).mp4="_s + a}
+        << u"v (1).mp4"_s;
+    // A file system without user attributes keeps no record: nothing is
+    // claimed as this video.
+    QTest::newRow("no record kept") << QStringList{u"v.mp4"_s, u"v (1).mp4"_s} << QStringList() << QString();
+    QTest::newRow("looked for up to the first free name")
+        << QStringList{u"v.mp4"_s, u"v (2).mp4"_s} << QStringList{u"v (2).mp4="_s + a} << QString();
+    QTest::newRow("past a name being downloaded to")
+        << QStringList{u"v.mp4.part"_s, u"v (1).mp4"_s} << QStringList{u"v (1).mp4="_s + a} << u"v (1).mp4"_s;
+}
+
+void TestDownloadName::savedCopyIsOnlyTheSameVideo()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, recorded);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(createEmpty(dir, existing));
+    std::map<QString, QString> records;
+    for (const QString& record : recorded)
+        records[dir.filePath(record.section(u'=', 0, 0))] = record.section(u'=', 1);
+    const auto read = [&records](const QString& path) {
+        const auto found = records.find(path);
+        return found == records.end() ? QString() : found->second;
+    };
+    const QString copy = savedCopy(dir.path(), u"v.mp4"_s, u"http://h/a.mp4"_s, read);
+    QCOMPARE(copy, expected.isEmpty() ? QString() : dir.filePath(expected));
 }
 
 void TestDownloadName::partNamesFitTheFileSystem_data()

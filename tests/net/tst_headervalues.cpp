@@ -65,6 +65,8 @@ void TestHeaderValues::ranges_data()
                                      << qint64(-1) << qint64(-1);
     QTest::newRow("unsatisfied") << QByteArray("bytes */100") << false << qint64(-1) << qint64(-1) << qint64(-1);
     QTest::newRow("other unit") << QByteArray("items 0-9/10") << false << qint64(-1) << qint64(-1) << qint64(-1);
+    QTest::newRow("no blank after the unit")
+        << QByteArray("bytes0-9/10") << false << qint64(-1) << qint64(-1) << qint64(-1);
 }
 
 void TestHeaderValues::ranges()

@@ -1,0 +1,82 @@
+#include "files/FileOrigin.h"
+
+#include "files/DownloadName.h"
+#include "files/PartFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pellucor {
+
+namespace {
+
+constexpr char OriginAttribute[] = "user.xdg.origin.url";
+// Longer than any address a page names; a value past it is no record of ours.
+constexpr qsizetype LongestOrigin = 64 * 1024;
+
+enum class Found { Nothing, Something, Error };
+
+Found lookAt(const QString& path, struct stat& info)
+{
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        return Found::Something;
+    return errno == ENOENT ? Found::Nothing : Found::Error;
+}
+
+} // namespace
+
+Result<> recordOrigin(int fd, const QString& address)
+{
+    const QByteArray value = address.toUtf8();
+    if (::fsetxattr(fd, OriginAttribute, value.constData(), std::size_t(value.size()), 0) != 0)
+        return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+    return {};
+}
+
+QString recordedOrigin(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const ssize_t size = ::lgetxattr(name.constData(), OriginAttribute, nullptr, 0);
+    if (size <= 0 || size > LongestOrigin)
+        return {};
+    QByteArray value(size, Qt::Uninitialized);
+    const ssize_t read = ::lgetxattr(name.constData(), OriginAttribute, value.data(), std::size_t(value.size()));
+    if (read < 0)
+        return {};
+    value.truncate(read);
+    return QString::fromUtf8(value);
+}
+
+QString savedCopy(const QString& folder, const QString& name, const QString& address, const OriginReader& readOrigin)
+{
+    const QDir dir(folder);
+    const qsizetype nameBytes = PartFile::longestTargetName(folder);
+    for (int n = 0; n <= MaxNumberedNames; ++n) {
+        const QString target = dir.filePath(numberedFileName(name, n, nameBytes));
+        struct stat info
+        {
+        };
+        const Found file = lookAt(target, info);
+        if (file == Found::Something && readOrigin(target) == address)
+            return target;
+        // A name being downloaded to is not free either.
+        const Found part = file == Found::Nothing ? lookAt(target + u".part"_s, info) : Found::Something;
+        if (file == Found::Error || part != Found::Something)
+            return {};
+    }
+    return {};
+}
+
+} // namespace pellucor
