@@ -45,6 +45,8 @@ enum class Fault {
     ShortGzip, // a gzip stream that stops at 85 %, its length saying so
     EmptyOk, // a 200 with "Content-Length: 0"
     HugeLength, // a Content-Length past what a file offset holds
+    Trailer, // a chunked body with a trailer that names a huge length
+    GzipMembers, // gzipped as two members, the video tag in the second
 };
 
 // What becomes of the payload at each door.
@@ -121,6 +123,16 @@ QByteArray rawReply(Fault fault, const QByteArray& payload, const QByteArray& ty
     case Fault::HugeLength:
         return "HTTP/1.1 200 OK\r\nContent-Type: " + type
             + "\r\nContent-Length: 9999999999999999999\r\nConnection: close\r\n\r\n" + payload;
+    case Fault::Trailer:
+        return chunkedHead(type) + QByteArray::number(payload.size(), 16) + "\r\n" + payload
+            + "\r\n0\r\nContent-Length: 99999999999\r\n\r\n";
+    case Fault::GzipMembers: {
+        const qsizetype video = payload.indexOf("<video");
+        const qsizetype cut = video > 0 ? video : payload.size() / 2;
+        const QByteArray body = CannedServer::gzipped(payload.first(cut)) + CannedServer::gzipped(payload.sliced(cut));
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Encoding: gzip\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
     }
     return {};
 }
@@ -157,6 +169,9 @@ void addFaultRows()
         << Fault::ShortGzip << Outcome{u"页面不完整"_s, false, false, false, encoded};
     QTest::newRow("empty 200") << Fault::EmptyOk << Outcome{u"页面是空的"_s, false, false, false, u"没有发送"_s};
     QTest::newRow("19-digit length") << Fault::HugeLength << Outcome{bad, false, false, false, bad};
+    // What follows the last chunk is a trailer, not the reply's head.
+    QTest::newRow("trailer naming a length") << Fault::Trailer << Outcome{{}, true, true, true, {}};
+    QTest::newRow("gzip in two members") << Fault::GzipMembers << Outcome{{}, true, true, true, encoded};
 }
 
 } // namespace
