@@ -62,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool cut = text.contains(link)
             && std::none_of(link.begin(), link.end(), [](QChar c) { return c.unicode() <= 0x20 || c == u'\u3000'; });
         require(cut || link == read);
+        // A link cut from running text ends where link finders end it:
+        // never on a sentence's punctuation or an unopened bracket, unless
+        // the prefix itself ends so.
+        if (cut && link != read && !link.endsWith(prefix)) {
+            require(!QStringView(u".,;:!?'\"").contains(link.back()));
+            require(link.back() != u')' || link.count(u')') <= link.count(u'('));
+        }
     }
     // What 访问 launches is a web address with a host.
     const QUrl page = webPageUrl(text);

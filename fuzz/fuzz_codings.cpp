@@ -6,8 +6,10 @@
 #include "net/BodyDecoder.h"
 #include "net/HeaderValues.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -33,20 +35,43 @@ void checkHeaders(QByteArrayView text)
         require(!item.isEmpty() && !item.contains(',') && item == item.toLower());
 }
 
-void checkDecoder(BodyDecoder::Coding coding, QByteArrayView body, qsizetype piece)
+struct Decoded
+{
+    bool ok = true;
+    bool complete = false;
+    QByteArray out;
+};
+
+Decoded decoded(BodyDecoder::Coding coding, QByteArrayView body, qsizetype piece)
 {
     BodyDecoder decoder(coding);
-    qint64 out = 0;
-    bool ok = true;
-    for (qsizetype at = 0; ok && at < body.size(); at += piece) {
-        ok = decoder.decode(body.sliced(at, std::min(piece, body.size() - at)), [&out](QByteArrayView bytes) {
+    Decoded result;
+    for (qsizetype at = 0; result.ok && at < body.size(); at += piece) {
+        result.ok = decoder.decode(body.sliced(at, std::min(piece, body.size() - at)), [&result](QByteArrayView bytes) {
             require(!bytes.isEmpty());
-            out += bytes.size();
-            return out < 1024 * 1024; // a bomb stops here, as the size cap stops it
+            result.out.append(bytes);
+            return result.out.size() < 1024 * 1024; // a bomb stops here, as the size cap stops it
         });
     }
-    if (!ok && out < 1024 * 1024)
+    if (!result.ok && result.out.size() < 1024 * 1024)
         require(!decoder.error().isEmpty());
+    result.complete = decoder.isComplete();
+    return result;
+}
+
+// However the body is cut into pieces (a member's end, its magic bytes, a
+// header split anywhere), it decodes to the same bytes and the same verdict.
+void checkDecoder(BodyDecoder::Coding coding, QByteArrayView body, qsizetype piece)
+{
+    const Decoded inPieces = decoded(coding, body, piece);
+    const Decoded atOnce = decoded(coding, body, std::max<qsizetype>(body.size(), 1));
+    if (inPieces.out.size() >= 1024 * 1024 || atOnce.out.size() >= 1024 * 1024)
+        return;
+    require(inPieces.ok == atOnce.ok);
+    if (inPieces.ok) {
+        require(inPieces.complete == atOnce.complete);
+        require(inPieces.out == atOnce.out);
+    }
 }
 
 } // namespace

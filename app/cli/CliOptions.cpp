@@ -28,15 +28,20 @@ Sources:
   ADDRESS         a video page address, or a text holding one, as a share
                   button copies it ("作品 http://.../i/photo/3 快来看"); it
                   must pass the window's address check as typed. What is
-                  fetched over HTTP is the link inside: the first run of the
-                  text that holds the photo page prefix and only characters
-                  an address may hold unescaped, so that white space (the
-                  full-width space too), line breaks, Chinese text and
-                  punctuation end it; a text that is one address is fetched
-                  whole, without the blanks and control characters at its
-                  ends. A page is decoded by the charset its answer names,
-                  else by the one it declares in its first 1024 bytes
-                  (<meta charset=...>, or the http-equiv form), else as UTF-8
+                  fetched over HTTP is the link inside: the first link in
+                  the text that holds the photo page prefix, made of
+                  characters an address may hold unescaped, so that white
+                  space (the full-width space too), line breaks, Chinese text
+                  and Chinese punctuation end it, and so does a comma or
+                  semicolon before the next "http://" or "https://" ("A,B"
+                  is two links); the . , ; : ! ? ' " it ends with belong to
+                  the sentence, and so does a closing ")" that opens nowhere
+                  in it ("(http://.../i/photo/3)"). A text that is one address
+                  is fetched whole, less the blanks and control characters
+                  at its ends and such punctuation. A page is decoded by
+                  the charset its answer names, else by the one it declares
+                  in its first 1024 bytes (<meta charset=...>, or the
+                  http-equiv form), else as UTF-8
   --page FILE     a local file of UTF-8 page text, used as the fetched page
                   without any address check; it must be an ordinary file of
                   at most 32 MiB, as a fetched page may be
@@ -100,7 +105,8 @@ Output:
   "status_line": TEXT, "author": ..., "description": ..., "date": ...,
   "avatar": ..., "poster": ..., "video": ..., "own_video": true|false,
   "labels": [L1, L2, L3]}, plus "error": REASON (in English) when the fetch
-  failed. The keys come in the order of their names.
+  failed or brought an empty page, which is nothing fetched ("fetched" is
+  false). The keys come in the order of their names.
   "own_video" says whether "video" is this page's own: true only when the
   page names a video of its own. A page that names none keeps in "video"
   what the previous page left (the window's record does the same), so a
@@ -113,19 +119,21 @@ Output:
   behind the video marker behind its own poster marker), else "视频提取失败: "
   and a short reason: when the fetch failed, 无法连接服务器, 服务器无响应,
   页面过大, 页面不完整, 页面跳转无效, 服务器应答无效, 地址无效 or 无法读取文件;
-  for a page without a video of its own, "服务器返回 N" when its HTTP status N
-  is not 2xx, else 页面中没有视频. Such a page leaves "video" (and the record)
-  as the previous page left it, but that video is not this page's: the window
-  then offers none, and --download saves none. "labels" are the texts the
-  window's author, description and date labels would show after this source.
-  A failed fetch, or a page that is empty, is not cut and changes no field and
-  no label: they stay as the previous source left them.
+  for an empty page, 页面是空的 ("服务器返回 N" when its HTTP status N is not
+  2xx); for a page without a video of its own, "服务器返回 N" when its HTTP
+  status N is not 2xx, else 页面中没有视频. Such a page leaves "video" (and
+  the record) as the previous page left it, but that video is not this
+  page's: the window then offers none, and --download saves none. "labels"
+  are the texts the window's author, description and date labels would show
+  after this source. A failed fetch, or a page that is empty, is not cut and
+  changes no field, no label and no slot of the record: they stay as the
+  previous source left them, its video included ("own_video" is false).
 
 Exit status:
-  1 when any fetch or download failed, else 2 when any address was refused
-  or any input line skipped, else 3 when any fetched page named no video of
-  its own, else 0; 64 for a usage error; 128 + the signal when stopped by
-  SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
+  1 when any fetch (an empty page is none) or download failed, else 2 when
+  any address was refused or any input line skipped, else 3 when any fetched
+  page named no video of its own, else 0; 64 for a usage error; 128 + the
+  signal when stopped by SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
 )help";
 
 CliOptions ended(int status)

@@ -69,6 +69,29 @@ bool beginsWithScheme(const QString& text)
     return false;
 }
 
+// Where a second link begins inside one run of address characters: a web
+// scheme right after a comma or a semicolon, as links listed without a blank
+// stand ("A,B"). Elsewhere ("?from=http://...") it is part of the address.
+bool secondLinkAt(const QString& text, qsizetype at)
+{
+    if (at == 0 || (text[at - 1] != u',' && text[at - 1] != u';'))
+        return false;
+    const QStringView rest = QStringView(text).sliced(at);
+    return rest.startsWith(u"http://", Qt::CaseInsensitive) || rest.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
+// As link finders read a link in running text: a sentence's punctuation
+// after it is not part of it, nor a closing bracket that opens nowhere in it
+// ("(http://.../1)"); "_(x)" keeps its own.
+bool endsOutsideTheLink(QStringView link)
+{
+    static constexpr std::u16string_view marks = u".,;:!?'\"";
+    const QChar last = link.back();
+    if (marks.find(last.unicode()) != std::u16string_view::npos)
+        return true;
+    return last == u')' && link.count(u')') > link.count(u'(');
+}
+
 } // namespace
 
 QString pageAddressText(const QString& typed, const QString& photoPagePrefix)
@@ -79,15 +102,19 @@ QString pageAddressText(const QString& typed, const QString& photoPagePrefix)
         return browserAddressText(typed);
     // The first occurrence lies in the first run that holds the prefix at all.
     qsizetype begin = at;
-    while (begin > 0 && mayStandInAddress(typed[begin - 1]))
+    while (begin > 0 && mayStandInAddress(typed[begin - 1]) && !secondLinkAt(typed, begin))
         --begin;
-    qsizetype end = at + photoPagePrefix.size();
-    while (end < typed.size() && mayStandInAddress(typed[end]))
+    const qsizetype prefixEnd = at + photoPagePrefix.size();
+    qsizetype end = prefixEnd;
+    while (end < typed.size() && mayStandInAddress(typed[end]) && !secondLinkAt(typed, end))
         ++end;
     // An address begins with its scheme's letters; what comes before them
     // ("(", ":" after Chinese text) belongs to the text around it.
     while (begin < at && !isAsciiLetter(typed[begin]))
         ++begin;
+    // The prefix itself is never cut, whatever it ends with.
+    while (end > prefixEnd && endsOutsideTheLink(QStringView(typed).sliced(begin, end - begin)))
+        --end;
     const QString link = typed.mid(begin, end - begin);
     // A run that begins with no scheme is a piece of an address that a tab or
     // a line break cut before its prefix: the whole text, read as a browser

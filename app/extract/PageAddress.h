@@ -23,10 +23,12 @@ QString browserAddressText(const QString& typed);
 // share button copies is a sentence around the link ("作品 http://... 快来看").
 // It is the first run of `typed` that holds `photoPagePrefix` and only
 // characters an address may hold unescaped (RFC 3986), from its scheme on: white
-// space of any width, line breaks, Chinese text and punctuation end it. A run
-// with no scheme of its own (an address broken over lines before its prefix)
-// gives way to the whole text read as a browser reads it; so does a text
-// without the prefix.
+// space of any width, line breaks, Chinese text and punctuation end it, and
+// a comma or semicolon before another web scheme ends it as a second link
+// does. What a link finder leaves to the sentence is left out at its end:
+// ".,;:!?'\"", and a ")" that opens nowhere in it. A run with no scheme of its
+// own (an address broken over lines before its prefix) gives way to the whole
+// text read as a browser reads it; so does a text without the prefix.
 QString pageAddressText(const QString& typed, const QString& photoPagePrefix);
 
 // The page's identifier in a page address: what follows the first photo page

@@ -2,16 +2,22 @@
 
 #include "words/Words.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace pellucor {
 
 namespace {
+
+bool isErrorAnswer(int httpStatus)
+{
+    return httpStatus > 0 && !isSuccessStatus(httpStatus);
+}
 
 // Why a page that came gave no video: an error page names none, and its status
 // says more than that it has none.
 QString noVideoReason(int httpStatus)
 {
-    const bool errorAnswer = httpStatus > 0 && !isSuccessStatus(httpStatus);
-    return errorAnswer ? words::ServerAnswered.arg(httpStatus) : words::PageWithoutVideo;
+    return isErrorAnswer(httpStatus) ? words::ServerAnswered.arg(httpStatus) : words::PageWithoutVideo;
 }
 
 } // namespace
@@ -60,11 +66,18 @@ ExtractionOutcome PageExtractor::cut(const Result<FetchedPage, FetchError>& fetc
         return failed;
     }
     const FetchedPage& page = *fetched;
+    // An empty answer brings nothing to cut or to show, so it is nothing
+    // fetched: the page still shown stays, and its video with it.
+    if (page.text.isEmpty()) {
+        ExtractionOutcome empty
+            = pageNotHad(isErrorAnswer(page.httpStatus) ? words::ServerAnswered.arg(page.httpStatus) : words::EmptyPage,
+                         u"the page is empty"_s);
+        empty.httpStatus = page.httpStatus;
+        return empty;
+    }
     // Whatever this page gives, no earlier page's video stands for it.
     m_video.clear();
     m_strData.setText(PageRecord::PageText, page.text);
-    if (m_strData.isEmpty(PageRecord::PageText))
-        return outcome(ExtractionOutcome::Ending::EmptyPage, page.httpStatus);
     ParseBody(m_strData);
     m_labels = labelTextsFor(m_strData);
     if (pageHasOwnVideo(m_strData))

@@ -29,8 +29,9 @@ struct ExtractionOutcome
 {
     enum class Ending {
         Refused, // the address rule refused the address; nothing else happened
-        FetchFailed, // no page came: nothing was cut, the record is as the previous page left it
-        EmptyPage, // the page was empty: nothing was cut
+        // No page came, or an empty one, which is nothing fetched: nothing
+        // was cut, the record is as the previous page left it.
+        FetchFailed,
         Cut, // the page was cut into the record
     };
 
@@ -48,8 +49,8 @@ struct ExtractionOutcome
     bool gaveVideo = false;
 
     bool wasCut() const { return ending == Ending::Cut; }
-    // A page came (fetched, or read some other way), whatever it held.
-    bool pageCame() const { return ending == Ending::EmptyPage || ending == Ending::Cut; }
+    // A page came (fetched, or read some other way) and was cut, whatever it held.
+    bool pageCame() const { return wasCut(); }
 };
 
 // One extraction after another over one page record, as the window and the
@@ -69,7 +70,8 @@ public:
     // The address rule, then fetchAndCut.
     ExtractionOutcome extract(const QString& address);
     // Fetches an accepted address (its pageAddress) into the record
-    // and cuts it. A failed fetch leaves the record and the labels as they were.
+    // and cuts it. A failed fetch, or an empty page, leaves the record and the
+    // labels as they were.
     ExtractionOutcome fetchAndCut(const QString& address);
     // As fetchAndCut, for the result of a fetch made elsewhere.
     ExtractionOutcome cut(const Result<FetchedPage, FetchError>& page);

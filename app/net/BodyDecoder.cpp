@@ -1,5 +1,6 @@
 #include "net/BodyDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -42,6 +43,7 @@ struct BodyDecoder::Stream
 
 BodyDecoder::BodyDecoder(Coding coding)
     : m_stream(std::make_unique<Stream>())
+    , m_gzip(coding == Coding::Gzip)
     , m_wrapperKnown(coding == Coding::Gzip)
 {
     if (coding == Coding::Gzip && !m_stream->init(GzipWindow))
@@ -50,14 +52,14 @@ BodyDecoder::BodyDecoder(Coding coding)
 
 BodyDecoder::~BodyDecoder() = default;
 
-bool BodyDecoder::decode(QByteArrayView input, const std::function<bool(QByteArrayView)>& take)
+bool BodyDecoder::decode(QByteArrayView input, const Take& take)
 {
     if (!m_error.isEmpty())
         return false;
-    if (m_complete || input.isEmpty())
+    if (m_ignoringRest || input.isEmpty())
         return true;
     if (m_wrapperKnown)
-        return inflateSome(input, take);
+        return decodeAll(input, take);
     m_firstBytes.append(input);
     if (m_firstBytes.size() < 2)
         return true;
@@ -71,11 +73,58 @@ bool BodyDecoder::decode(QByteArrayView input, const std::function<bool(QByteArr
         return false;
     }
     const QByteArray first = std::exchange(m_firstBytes, {});
-    return inflateSome(first, take);
+    return decodeAll(first, take);
 }
 
-bool BodyDecoder::inflateSome(QByteArrayView input, const std::function<bool(QByteArrayView)>& take)
+bool BodyDecoder::decodeAll(QByteArrayView input, const Take& take)
 {
+    while (!input.isEmpty() && !m_ignoringRest) {
+        if (m_complete) {
+            if (!m_gzip) {
+                m_ignoringRest = true;
+                break;
+            }
+            if (!nextMemberBegins(input))
+                return m_error.isEmpty();
+            // The member's first bytes were held back until they told.
+            QByteArrayView magic(m_afterMember);
+            const bool inflated = inflateSome(magic, take);
+            m_afterMember.clear();
+            if (!inflated)
+                return false;
+        }
+        if (!inflateSome(input, take))
+            return false;
+        if (!m_complete)
+            break; // all of the input went in, and the member goes on
+    }
+    return true;
+}
+
+bool BodyDecoder::nextMemberBegins(QByteArrayView& input)
+{
+    static constexpr char GzipMagic[] = {'\x1f', '\x8b'};
+    const qsizetype wanted = std::min(qsizetype(sizeof GzipMagic) - m_afterMember.size(), input.size());
+    m_afterMember.append(input.first(wanted));
+    input = input.sliced(wanted);
+    if (m_afterMember.size() < qsizetype(sizeof GzipMagic))
+        return false;
+    if (m_afterMember != QByteArrayView(GzipMagic, sizeof GzipMagic)) {
+        m_ignoringRest = true;
+        return false;
+    }
+    if (inflateReset(&m_stream->z) != Z_OK) {
+        m_error = u"the decompressor could not be set up"_s;
+        return false;
+    }
+    m_complete = false;
+    return true;
+}
+
+bool BodyDecoder::inflateSome(QByteArrayView& input, const Take& take)
+{
+    if (!m_error.isEmpty())
+        return false;
     z_stream& z = m_stream->z;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     z.avail_in = uInt(input.size());
@@ -99,6 +148,7 @@ bool BodyDecoder::inflateSome(QByteArrayView input, const std::function<bool(QBy
         if (result == Z_BUF_ERROR)
             break;
     } while (z.avail_in > 0 || z.avail_out == 0);
+    input = input.last(qsizetype(z.avail_in));
     return true;
 }
 

@@ -66,6 +66,7 @@ inline const QString NoConnection = QStringLiteral("无法连接服务器");
 inline const QString NoResponse = QStringLiteral("服务器无响应");
 inline const QString PageTooLarge = QStringLiteral("页面过大");
 inline const QString PageIncomplete = QStringLiteral("页面不完整");
+inline const QString EmptyPage = QStringLiteral("页面是空的");
 inline const QString BadRedirect = QStringLiteral("页面跳转无效");
 inline const QString BadResponse = QStringLiteral("服务器应答无效");
 inline const QString PageFileUnreadable = QStringLiteral("无法读取文件"); // pellucor-extract --page

@@ -63,7 +63,7 @@ void TestExtractCli::recordCarriesAcrossPages()
     const QString empty = writePage(u"empty.html"_s, "");
 
     const ExtractRun run = runExtract({u"--record"_s, u"--page"_s, first, u"--page"_s, second, u"--page"_s, empty});
-    QCOMPARE(run.exitCode, 3); // the second and third pages name no video of their own
+    QCOMPARE(run.exitCode, 1); // the third page is empty: nothing was had
     QCOMPARE(run.lines.size(), 3);
 
     const QJsonObject a = run.lines[0];
@@ -81,9 +81,13 @@ void TestExtractCli::recordCarriesAcrossPages()
     QCOMPARE(b[u"video"_s].toString(), u"/v.mp4"_s);
     QCOMPARE(b[u"avatar"_s].toString(), u"/a.jpg"_s);
 
-    // An empty page is fetched but not cut: slot 0 empties, the rest stays.
+    // An empty page is nothing had, as a failed fetch is: the record stays
+    // as the second page left it, its text included.
     const QJsonObject c = run.lines[2];
-    QCOMPARE(c[u"record"_s].toArray().at(0).toString(), QString());
+    QCOMPARE(c[u"fetched"_s].toBool(), false);
+    QCOMPARE(c[u"status_line"_s].toString(), u"视频提取失败: 页面是空的"_s);
+    QVERIFY(!c[u"error"_s].toString().isEmpty());
+    QCOMPARE(c[u"record"_s], b[u"record"_s]);
     QCOMPARE(c[u"labels"_s], b[u"labels"_s]);
 }
 

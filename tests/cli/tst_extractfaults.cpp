@@ -144,6 +144,14 @@ void TestExtractFaults::faults_data()
                                            << 1 << false << u"larger"_s << u"视频提取失败: 页面过大"_s;
     QTest::newRow("binary page file") << Answer{} << QStringList{u"--page"_s, writePage(u"noise.bin"_s, noise)} << 3
                                       << true << QString() << noVideo;
+    // An empty page is nothing fetched, however it came.
+    const QString empty = u"视频提取失败: 页面是空的"_s;
+    QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QStringList{address} << 1 << false
+                                << u"empty"_s << empty;
+    QTest::newRow("empty page file") << Answer{} << QStringList{u"--page"_s, writePage(u"empty.html"_s, {})} << 1
+                                     << false << u"empty"_s << empty;
+    QTest::newRow("empty 500") << Answer{CannedServer::response(500, {})} << QStringList{address} << 1 << false
+                               << u"empty"_s << u"视频提取失败: 服务器返回 500"_s;
 }
 
 void TestExtractFaults::faults()

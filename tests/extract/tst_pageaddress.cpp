@@ -101,7 +101,29 @@ void TestPageAddress::linkInSharedText_data()
     QTest::newRow("a quote ends it") << u"\""_s + page + u"\" 看"_s << page;
     QTest::newRow("another scheme holding the prefix") << u"x file:///a#"_s + page << u"file:///a#"_s + page;
     QTest::newRow("a colon after the text before") << u"作品:"_s + page + u" 看"_s << page;
-    QTest::newRow("in brackets: the closing one stays") << u"看("_s + page + u")"_s << page + u")"_s;
+    // Punctuation after a link belongs to the sentence, as link finders read it.
+    const QString one = Prefix + u"/1"_s;
+    const QString three = Prefix + u"/3"_s;
+    QTest::newRow("in brackets") << u"看看("_s + one + u")好看"_s << one;
+    QTest::newRow("in brackets, with a query") << u"看("_s + page + u")"_s << page;
+    QTest::newRow("brackets of its own stay") << one + u"_(x)"_s << one + u"_(x)"_s;
+    QTest::newRow("in brackets, with brackets of its own") << u"("_s + one + u"_(x))"_s << one + u"_(x)"_s;
+    QTest::newRow("a full stop after") << u"看 "_s + three + u"."_s << three;
+    QTest::newRow("a comma after, then text") << three + u",好看"_s << three;
+    QTest::newRow("punctuation after") << three + u"...!?"_s << three;
+    QTest::newRow("a colon and a semicolon after") << three + u":;"_s << three;
+    QTest::newRow("in single quotes") << u"'"_s + three + u"'"_s << three;
+    QTest::newRow("a quote after a full stop") << u"\""_s + three + u".\""_s << three;
+    QTest::newRow("marks inside stay") << Prefix + u"/a.b,c;d:e!f'g(h)"_s << Prefix + u"/a.b,c;d:e!f'g(h)"_s;
+    QTest::newRow("an empty query goes") << three + u"?"_s << three;
+    // Two links listed without a blank are two.
+    QTest::newRow("two links with a comma") << three + u","_s + other << three;
+    QTest::newRow("two links with a semicolon") << three + u";"_s + other << three;
+    QTest::newRow("a secure link after a comma") << three + u",https://example.com/"_s << three;
+    QTest::newRow("another site's link first, with a comma") << u"http://example.com/x,"_s + other << other;
+    QTest::newRow("a link in its query stays")
+        << u"http://example.com/x?from="_s + page << u"http://example.com/x?from="_s + page;
+    QTest::newRow("a list in its query stays") << three + u"?a=1,2"_s << three + u"?a=1,2"_s;
     QTest::newRow("broken over lines before the prefix: read whole")
         << u"http://www.kuai\r\nshou.com/x?from="_s + page << u"http://www.kuaishou.com/x?from="_s + page;
     QTest::newRow("no prefix: read whole") << u" http://example.com/x "_s << u"http://example.com/x"_s;

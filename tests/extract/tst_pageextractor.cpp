@@ -138,7 +138,11 @@ void TestPageExtractor::windowAndCommandLineAgree()
     QCOMPARE(fromModel[3][u"author"_s].toString(), u"第二位作者的名字很长"_s);
     QCOMPARE(fromModel[3][u"video"_s].toString(), u"http://127.0.0.1:1/v.mp4"_s);
     QCOMPARE(fromModel[3][u"status_line"_s].toString(), u"视频提取失败: 页面中没有视频"_s);
-    QCOMPARE(fromModel[4], fromModel[3]); // an empty page changes nothing
+    // An empty page is nothing fetched: it says so, and changes nothing.
+    QCOMPARE(fromModel[4][u"fetched"_s].toBool(), false);
+    QCOMPARE(fromModel[4][u"status_line"_s].toString(), u"视频提取失败: 页面是空的"_s);
+    for (const QString& key : {u"author"_s, u"date"_s, u"poster"_s, u"video"_s, u"labels"_s})
+        QCOMPARE(fromModel[4][key], fromModel[3][key]);
     QCOMPARE(fromModel[5][u"status_line"_s].toString(), u"视频提取失败: 页面不完整"_s);
     QCOMPARE(fromModel[5][u"labels"_s], fromModel[3][u"labels"_s]);
     QCOMPARE(fromModel[6][u"status_line"_s].toString(), u"视频提取失败: 服务器返回 404"_s);
@@ -213,9 +217,10 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         {"src before the poster only", page("<video src=\"http://127.0.0.1:1/w.mp4\" poster=\"/p.jpg\">"), noVideo, {}},
         {"an empty src", page("<video poster=\"/p.jpg\" src=\"\">"), noVideo, {}},
         {"a 404 page", page("<html>这个作品不存在</html>", 404), u"视频提取失败: 服务器返回 404"_s, {}},
-        {"an empty 503 answer", page({}, 503), u"视频提取失败: 服务器返回 503"_s, {}},
-        {"an empty page", page({}), noVideo, {}},
         {"a 206 page with its video", page(FullPage, 206), done, video},
+        // An empty answer is nothing fetched: the page before it stays, and its video.
+        {"an empty page", page({}), u"视频提取失败: 页面是空的"_s, video, false},
+        {"an empty 503 answer", page({}, 503), u"视频提取失败: 服务器返回 503"_s, video, false},
         // The previous page stays shown, and its video usable; none is this extraction's.
         {"a failed fetch",
          Failure{FetchError{FetchError::Kind::Incomplete, u"cut"_s, 200}},

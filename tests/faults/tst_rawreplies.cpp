@@ -46,13 +46,15 @@ enum class Fault {
     EmptyOk, // a 200 with "Content-Length: 0"
     HugeLength, // a Content-Length past what a file offset holds
     PartOfUnknownTotal, // an unasked 206 of the whole payload, "bytes 0-N/*"
+    Trailer, // a chunked body with a trailer that names a huge length
+    GzipMembers, // gzipped as two members, the video tag in the second
 };
 
 // What becomes of the payload at each door.
 struct Outcome
 {
     QString pageFailure; // why the extraction of the page failed; empty: it gave its video
-    bool pageRead = true; // the page's own fields are cut (an empty page is read but cuts nothing)
+    bool pageRead = true; // the page came and its own fields are cut
     bool versionRead = false; // the version file's text comes through
     bool pictureTaken = false; // a picture from this reply is shown and kept
     QString downloadFailure; // a word of why the download fails; empty: it is saved
@@ -126,6 +128,16 @@ QByteArray rawReply(Fault fault, const QByteArray& payload, const QByteArray& ty
     case Fault::HugeLength:
         return "HTTP/1.1 200 OK\r\nContent-Type: " + type
             + "\r\nContent-Length: 9999999999999999999\r\nConnection: close\r\n\r\n" + payload;
+    case Fault::Trailer:
+        return chunkedHead(type) + QByteArray::number(payload.size(), 16) + "\r\n" + payload
+            + "\r\n0\r\nContent-Length: 99999999999\r\n\r\n";
+    case Fault::GzipMembers: {
+        const qsizetype video = payload.indexOf("<video");
+        const qsizetype cut = video > 0 ? video : payload.size() / 2;
+        const QByteArray body = CannedServer::gzipped(payload.first(cut)) + CannedServer::gzipped(payload.sliced(cut));
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Encoding: gzip\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
     }
     return {};
 }
@@ -140,8 +152,8 @@ void addFaultRows()
     QTest::newRow("negative chunk size") << Fault::NegativeChunkSize << Outcome{bad, false, false, false, bad};
     QTest::newRow("two different lengths") << Fault::TwoLengths << Outcome{bad, false, false, false, bad};
     QTest::newRow("103 before the reply") << Fault::EarlyHints << Outcome{{}, true, true, true, {}};
-    // Read, but empty: no page, and no video.
-    QTest::newRow("204 no content") << Fault::NoContent << Outcome{u"页面中没有视频"_s, false, false, false, u"204"_s};
+    // Empty: nothing fetched, as a failed fetch is.
+    QTest::newRow("204 no content") << Fault::NoContent << Outcome{u"页面是空的"_s, false, false, false, u"204"_s};
     QTest::newRow("encoded") << Fault::Encoded << Outcome{{}, true, true, true, u"编码"_s};
     // An error page is a page; it is no picture and no download.
     QTest::newRow("404 with a long reason") << Fault::LongReason << Outcome{{}, true, true, false, u"404"_s};
@@ -160,11 +172,14 @@ void addFaultRows()
     QTest::newRow("206, gzipped") << Fault::PartialEncoded << Outcome{{}, true, true, true, encoded};
     QTest::newRow("gzip stream stops early")
         << Fault::ShortGzip << Outcome{u"页面不完整"_s, false, false, false, encoded};
-    QTest::newRow("empty 200") << Fault::EmptyOk << Outcome{u"页面中没有视频"_s, false, false, false, u"没有发送"_s};
+    QTest::newRow("empty 200") << Fault::EmptyOk << Outcome{u"页面是空的"_s, false, false, false, u"没有发送"_s};
     QTest::newRow("19-digit length") << Fault::HugeLength << Outcome{bad, false, false, false, bad};
     // A part of a file whose length is not said is never known to be the whole file.
     QTest::newRow("unasked 206 of an unknown total")
         << Fault::PartOfUnknownTotal << Outcome{{}, true, true, true, u"一部分"_s};
+    // What follows the last chunk is a trailer, not the reply's head.
+    QTest::newRow("trailer naming a length") << Fault::Trailer << Outcome{{}, true, true, true, {}};
+    QTest::newRow("gzip in two members") << Fault::GzipMembers << Outcome{{}, true, true, true, encoded};
 }
 
 } // namespace
@@ -330,12 +345,10 @@ void TestRawReplies::commandLine()
     const ExtractRun pageRun = runExtract({m_server.url("/cli/page") + from});
     QCOMPARE(pageRun.lines.size(), 1);
     const QJsonObject pageLine = pageRun.lines.constFirst();
-    // An empty page came whole: it was fetched, and named no video.
-    const bool fetched = outcome.pageRead || fault == Fault::NoContent || fault == Fault::EmptyOk;
-    QCOMPARE(pageLine[u"fetched"_s].toBool(), fetched);
+    QCOMPARE(pageLine[u"fetched"_s].toBool(), outcome.pageRead);
     QCOMPARE(pageLine[u"status_line"_s].toString(),
              outcome.pageFailure.isEmpty() ? u"视频提取完毕.."_s : u"视频提取失败: "_s + outcome.pageFailure);
-    QCOMPARE(pageRun.exitCode, !fetched ? 1 : outcome.pageFailure.isEmpty() ? 0 : 3);
+    QCOMPARE(pageRun.exitCode, !outcome.pageRead ? 1 : outcome.pageFailure.isEmpty() ? 0 : 3);
 
     QTemporaryDir out;
     m_server.on("/cli/video-page", {CannedServer::response(200, page(4))});

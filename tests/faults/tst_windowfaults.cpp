@@ -408,12 +408,13 @@ void TestWindowFaults::hostileAddressBox_data()
     QTest::addColumn<QString>("launched"); // and what follows it in the link launched
 
     // The link ends at the first blank or character no address holds
-    // unescaped; what it keeps goes out as one argument.
+    // unescaped, less the punctuation that ends a sentence; what it keeps
+    // goes out as one argument.
     QTest::newRow("semicolon") << u"/9;touch /tmp/pellucor_pwned_$RANDOM"_s << u"/9;touch"_s;
     QTest::newRow("backticks") << u"/9`touch /tmp/pellucor_pwned_bq`"_s << u"/9"_s;
     QTest::newRow("command substitution") << u"/9$(touch /tmp/pellucor_pwned_sub)"_s << u"/9$(touch"_s;
     QTest::newRow("pipe and ampersands") << u"/9&&touch /tmp/pellucor_pwned_and | sh &"_s << u"/9&&touch"_s;
-    QTest::newRow("quotes and newline") << u"/9'\"\ntouch /tmp/pellucor_pwned_nl"_s << u"/9'"_s;
+    QTest::newRow("quotes and newline") << u"/9'\"\ntouch /tmp/pellucor_pwned_nl"_s << u"/9"_s;
     QTest::newRow("Chinese, glob and tab") << u"/9*?[a]~看这个\t>out"_s << u"/9*?[a]~"_s;
 }
 

@@ -13,6 +13,7 @@ using namespace std::chrono_literals;
 using namespace pellucor;
 
 Q_DECLARE_METATYPE(pellucor::FetchError::Kind)
+Q_DECLARE_METATYPE(CannedServer::Answer)
 
 namespace {
 
@@ -37,6 +38,8 @@ private slots:
     void brokenAnswersAreNoPage();
     void silentServerTimesOut();
     void oversizedPageFails();
+    void sizeCapIsTheLargestTaken_data();
+    void sizeCapIsTheLargestTaken();
     void eventsRunDuringTheWait();
     void finishedReplyOutlastsAModalWait();
     void followsRedirects();
@@ -196,6 +199,50 @@ void TestGetBody::oversizedPageFails()
     reset.resetAfter = 50;
     server.on("/reset", reset);
     QCOMPARE(GetBody(m_transport, server.url("/reset")).error().kind, FetchError::Kind::Incomplete);
+}
+
+void TestGetBody::sizeCapIsTheLargestTaken_data()
+{
+    using Answer = CannedServer::Answer;
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QByteArray>("page"); // empty: refused as too large
+
+    constexpr qsizetype Cap = 1024;
+    const QByteArray atCap(Cap, 'x');
+    const QByteArray past(Cap + 1, 'x');
+    const QByteArray chunkedHead
+        = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    QTest::newRow("a declared length of the cap") << Answer{CannedServer::response(200, atCap)} << atCap;
+    QTest::newRow("a declared length one past") << Answer{CannedServer::response(200, past)} << QByteArray();
+    // Refused for its length alone: the server sends no byte of the body.
+    Answer promised{CannedServer::head(200, Cap + 1)};
+    promised.holdOpen = true;
+    QTest::newRow("a declared length one past, nothing sent") << promised << QByteArray();
+    QTest::newRow("chunked, the cap") << Answer{chunkedHead + CannedServer::chunked(atCap)} << atCap;
+    QTest::newRow("chunked, one past") << Answer{chunkedHead + CannedServer::chunked(past)} << QByteArray();
+    QTest::newRow("to the close, the cap") << Answer{CannedServer::head(200, -1) + atCap} << atCap;
+    QTest::newRow("to the close, one past") << Answer{CannedServer::head(200, -1) + past} << QByteArray();
+    // The cap counts what the body inflates to.
+    QTest::newRow("deflated to the cap") << Answer{CannedServer::deflated(200, atCap)} << atCap;
+    QTest::newRow("deflated to one past") << Answer{CannedServer::deflated(200, past)} << QByteArray();
+}
+
+void TestGetBody::sizeCapIsTheLargestTaken()
+{
+    QFETCH(CannedServer::Answer, answer);
+    QFETCH(QByteArray, page);
+    CannedServer server;
+    server.on("/page", answer);
+    FetchLimits limits;
+    limits.maxBytes = 1024;
+    const Result<FetchedPage, FetchError> result = GetBody(m_transport, server.url("/page"), limits);
+    if (page.isEmpty()) {
+        QVERIFY2(!result.has_value(), "a page past the cap was taken");
+        QCOMPARE(result.error().kind, FetchError::Kind::TooLarge);
+    } else {
+        QVERIFY2(result.has_value(), qPrintable(textOf(result)));
+        QCOMPARE(result->text, QString::fromLatin1(page));
+    }
 }
 
 void TestGetBody::eventsRunDuringTheWait()

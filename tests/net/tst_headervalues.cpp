@@ -97,6 +97,7 @@ void TestHeaderValues::decoding_data()
     QTest::addColumn<int>("piece"); // bytes fed at a time
     QTest::addColumn<bool>("complete");
     QTest::addColumn<bool>("broken");
+    QTest::addColumn<QByteArray>("plain"); // what a complete body decodes to
 
     QByteArray plain;
     for (int i = 0; i < 20'000; ++i)
@@ -106,15 +107,42 @@ void TestHeaderValues::decoding_data()
     const QByteArray raw = zlib.sliced(2, zlib.size() - 6); // no zlib header or checksum
     const int g = int(BodyDecoder::Coding::Gzip);
     const int d = int(BodyDecoder::Coding::Deflate);
-    QTest::newRow("gzip at once") << g << gzip << int(gzip.size()) << true << false;
-    QTest::newRow("gzip a byte at a time") << g << gzip << 1 << true << false;
-    QTest::newRow("gzip and bytes after its end") << g << gzip + "trailing" << 4096 << true << false;
-    QTest::newRow("gzip stopping at 85 %") << g << gzip.left(gzip.size() * 85 / 100) << 4096 << false << false;
-    QTest::newRow("gzip without its checksum") << g << gzip.chopped(8) << 4096 << false << false;
-    QTest::newRow("deflate in zlib's wrapper") << d << zlib << 4096 << true << false;
-    QTest::newRow("bare deflate") << d << raw << 4096 << true << false;
-    QTest::newRow("bare deflate a byte at a time") << d << raw << 1 << true << false;
-    QTest::newRow("not compressed") << g << plain << 4096 << false << true;
+    QTest::newRow("gzip at once") << g << gzip << int(gzip.size()) << true << false << plain;
+    QTest::newRow("gzip a byte at a time") << g << gzip << 1 << true << false << plain;
+    QTest::newRow("gzip and bytes after its end") << g << gzip + "trailing" << 4096 << true << false << plain;
+    QTest::newRow("gzip and zeros after its end")
+        << g << gzip + QByteArray(600, '\0') << 4096 << true << false << plain;
+    QTest::newRow("gzip stopping at 85 %") << g << gzip.left(gzip.size() * 85 / 100) << 4096 << false << false << plain;
+    QTest::newRow("gzip without its checksum") << g << gzip.chopped(8) << 4096 << false << false << plain;
+    // Members one after another are one body, as gunzip reads them.
+    const qsizetype half = plain.size() / 2;
+    const QByteArray first = CannedServer::gzipped(plain.first(half));
+    const QByteArray second = CannedServer::gzipped(plain.sliced(half));
+    const QByteArray members = first + second;
+    QTest::newRow("gzip in two members at once") << g << members << int(members.size()) << true << false << plain;
+    QTest::newRow("gzip in two members a byte at a time") << g << members << 1 << true << false << plain;
+    QTest::newRow("gzip in two members, split in the magic")
+        << g << members << int(first.size() + 1) << true << false << plain;
+    const QByteArray three = members + CannedServer::gzipped("!");
+    QTest::newRow("gzip in three members") << g << three << 4096 << true << false << plain + '!';
+    QTest::newRow("gzip with an empty member")
+        << g << first + CannedServer::gzipped({}) + second << 4096 << true << false << plain;
+    QTest::newRow("gzip's second member stopping short")
+        << g << first + second.left(second.size() / 2) << 4096 << false << false << plain;
+    QTest::newRow("gzip's second member only begun") << g << first + "\x1f\x8b" << 4096 << false << false << plain;
+    QByteArray brokenSecond = second;
+    brokenSecond[brokenSecond.size() - 20] = char(brokenSecond[brokenSecond.size() - 20] ^ 0x5a);
+    QTest::newRow("gzip's second member broken") << g << first + brokenSecond << 4096 << false << true << plain;
+    QTest::newRow("deflate in zlib's wrapper") << d << zlib << 4096 << true << false << plain;
+    QTest::newRow("bare deflate") << d << raw << 4096 << true << false << plain;
+    QTest::newRow("bare deflate a byte at a time") << d << raw << 1 << true << false << plain;
+    // One byte more than one output buffer holds, from one small piece.
+    const QByteArray as(65'537, 'a');
+    const QByteArray rawAs = qCompress(as, 9).sliced(6).chopped(4);
+    QTest::newRow("bare deflate of 65,537 bytes in one piece")
+        << d << rawAs << int(rawAs.size()) << true << false << as;
+    QTest::newRow("deflate, then a second stream") << d << zlib + zlib << 4096 << true << false << plain;
+    QTest::newRow("not compressed") << g << plain << 4096 << false << true << plain;
 }
 
 void TestHeaderValues::decoding()
@@ -124,6 +152,7 @@ void TestHeaderValues::decoding()
     QFETCH(int, piece);
     QFETCH(bool, complete);
     QFETCH(bool, broken);
+    QFETCH(QByteArray, plain);
 
     BodyDecoder decoder{BodyDecoder::Coding(coding)};
     QByteArray out;
@@ -137,12 +166,9 @@ void TestHeaderValues::decoding()
     }
     QCOMPARE(!ok, broken);
     QCOMPARE(decoder.isComplete(), complete);
-    if (complete) {
-        QByteArray plain;
-        for (int i = 0; i < 20'000; ++i)
-            plain += QByteArray::number(i * 7919 % 10007) + ' ';
-        QVERIFY(out == plain);
-    }
+    QCOMPARE(decoder.error().isEmpty(), !broken);
+    if (complete)
+        QVERIFY2(out == plain, qPrintable(QStringLiteral("%1 bytes of %2").arg(out.size()).arg(plain.size())));
 }
 
 QTEST_GUILESS_MAIN(TestHeaderValues)

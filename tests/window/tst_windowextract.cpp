@@ -257,27 +257,25 @@ void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage_data()
     QTest::addColumn<Answer>("page"); // served at /i/photo/2
     QTest::addColumn<QString>("address"); // empty: that page's address
     QTest::addColumn<QString>("reason"); // what the status line gives after "视频提取失败: "
-    QTest::addColumn<bool>("fetched"); // a page arrived
 
-    QTest::newRow("connection refused") << Answer{} << u"http://127.0.0.1:1/?PREFIX/2"_s << u"无法连接服务器"_s
-                                        << false;
-    QTest::newRow("silent server") << Answer{{}, 0, true} << QString() << u"服务器无响应"_s << false;
-    QTest::newRow("closed without an answer") << Answer{"", 0} << QString() << u"服务器无响应"_s << false;
+    QTest::newRow("connection refused") << Answer{} << u"http://127.0.0.1:1/?PREFIX/2"_s << u"无法连接服务器"_s;
+    QTest::newRow("silent server") << Answer{{}, 0, true} << QString() << u"服务器无响应"_s;
+    QTest::newRow("closed without an answer") << Answer{"", 0} << QString() << u"服务器无响应"_s;
     QTest::newRow("page over the size cap")
-        << Answer{CannedServer::response(200, QByteArray(200 * 1024, 'x'))} << QString() << u"页面过大"_s << false;
+        << Answer{CannedServer::response(200, QByteArray(200 * 1024, 'x'))} << QString() << u"页面过大"_s;
     Answer cut{CannedServer::response(200, QByteArray(4096, 'x'))};
     cut.resetAfter = 1000;
-    QTest::newRow("reset mid-body") << cut << QString() << u"页面不完整"_s << false;
+    QTest::newRow("reset mid-body") << cut << QString() << u"页面不完整"_s;
     QTest::newRow("deflate bomb") << Answer{CannedServer::deflated(200, QByteArray(64 * 1024 * 1024, '\0'))}
-                                  << QString() << u"页面过大"_s << false;
+                                  << QString() << u"页面过大"_s;
     QTest::newRow("redirect to a local file")
-        << Answer{CannedServer::redirect("file:///etc/hostname")} << QString() << u"页面跳转无效"_s << false;
-    QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s
-                                   << false;
+        << Answer{CannedServer::redirect("file:///etc/hostname")} << QString() << u"页面跳转无效"_s;
+    QTest::newRow("redirect loop") << Answer{CannedServer::redirect("/i/photo/2")} << QString() << u"页面跳转无效"_s;
     // The address rule asks only that the prefix appear somewhere.
-    QTest::newRow("not a web address") << Answer{} << u"x file:///x#PREFIX/2"_s << u"地址无效"_s << false;
-    // An empty page is fetched, but there is nothing to cut, and no video.
-    QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << u"页面中没有视频"_s << true;
+    QTest::newRow("not a web address") << Answer{} << u"x file:///x#PREFIX/2"_s << u"地址无效"_s;
+    // An empty answer brings nothing: it is no page, as a failed fetch is.
+    QTest::newRow("empty page") << Answer{CannedServer::response(200, {})} << QString() << u"页面是空的"_s;
+    QTest::newRow("empty 404") << Answer{CannedServer::response(404, {})} << QString() << u"服务器返回 404"_s;
 }
 
 void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage()
@@ -285,7 +283,6 @@ void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage()
     QFETCH(CannedServer::Answer, page);
     QFETCH(QString, address);
     QFETCH(QString, reason);
-    QFETCH(bool, fetched);
 
     CannedServer server;
     const auto at = [&](const char* path) { return server.url(path); };
@@ -321,20 +318,24 @@ void TestWindowExtract::failedOrEmptyFetchKeepsThePreviousPage()
     f.extract(address);
     QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取失败: "_s + reason);
     QVERIFY(f.button(u"Command1"_s)->isEnabled());
-    // A page that came named no video; after a failed fetch the previous page
-    // is still shown, and its video still plays, downloads and copies.
-    QCOMPARE(w.extraction().video(), fetched ? QString() : at("/1.mp4"));
+    // The previous page is still shown, and its video still plays, downloads
+    // and copies.
+    QCOMPARE(w.extraction().video(), at("/1.mp4"));
     QVERIFY(!w.isPlaying());
     QCOMPARE((QStringList{f.label(u"Label1"_s)->text(), f.label(u"Label2"_s)->text(), f.label(u"Label3"_s)->text()}),
              labels);
     QCOMPARE(f.label(u"Image1"_s)->pixmap().toImage(), poster);
     QCOMPARE(f.alphaImage(u"aicAlphaImage8"_s)->picture(), avatar);
     QCOMPARE(readFile(f.folder.filePath(u"face"_s)), face);
-    for (int slot = fetched ? 1 : 0; slot < PageRecord::SlotCount; ++slot)
+    for (int slot = 0; slot < PageRecord::SlotCount; ++slot)
         QCOMPARE(w.extraction().strData()[slot], record[slot]);
     // The previous page's pictures are not fetched again.
     QCOMPARE(server.requestCount("/p1.png"), 1);
     QCOMPARE(server.requestCount("/a1.png"), 1);
+    QVERIFY(f.boxes.shown.isEmpty());
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    QTest::mouseClick(f.button(u"Command3"_s), Qt::LeftButton); // 复制链接
+    QCOMPARE(QGuiApplication::clipboard()->text(), at("/1.mp4"));
     QVERIFY(f.boxes.shown.isEmpty());
 }
 
