@@ -1,5 +1,6 @@
 #include "shell/Form1Ui.h"
 
+#include "downloadwindows/WindowPlacement.h"
 #include "pictures/ReadPicture.h"
 #include "platform/AlphaImage.h"
 #include "platform/BakedImage.h"
@@ -199,6 +200,7 @@ void Form1Ui::setupUi(QWidget* window, MediaPlayer& player, std::chrono::millise
     statusPrompt = label(window, u"Label4"_s, {0, 520, 92, 12}, words::StatusPrompt, false);
     statusLine = label(window, u"Label5"_s, {112, 520, 460, 12}, words::CheckingVersion, true);
     statusLine->setAccessibleName(words::StatusLineName.arg(statusLine->text()));
+    statusLine->setProperty(KeepInSight, true); // what a download's progress window must not hide
     makerLabel = label(window, u"Label6"_s, {576, 520, 92, 12}, words::MakerCaption, false);
     avatarFrame = new QLabel(window);
     avatarFrame->setObjectName(u"Image2"_s);
