@@ -36,20 +36,27 @@ QImage bakedPicture(const QString& file)
 
 // A window picture read for `shownSize` (logical pixels) at the given pixel
 // density: from its copy made at exactly that many pixels when the assets have
-// one (NAME.WxH.EXT), else from its twice-as-large twin when the screen is
-// that dense, so that it stays sharp, and never decoded larger than it is drawn.
-// The pixels baked at build time stand in for a decode that gives the same.
+// one (NAME.WxH.EXT), else, on a denser screen, from its copy made for twice
+// as many, which the paint scales, else from its twice-as-large twin when the
+// screen is that dense, so that it stays sharp, and never decoded larger than
+// it is drawn. The pixels baked at build time stand in for a decode that gives
+// the same.
 QImage windowPicture(const QString& asset, QSize shownSize, qreal devicePixelRatio)
 {
     const qsizetype dot = asset.lastIndexOf(u'.');
-    if (shownSize.isValid()) {
-        const QSize pixels = (QSizeF(shownSize) * devicePixelRatio).toSize();
+    QList<qreal> fittedDensities{devicePixelRatio};
+    if (devicePixelRatio > 1 && devicePixelRatio != 2)
+        fittedDensities.append(2);
+    for (const qreal fittedDensity : fittedDensities) {
+        if (!shownSize.isValid())
+            break;
+        const QSize pixels = (QSizeF(shownSize) * fittedDensity).toSize();
         const QString fitted = asset.left(dot) + u".%1x%2"_s.arg(pixels.width()).arg(pixels.height()) + asset.mid(dot);
         QImage picture = bakedPicture(fitted);
         if (picture.isNull() && QFile::exists(fitted))
             picture = QImage(fitted);
         if (!picture.isNull()) {
-            picture.setDevicePixelRatio(devicePixelRatio);
+            picture.setDevicePixelRatio(fittedDensity);
             return picture;
         }
     }
@@ -149,6 +156,11 @@ void setCaption(QLabel& label, const QString& text)
 {
     label.setText(text);
     label.adjustSize();
+}
+
+QImage Form1Ui::picture(const QString& asset, QSize shownSize, qreal devicePixelRatio)
+{
+    return windowPicture(asset, shownSize, devicePixelRatio);
 }
 
 QImage Form1Ui::background(qreal devicePixelRatio)
