@@ -17,8 +17,9 @@ struct PlacementScene
 {
     QRect screen; // the part of the screen windows may take
     QRect mainWindow;
-    QList<QRect> mainControls; // what the user works the main window with and reads: its title bar, address box,
-                               // buttons, status line
+    // What the user works the main window with and reads: its title bar,
+    // address box, buttons and status line.
+    QList<QRect> mainControls;
     QList<QRect> progressWindows; // those already open
     QList<QRect> progressControls; // what each of them says last and is answered with: its status and buttons
 };
