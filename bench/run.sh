@@ -249,6 +249,17 @@ row "e. start to first paint vs minimal window" "$(median_of e_ours.inside)" "$(
 row "e. its text floor: minimal + one CJK label" "$(median_of e_label.inside)" "$(median_of e_min.inside)" ms "-"
 row "e. peak RSS at first paint vs minimal window" "$(median_of e_ours.kb | awk '{ print $1 / 1024 }')" \
     "$(median_of e_min.kb | awk '{ print $1 / 1024 }')" MB "<=1.5"
+# The same on screens of two pixels a point and of one and a half, where the
+# window draws its pictures made for two.
+for scale in 2 1.5; do
+    echo "--- e. window start at ${scale}x, $runs runs each"
+    for _ in $(seq "$runs"); do
+        inside "e_ours_$scale" env QT_SCALE_FACTOR="$scale" "$window" start
+        inside "e_min_$scale" env QT_SCALE_FACTOR="$scale" "$minimal"
+    done
+    row "e. the same at ${scale}x (QT_SCALE_FACTOR)" "$(median_of "e_ours_$scale.inside")" \
+        "$(median_of "e_min_$scale.inside")" ms "<=1.0"
+done
 fine e "$window start" "$minimal"
 row "e. the same as whole processes" "$(ms e 1)" "$(ms e 2)" ms "-"
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,6 +12,42 @@ namespace {
 
 // A title bar's icon and its three buttons, with the gaps between them.
 constexpr int TitleBarControls = 128;
+
+// Longer than any word of a sentence, shorter than a box is wide.
+constexpr qsizetype LongestWord = 30;
+
+// `text` with a zero-width space between the characters of each word longer
+// than LongestWord. A box breaks its lines only between words, and runs a word
+// wider than itself (an address, a server's answer with no blank in it) off
+// its edge; there a line may now break anywhere, and nothing else shows.
+QString breakableWords(const QString& text)
+{
+    QString out;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = lines.toNextBoundary();
+        if (to < 0)
+            to = text.size();
+        const QString word = text.sliced(from, to - from);
+        if (word.size() <= LongestWord) {
+            out += word;
+        } else {
+            // Between whole characters: never inside a surrogate pair or
+            // before a combining mark.
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+            qsizetype at = 0;
+            for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+                if (at > 0)
+                    out += QChar(0x200B);
+                out += QStringView(word).sliced(at, next - at);
+                at = next;
+            }
+        }
+        from = to;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -41,7 +78,7 @@ QMessageBox::StandardButton QtMessageBoxes::show(QWidget* parent,
     // Texts break lines with CR alone or CR LF; a label only breaks on LF.
     QString shown = text;
     shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    QMessageBox box(icon, title, shown, buttons, parent);
+    QMessageBox box(icon, title, breakableWords(shown), buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     fitToTitle(box);

@@ -15,7 +15,7 @@ set -eu
 # support, which CMake otherwise looks for and reports missing at every configure;
 # libcurl4-openssl-dev: every transfer; zlib1g-dev: undoing a page's
 # compression; ca-certificates: what https is checked against;
-# liblz4-dev: the window's pictures for screens of two pixels a point are packed with LZ4.
+# liblz4-dev: pictures kept as pixels may be packed with LZ4 (platform/BakedImage.h).
 packages="build-essential cmake ninja-build pkg-config file help2man
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-translations-l10n libgl-dev libxkbcommon-dev
     libcurl4-openssl-dev zlib1g-dev ca-certificates libcpp-httplib-dev liblz4-dev

@@ -185,6 +185,12 @@ QString DownloadWindow::statusText() const
     return m_status->text();
 }
 
+QRect DownloadWindow::statusAndButtons() const
+{
+    const QRect frame = frameGeometry();
+    return QRect(QPoint(frame.left(), m_status->mapToGlobal(QPoint(0, 0)).y()), frame.bottomRight());
+}
+
 void DownloadWindow::setStatus(const QString& text)
 {
     m_status->setText(elidedToLines(text, m_status->font(), m_status->width(), StatusLines));

@@ -30,6 +30,9 @@ public:
     QPushButton* retryButton() const { return m_retry; }
     QPushButton* openFolderButton() const { return m_openFolder; }
     QString statusText() const;
+    // Where the window says how the download stands and is answered, from the
+    // status down to the buttons, in screen coordinates.
+    QRect statusAndButtons() const;
 
     // Asked when Escape is pressed while the transfer runs; the transfer is
     // cancelled only on a yes. Without it, Escape leaves a running transfer be.

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "downloads/DownloadService.h"
 #include "downloadwindows/DownloadWindow.h"
+#include "downloadwindows/WindowPlacement.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveDialog.h"
 #include "text/TextCut.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
@@ -23,9 +25,6 @@ namespace pellucor {
 
 namespace {
 
-constexpr int CascadeStep = 24;
-constexpr int CascadeLength = 6;
-constexpr int Gap = 8;
 constexpr int FrameAllowance = 4; // a window manager's border
 constexpr int TitleAllowance = 32; // and its title bar
 
@@ -125,58 +124,40 @@ void Downloads::endAll()
     m_service.endAll();
 }
 
-// Beside the main window, to its right or else its left, one under another;
-// where the screen has no room beside it, over it, a step down and right from
-// its top-left corner each, wherever no button of the main window is covered.
+// Beside the main window while the screen has room, else over as little of it
+// as can be, never over its controls nor another progress window's status and
+// buttons (downloadwindows/WindowPlacement.h).
 void Downloads::placeBesideParent(QWidget* window) const
 {
     if (!m_parentWindow)
         return;
     window->adjustSize();
+    PlacementScene scene;
+    const QScreen* screen = m_parentWindow->screen();
+    scene.screen = screen ? screen->availableGeometry() : QRect();
+    scene.mainWindow = m_parentWindow->frameGeometry();
+    // The title bar, which the window is moved and closed by.
+    const QRect client = m_parentWindow->geometry();
+    if (client.top() > scene.mainWindow.top())
+        scene.mainControls.append(
+            QRect(scene.mainWindow.topLeft(), QPoint(scene.mainWindow.right(), client.top() - 1)));
+    for (const QWidget* control : m_parentWindow->findChildren<QWidget*>()) {
+        const bool kept = qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QLineEdit*>(control)
+            || control->property(KeepInSight).toBool();
+        if (kept && control->isVisible() && control->window() == m_parentWindow)
+            scene.mainControls.append(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+    }
+    for (const DownloadWindow* other : windows()) {
+        if (other != window && other->isVisible()) {
+            scene.progressWindows.append(other->frameGeometry());
+            scene.progressControls.append(other->statusAndButtons());
+        }
+    }
+    if (!scene.screen.isValid())
+        scene.screen = scene.mainWindow.united(QRect(scene.mainWindow.topLeft(), window->size()));
     // Room for a window manager's frame, which the window has not got yet.
     const QSize size = window->size() + QSize(2 * FrameAllowance, FrameAllowance + TitleAllowance);
-    const QRect main = m_parentWindow->frameGeometry();
-    const QScreen* screen = m_parentWindow->screen();
-    const QRect desktop = screen ? screen->availableGeometry() : QRect();
-    QList<QRect> buttons;
-    for (const QAbstractButton* button : m_parentWindow->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->window() == m_parentWindow)
-            buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
-    }
-    QList<QRect> others;
-    for (const DownloadWindow* other : windows()) {
-        if (other != window && other->isVisible())
-            others.append(other->frameGeometry());
-    }
-    const auto fits = [&](const QRect& place, bool overlapAllowed) {
-        if (desktop.isValid() && !desktop.contains(place))
-            return false;
-        for (const QRect& button : std::as_const(buttons)) {
-            if (place.intersects(button))
-                return false;
-        }
-        for (const QRect& other : std::as_const(others)) {
-            if (overlapAllowed ? other.topLeft() == place.topLeft() : other.intersects(place))
-                return false;
-        }
-        return true;
-    };
-    const auto moveTo = [&](const QRect& place) { window->move(place.topLeft()); };
-
-    for (int y = main.top(); y <= main.bottom(); y += size.height()) {
-        for (const int x : {main.right() + 1 + Gap, main.left() - Gap - size.width()}) {
-            if (const QRect place(QPoint(x, y), size); fits(place, false))
-                return moveTo(place);
-        }
-    }
-    for (int step = 0; step < 40; ++step) {
-        const QRect place(main.topLeft() + QPoint(CascadeStep, CascadeStep) * step, size);
-        if (fits(place, true))
-            return moveTo(place);
-    }
-    // A screen too small for any of that: over the main window's middle.
-    const int step = CascadeStep * int(others.size() % CascadeLength);
-    window->move(main.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(step, step));
+    window->move(progressWindowPlace(scene, size));
 }
 
 void Downloads::download(const QString& address, const NameHint& hint)

@@ -4,8 +4,8 @@
 
 // The baked pictures' resource file (app/CMakeLists.txt), taken into the
 // program byte for byte by the assembler: a C++ array of it would cost the
-// compiler a hundred times its size in memory. The pictures drawn at one pixel
-// a point are in it as they are, so the first paint reads them where they lie.
+// compiler a hundred times its size in memory. The pictures are in it as they
+// are, so the first paint reads them where they lie.
 // ccache sees the .incbin and leaves this file to the compiler every time.
 asm(".pushsection .rodata.pellucor_baked_pictures, \"a\", %progbits\n"
     ".balign 64\n"

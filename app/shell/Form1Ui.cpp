@@ -1,5 +1,6 @@
 #include "shell/Form1Ui.h"
 
+#include "downloadwindows/WindowPlacement.h"
 #include "pictures/ReadPicture.h"
 #include "platform/AlphaImage.h"
 #include "platform/BakedImage.h"
@@ -35,20 +36,27 @@ QImage bakedPicture(const QString& file)
 
 // A window picture read for `shownSize` (logical pixels) at the given pixel
 // density: from its copy made at exactly that many pixels when the assets have
-// one (NAME.WxH.EXT), else from its twice-as-large twin when the screen is
-// that dense, so that it stays sharp, and never decoded larger than it is drawn.
-// The pixels baked at build time stand in for a decode that gives the same.
+// one (NAME.WxH.EXT), else, on a denser screen, from its copy made for twice
+// as many, which the paint scales, else from its twice-as-large twin when the
+// screen is that dense, so that it stays sharp, and never decoded larger than
+// it is drawn. The pixels baked at build time stand in for a decode that gives
+// the same.
 QImage windowPicture(const QString& asset, QSize shownSize, qreal devicePixelRatio)
 {
     const qsizetype dot = asset.lastIndexOf(u'.');
-    if (shownSize.isValid()) {
-        const QSize pixels = (QSizeF(shownSize) * devicePixelRatio).toSize();
+    QList<qreal> fittedDensities{devicePixelRatio};
+    if (devicePixelRatio > 1 && devicePixelRatio != 2)
+        fittedDensities.append(2);
+    for (const qreal fittedDensity : fittedDensities) {
+        if (!shownSize.isValid())
+            break;
+        const QSize pixels = (QSizeF(shownSize) * fittedDensity).toSize();
         const QString fitted = asset.left(dot) + u".%1x%2"_s.arg(pixels.width()).arg(pixels.height()) + asset.mid(dot);
         QImage picture = bakedPicture(fitted);
         if (picture.isNull() && QFile::exists(fitted))
             picture = QImage(fitted);
         if (!picture.isNull()) {
-            picture.setDevicePixelRatio(devicePixelRatio);
+            picture.setDevicePixelRatio(fittedDensity);
             return picture;
         }
     }
@@ -150,6 +158,11 @@ void setCaption(QLabel& label, const QString& text)
     label.adjustSize();
 }
 
+QImage Form1Ui::picture(const QString& asset, QSize shownSize, qreal devicePixelRatio)
+{
+    return windowPicture(asset, shownSize, devicePixelRatio);
+}
+
 QImage Form1Ui::background(qreal devicePixelRatio)
 {
     // Drawn unscaled: the window shows the picture's top-left part, which is as
@@ -199,6 +212,7 @@ void Form1Ui::setupUi(QWidget* window, MediaPlayer& player, std::chrono::millise
     statusPrompt = label(window, u"Label4"_s, {0, 520, 92, 12}, words::StatusPrompt, false);
     statusLine = label(window, u"Label5"_s, {112, 520, 460, 12}, words::CheckingVersion, true);
     statusLine->setAccessibleName(words::StatusLineName.arg(statusLine->text()));
+    statusLine->setProperty(KeepInSight, true); // what a download's progress window must not hide
     makerLabel = label(window, u"Label6"_s, {576, 520, 92, 12}, words::MakerCaption, false);
     avatarFrame = new QLabel(window);
     avatarFrame->setObjectName(u"Image2"_s);

@@ -75,6 +75,9 @@ struct Form1Ui
 
     // The window's background picture, at the window's pixel density.
     static QImage background(qreal devicePixelRatio);
+    // The picture `asset` (":/assets/NAME.EXT") as a control `shownSize` large
+    // gets it at that density.
+    static QImage picture(const QString& asset, QSize shownSize, qreal devicePixelRatio);
 
     // Controls, front to back, as in the table above.
     QTimer* startTimer = nullptr;

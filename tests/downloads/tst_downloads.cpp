@@ -7,6 +7,7 @@
 
 #include "site/SiteServer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,7 @@ private slots:
     void boxesShowPlainText();
     void progressWindowStaysAboveTheMainWindow_data();
     void progressWindowStaysAboveTheMainWindow();
+    void progressWindowsCoverNoControl();
 
 private:
     DownloadWindow* startDownload(const QString& address, const QString& path);
@@ -542,6 +545,46 @@ void TestDownloads::progressWindowStaysAboveTheMainWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!window, Patience);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              stalls ? QStringList() : QStringList{u"v.mp4"_s});
+}
+
+// From the real window, on whatever screen the tests have: three downloads
+// at once hide none of its controls, the address box included, and none
+// hides another's status or buttons.
+void TestDownloads::progressWindowsCoverNoControl()
+{
+    WindowFixture f;
+    f.site.on("/v.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    f.services.downloads = nullptr;
+    Form1& w = f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    f.extractVideo(f.site.url("/v.mp4"));
+    QList<QWidget*> controls{f.addressBox()};
+    for (QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+        if (button->isVisible())
+            controls.append(button);
+    }
+    QList<DownloadWindow*> opened;
+    for (const QString& name : {u"a.mp4"_s, u"b.mp4"_s, u"c.mp4"_s}) {
+        f.saveDialog.answer = m_dir->filePath(name);
+        QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+        QCOMPARE(w.findChildren<DownloadWindow*>().size(), opened.size() + 1);
+        opened.append(w.findChildren<DownloadWindow*>().last());
+        QVERIFY(QTest::qWaitForWindowExposed(opened.last()));
+    }
+    const QRect screen = w.screen()->availableGeometry();
+    for (qsizetype i = 0; i < opened.size(); ++i) {
+        const QRect window = opened[i]->frameGeometry();
+        QVERIFY(screen.contains(window));
+        for (const QWidget* control : std::as_const(controls)) {
+            const QRect at(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(!window.intersects(at), qPrintable(control->objectName()));
+        }
+        for (qsizetype j = 0; j < i; ++j)
+            QVERIFY(!window.intersects(opened[j]->statusAndButtons()));
+    }
+    for (DownloadWindow* window : opened)
+        window->job()->cancel();
 }
 
 QTEST_MAIN(TestDownloads)

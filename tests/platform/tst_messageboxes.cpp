@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +69,8 @@ private slots:
     void showsTitleIconAndButtons();
     void answers_data();
     void answers();
+    void longTextStaysInsideTheBox_data();
+    void longTextStaysInsideTheBox();
 };
 
 void TestMessageBoxes::lineBreaks_data()
@@ -155,6 +159,58 @@ void TestMessageBoxes::answers()
     Seen seen;
     QCOMPARE(showAndAct(u"text"_s, buttons, act, seen), answer);
     QVERIFY(seen.open);
+}
+
+void TestMessageBoxes::longTextStaysInsideTheBox_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("one word of 1,000") << QString(1000, u'x') + u".."_s;
+    QTest::newRow("an address") << u"http://update.example.com/"_s + QString(980, u'a') + u".."_s;
+    QTest::newRow("Chinese") << QString(1000, u'版') + u".."_s;
+    QTest::newRow("an error page's lines") << u"<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>"_s
+            + QString(300, u'-') + u"</body>\r\n</html>"_s + QString(400, u' ') + u"end.."_s;
+    QTest::newRow("words") << QString(u"newer version "_s).repeated(70) + u".."_s;
+    QTest::newRow("surrogate pairs") << QString(u"😀"_s).repeated(500) + u".."_s;
+}
+
+// However long the text, the box lays all of it out inside itself, the end
+// of the answer and the closing bracket included, and stays on the screen.
+void TestMessageBoxes::longTextStaysInsideTheBox()
+{
+    QFETCH(QString, answer);
+    const QString text = u"发现最新版本!["_s + answer + u"]\r\n \r\n是否到官方网站下载"_s;
+    QRect box;
+    QRect screen;
+    QRect label;
+    QRect needed;
+    QString shown;
+    Seen seen;
+    showAndAct(
+        text,
+        QMessageBox::Yes | QMessageBox::No,
+        [&](QMessageBox& b) {
+            box = b.geometry();
+            screen = b.screen()->availableGeometry();
+            const auto* l = b.findChild<QLabel*>(u"qt_msgbox_label"_s);
+            label = QRect(l->mapTo(&b, l->contentsRect().topLeft()), l->contentsRect().size());
+            needed
+                = l->fontMetrics().boundingRect(l->contentsRect(), int(l->alignment()) | Qt::TextWordWrap, l->text());
+            shown = l->text();
+            click(b, QMessageBox::No);
+        },
+        seen);
+    QVERIFY(seen.open);
+    QString whole = text;
+    whole.replace(u"\r\n"_s, u"\n"_s);
+    QCOMPARE(shown.remove(QChar(0x200B)), whole);
+    QVERIFY2(needed.width() <= label.width() && needed.height() <= label.height(),
+             qPrintable(u"the text needs %1x%2, the label has %3x%4"_s.arg(needed.width())
+                            .arg(needed.height())
+                            .arg(label.width())
+                            .arg(label.height())));
+    QVERIFY(QRect(QPoint(), box.size()).contains(label));
+    QVERIFY2(box.width() <= screen.width() && box.height() <= screen.height(),
+             qPrintable(u"%1x%2"_s.arg(box.width()).arg(box.height())));
 }
 
 QTEST_MAIN(TestMessageBoxes)

@@ -6,12 +6,14 @@
 #include "platform/AlphaImage.h"
 #include "platform/BakedImage.h"
 #include "shell/BakedPictures.h"
+#include "shell/Form1Ui.h"
 #include "support/WindowFixture.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QResource>
 #include <QTest>
 
 #include <algorithm>
@@ -35,6 +37,8 @@ private slots:
     void fittedCopiesMatchTheirControls();
     void handCursorMatchesTheCursorFile();
     void bakedPicturesAreTheDecodedOnes();
+    void picturesAreReadWhereTheProgramHoldsThem_data();
+    void picturesAreReadWhereTheProgramHoldsThem();
 };
 
 void TestAssets::bundledAssetsDecode_data()
@@ -229,6 +233,56 @@ void TestAssets::bakedPicturesAreTheDecodedOnes()
         expected.setDevicePixelRatio(1); // read from an @2x name, which the window sets itself
         QCOMPARE(pixels, expected);
     }
+}
+
+void TestAssets::picturesAreReadWhereTheProgramHoldsThem_data()
+{
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QSize>("shown"); // none: drawn unscaled
+    QTest::addColumn<qreal>("scale");
+
+    const std::pair<const char*, QSize> pictures[]{
+        {"background.jpg", {}},
+        {"emblem.png", {380, 400}},
+        {"play-normal.png", {377, 397}},
+        {"play-hover.png", {377, 397}},
+        {"site-logo.png", {240, 92}},
+        {"button-panel.png", {238, 137}},
+        {"header-band.png", {756, 64}},
+        {"header-band.png", {649, 55}},
+        {"hand.png", {}},
+    };
+    for (const auto& [asset, shown] : pictures) {
+        for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+            QTest::addRow("%s %dx%d at %g", asset, shown.width(), shown.height(), scale)
+                << u":/assets/"_s + QString::fromLatin1(asset) << shown << scale;
+        }
+    }
+}
+
+// At every screen density the window draws its pictures over the pixels the
+// program holds, as they lie there: none is decoded or unpacked at start, and
+// the window starts as fast on a dense screen as on a plain one. Between one
+// and two pixels a point they are the ones made for two, which the paint
+// scales down.
+void TestAssets::picturesAreReadWhereTheProgramHoldsThem()
+{
+    QFETCH(QString, asset);
+    QFETCH(QSize, shown);
+    QFETCH(qreal, scale);
+    useBakedPictures();
+    const QImage picture = Form1Ui::picture(asset, shown, scale);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.devicePixelRatio(), scale == 1 ? 1.0 : 2.0);
+    if (shown.isValid())
+        QCOMPARE(picture.size(), shown * picture.devicePixelRatio());
+    bool held = false;
+    for (const QString& name : QDir(u":/baked"_s).entryList(QDir::Files)) {
+        const QResource resource(u":/baked/"_s + name);
+        held = held
+            || (picture.constBits() >= resource.data() && picture.constBits() < resource.data() + resource.size());
+    }
+    QVERIFY(held);
 }
 
 QTEST_MAIN(TestAssets)
