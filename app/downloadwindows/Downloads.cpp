@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "downloads/DownloadService.h"
 #include "downloadwindows/DownloadWindow.h"
+#include "files/Interruptions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveDialog.h"
 #include "text/TextCut.h"
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -89,6 +91,10 @@ QString Downloads::askForPath(const QString& address, const NameHint& hint)
     // again unless the video is saved into it.
     const QString folder = QFileInfo(proposed).absolutePath();
     const bool made = !QFileInfo::exists(folder) && QDir().mkdir(folder);
+    // Ended by a signal while the dialog is open, the program takes it away too.
+    std::optional<UndoOnSignal> unmake;
+    if (made)
+        unmake.emplace([folder] { QDir().rmdir(folder); });
     if (!QFileInfo(folder).isDir())
         proposed = QDir(QDir::homePath()).filePath(QFileInfo(proposed).fileName());
     const QString filter = words::SaveDialogFilter.arg(QFileInfo(proposed).suffix());
