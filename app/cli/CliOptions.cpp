@@ -132,32 +132,32 @@ Output:
   says on stderr is in English, quoting those reasons.
 
 Exit status:
-  0 when every source gave a page that named a video of its own (and every
-  download was saved); 1 when any fetch or download failed, or writing the
-  output failed; else 2 when any address was refused or any input line
-  skipped; else 3 when any fetched page named no video of its own; 64 for a
-  usage error.
-  Stopped by SIGINT, SIGTERM or SIGHUP, the run removes its part files and
-  then ends by that signal, as if it had not stopped to clean up: a shell
-  reports 128 + the signal (130 for Ctrl+C, 143, 129), and a shell loop that
-  runs the program stops with it. A signal ignored when the run started (as
-  nohup ignores SIGHUP) stays ignored.
-  When standard output cannot be written (a full disk, a closed pipe), the run
-  says "pellucor-extract: write error: REASON" on stderr and stops at once
-  with status 1: no later source is fetched, and no download is left
-  unfinished, since each line is written after its download has ended. A
-  failed write to stderr (progress, messages) is let go: the run goes on.
+  0       every source gave a page that named a video of its own, and every
+          download was saved
+  1       a fetch or a download failed, or standard output could not be
+          written: the run then says "pellucor-extract: write error: REASON"
+          on stderr and stops at once (each line is written after its
+          download has ended, so none is left unfinished); a failed write to
+          stderr (progress, messages) is let go, and the run goes on
+  2       else, an address was refused or an input line skipped
+  3       else, a fetched page named no video of its own
+  64      a usage error
+  128+N   stopped by the signal N (SIGINT, SIGTERM or SIGHUP): the run removes
+          its part files, then ends by that signal as if it had not stopped to
+          clean up, so that a shell reports 130 for Ctrl+C (143, 129) and a
+          shell loop running the program stops with it. A signal ignored when
+          the run started (as nohup ignores SIGHUP) stays ignored
 
 Examples:
   Print the video address of each page of a list:
-      pellucor-extract - < pages.txt | jq -r 'select(.own_video) | .video'
+    $ pellucor-extract - < list | jq -r 'select(.own_video) | .video'
   Download the videos of a list quietly; run again after a stop, it skips
   what is saved:
-      pellucor-extract -qn -d videos - < pages.txt
+    $ pellucor-extract -qn -d videos - < list
   Name the files by the page's identifier:
-      pellucor-extract -d videos -o '{id}.{ext}' "$ADDRESS"
+    $ pellucor-extract -d videos -o '{id}.{ext}' "$ADDRESS"
   Cut a page that another program fetched:
-      curl -s "$ADDRESS" | pellucor-extract --page -
+    $ curl -s "$ADDRESS" | pellucor-extract --page -
 )help";
 
 CliOptions ended(int status)
