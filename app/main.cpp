@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "files/Interruptions.h"
+#include "files/StandardStreams.h"
 #include "platform/RuntimeFolder.h"
 #include "window/ProgramServices.h"
 
@@ -9,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +28,8 @@ window shows the page's author, description, date, avatar and poster, plays
 the video in its own player (play, pause, stop, volume), downloads it, copies
 its link or opens the page in the browser (an http or https address only). At
 start it checks the vendor's version file and unlocks extraction when the
-version matches.
+version matches. For scripts, pellucor-extract does the same extraction from
+the command line.
 
 The window needs a display (DISPLAY or WAYLAND_DISPLAY). Without one, run it
 under a virtual display: xvfb-run -a pellucor
@@ -39,16 +42,15 @@ Any other argument is a usage error (exit status 64), Qt's own options
 instead.
 
 Files:
-  face         the last avatar shown: in ~/.local/share/Velmora/Pellucor/
-               for a program installed under /usr or /opt; else beside the
-               program, or there when the program's folder is read-only
-  skinh.she    the window's skin, beside the program
+  face                the last avatar shown: in ~/.local/share/Velmora/Pellucor/
+                      for a program installed under /usr or /opt; else beside
+                      the program, or there when the program's folder is
+                      read-only
+  skinh.she           the window's skin, beside the program
   ~/.config/Velmora/Pellucor.conf
-               the settings kept: the folder a video was last saved into, and
-               the save dialog's state (which Qt would keep in
-               ~/.config/QtProject.conf)
-
-See also: pellucor-extract(1), the same extraction from the command line.
+                      the settings kept: the folder a video was last saved
+                      into, and the save dialog's state (which Qt would keep in
+                      ~/.config/QtProject.conf)
 )help";
 
 // The media framework reports each missing sound server and each stream it
@@ -73,19 +75,22 @@ bool hasDisplay()
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
+// Says `text` on standard output; a write that fails says so and ends with status 1.
+int say(const char* text)
+{
+    return writeFully(stdout, text) ? 0 : writeError("pellucor", errno);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    keepStandardStreams();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(Help, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("pellucor " PELLUCOR_VERSION);
-            return 0;
-        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return say(Help);
+        if (std::strcmp(argv[i], "--version") == 0)
+            return say("pellucor " PELLUCOR_VERSION "\n");
     }
     // The window takes no arguments: a mistyped option opens no window.
     if (argc > 1) {

@@ -94,7 +94,9 @@ bool AddressLines::next(QString& address)
             ++m_skipped;
             continue;
         }
-        if (!line.trimmed().isEmpty()) {
+        // A list may hold blank lines and comments, as a shell script does.
+        const QByteArray text = line.trimmed();
+        if (!text.isEmpty() && !text.startsWith('#')) {
             address = QString::fromUtf8(line);
             return true;
         }

@@ -17,8 +17,9 @@ class AddressLines
 public:
     explicit AddressLines(int fd = 0);
 
-    // The next line that is not blank, without its line break. False at the
-    // end of the input.
+    // The next line that is neither blank nor a comment (its first character
+    // other than a blank is "#"), without its line break. False at the end of
+    // the input.
     bool next(QString& address);
     // How many lines were skipped so far.
     int skipped() const { return m_skipped; }

@@ -2,9 +2,11 @@
 
 #include "config/Config.h"
 #include "files/DownloadName.h"
+#include "files/StandardStreams.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,75 +27,80 @@ exactly as successive extractions in the window: a field whose marker is
 missing from a page keeps (or is derived from) what the previous page left.
 
 Sources:
-  ADDRESS         a video page address, or a text holding one, as a share
-                  button copies it ("作品 http://.../i/photo/3 快来看"); it
-                  must pass the window's address check as typed. What is
-                  fetched over HTTP is the link inside: the first link in
-                  the text that holds the photo page prefix, made of
-                  characters an address may hold unescaped, so that white
-                  space (the full-width space too), line breaks, Chinese text
-                  and Chinese punctuation end it, and so does a comma or
-                  semicolon before the next "http://" or "https://" ("A,B"
-                  is two links); the . , ; : ! ? ' " it ends with belong to
-                  the sentence, and so does a closing ")" that opens nowhere
-                  in it ("(http://.../i/photo/3)"). A text that is one address
-                  is fetched whole, less the blanks and control characters
-                  at its ends and such punctuation. A page is decoded by
-                  the charset its answer names, else by the one it declares
-                  in its first 1024 bytes (<meta charset=...>, or the
-                  http-equiv form), else as UTF-8
-  --page FILE     a local file of UTF-8 page text, used as the fetched page
-                  without any address check; it must be an ordinary file of
-                  at most 32 MiB, as a fetched page may be
-  -               addresses read from standard input, one per line (blank
-                  lines are skipped), each handled as it arrives, so that a
-                  list can be piped in. A line longer than 65536 bytes, or
-                  one holding a NUL byte, is no address: it is reported on
-                  stderr with its number (not its text) and skipped, and the
-                  run goes on with the next line
+  ADDRESS             a video page address, or a text holding one, as a share
+                      button copies it ("作品 http://.../i/photo/3 快来看"); it must
+                      pass the window's address check as typed. What is fetched
+                      over HTTP is the link inside: the first link in the
+                      text that holds the photo page prefix, made of characters
+                      an address may hold unescaped, so that white space (the
+                      full-width space too), line breaks, Chinese text and
+                      Chinese punctuation end it, and so does a comma or
+                      semicolon before the next "http://" or "https://" ("A,B"
+                      is two links); the . , ; : ! ? ' " it ends with belong to
+                      the sentence, and so does a closing ")" that opens
+                      nowhere in it ("(http://.../i/photo/3)"). A text that is
+                      one address is fetched whole, less the blanks and control
+                      characters at its ends and such punctuation. A page is
+                      decoded by the charset its answer names,
+                      else by the one it declares in its first 1024 bytes
+                      (<meta charset=...>, or the http-equiv form), else as
+                      UTF-8
+  -p, --page FILE     a page of UTF-8 text read from FILE, used as the fetched
+                      page without any address check: an ordinary file, a pipe
+                      (--page <(curl -s URL)) or - for standard input, of at
+                      most 32 MiB, as a fetched page may be (more is 页面过大). A
+                      folder cannot be read (无法读取文件)
+  -                   addresses read from standard input, one per line, each
+                      handled as it arrives, so that a list can be piped in;
+                      blank lines, and lines whose first character other than a
+                      blank is "#", are skipped. A line longer than 65536 bytes,
+                      or one holding a NUL byte, is no address: it is reported
+                      on stderr with its number (not its text) and skipped, and
+                      the run goes on with the next line. Standard input is read
+                      once: by the first "-" or "--page -"
 
 Options:
-  --record        also print "record": the page record's slots 0 to 12
-  --download DIR  after each source whose page names a video of its own (see
-                  "status_line"), download that video into DIR, created
-                  if missing (when it cannot be, the program says why and
-                  stops with exit status 1). The file is named as the window
-                  proposes, "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)",
-                  " (2)"... added rather than replacing a file or taking a
-                  name another download is writing; only http and https
-                  addresses are downloaded, and a video already saved in this
-                  run is not downloaded again. The line gets "download":
-                  {"path": P, "bytes": N}, or "download_error": REASON.
-                  Progress goes to stderr: a line redrawn in place on a
-                  terminal, else a line at the start and one at the end of
-                  each download; text from pages and servers has its control
-                  characters replaced there.
-                  While a download runs its bytes are in "NAME.part" beside
-                  the file. Stopped by SIGINT (Ctrl+C), SIGTERM or SIGHUP,
-                  the run removes that part file before it ends: nothing is
-                  resumed, and the next run saves under the name again.
-                  A failure's reason names it in the program's words; the
-                  transport's own English detail may follow in parentheses.
-  --output TEMPLATE
-                  with --download: name each file by TEMPLATE instead, a
-                  file name in DIR with the fields {date}, {author},
-                  {description} (the page's, as the window's name takes
-                  them), {id} (the page's identifier, after the photo page
-                  prefix; empty for --page) and {ext} (the video's
-                  extension, else mp4), e.g. "{id}_{author}.{ext}". The name
-                  is made safe and cut short as the window's is, and is
-                  numbered rather than replacing a file
-  --no-overwrite  with --download: a video saved into DIR before (its file,
-                  under its name or a numbered one, records its address) is
-                  not downloaded again: the line gets "download": {"path": P,
-                  "skipped": true}, so that a list can be run again after an
-                  interruption; another video of the same name is numbered
-  --quiet         no progress on stderr; failures are still said there
-  --              what follows is a SOURCE, even when it begins with "-"
-  --help, -h      show this help and exit
-  --version       show the version and exit
-  An option's value may also be attached: --download=DIR. Any other word
-  beginning with "-" is a usage error.
+  -r, --record        also print "record": the page record's slots 0 to 12
+  -d, --download DIR  after each source whose page names a video of its own (see
+                      "status_line"), download that video into DIR, created if
+                      missing (when it cannot be, the program says why and stops
+                      with exit status 1). The file is named as the window
+                      proposes, "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)", "
+                      (2)"... added rather than replacing a file or taking a
+                      name another download is writing; only http and https
+                      addresses are downloaded, and a video already saved in
+                      this run is not downloaded again. The line gets
+                      "download": {"path": P, "bytes": N}, or "download_error":
+                      REASON. Progress goes to stderr: a line redrawn in place
+                      on a terminal, else a line at the start and one at the end
+                      of each download; text from pages and servers has its
+                      control characters replaced there. While a download runs
+                      its bytes are in "NAME.part" beside the file. Stopped by
+                      SIGINT (Ctrl+C), SIGTERM or SIGHUP, the run removes that
+                      part file before it ends: nothing is resumed, and the next
+                      run saves under the name again.
+  -o, --output TEMPLATE
+                      with --download: name each file by TEMPLATE instead, a
+                      file name in DIR with the fields {date}, {author},
+                      {description} (the page's, as the window's name takes
+                      them), {id} (the page's identifier, after the photo page
+                      prefix; empty for --page) and {ext} (the video's
+                      extension, else mp4), e.g. "{id}_{author}.{ext}". The name
+                      is made safe and cut short as the window's is, and is
+                      numbered rather than replacing a file
+  -n, --no-overwrite  with --download: a video saved into DIR before (its file,
+                      under its name or a numbered one, records its address) is
+                      not downloaded again: the line gets "download": {"path":
+                      P, "skipped": true}, so that a list can be run again
+                      after an interruption; another video of the same name is
+                      numbered
+  -q, --quiet         no progress on stderr; failures are still said there
+  --                  what follows is a SOURCE, even when it begins with "-"
+  -h, --help          show this help and exit
+      --version       show the version and exit
+  Short options may be grouped (-qn) and take their value attached or as the
+  next word (-dDIR, -d DIR); a long option's value may also be attached
+  (--download=DIR). Any other word beginning with "-" is a usage error.
 
 Output:
   Each source prints one JSON object on its own line, in UTF-8; a lone half of
@@ -104,9 +111,9 @@ Output:
   Any other source: {"source": S, "fetched": true|false, "status": HTTP,
   "status_line": TEXT, "author": ..., "description": ..., "date": ...,
   "avatar": ..., "poster": ..., "video": ..., "own_video": true|false,
-  "labels": [L1, L2, L3]}, plus "error": REASON (in English) when the fetch
-  failed or brought an empty page, which is nothing fetched ("fetched" is
-  false). The keys come in the order of their names.
+  "labels": [L1, L2, L3]}, plus "error": REASON when the fetch failed or
+  brought an empty page, which is nothing fetched ("fetched" is false). The
+  keys come in the order of their names.
   "own_video" says whether "video" is this page's own: true only when the
   page names a video of its own. A page that names none keeps in "video"
   what the previous page left (the window's record does the same), so a
@@ -128,12 +135,38 @@ Output:
   after this source. A failed fetch, or a page that is empty, is not cut and
   changes no field, no label and no slot of the record: they stay as the
   previous source left them, its video included ("own_video" is false).
+  A failure's REASON, in "error" and "download_error" alike, names it in the
+  window's words (无法连接服务器, 服务器返回 404); the transport's or the
+  system's own English detail may follow in parentheses. What the program
+  says on stderr is in English, quoting those reasons.
 
 Exit status:
-  1 when any fetch (an empty page is none) or download failed, else 2 when
-  any address was refused or any input line skipped, else 3 when any fetched
-  page named no video of its own, else 0; 64 for a usage error; 128 + the
-  signal when stopped by SIGINT, SIGTERM or SIGHUP (130 for Ctrl+C).
+  0       every source gave a page that named a video of its own, and every
+          download was saved
+  1       a fetch (an empty page is none) or a download failed, or
+          standard output could not be written: the run then says
+          "pellucor-extract: write error: REASON" on stderr and stops at once (each line is written after its
+          download has ended, so none is left unfinished); a failed write to
+          stderr (progress, messages) is let go, and the run goes on
+  2       else, an address was refused or an input line skipped
+  3       else, a fetched page named no video of its own
+  64      a usage error
+  128+N   stopped by the signal N (SIGINT, SIGTERM or SIGHUP): the run removes
+          its part files, then ends by that signal as if it had not stopped to
+          clean up, so that a shell reports 130 for Ctrl+C (143, 129) and a
+          shell loop running the program stops with it. A signal ignored when
+          the run started (as nohup ignores SIGHUP) stays ignored
+
+Examples:
+  Print the video address of each page of a list:
+    $ pellucor-extract - < list | jq -r 'select(.own_video) | .video'
+  Download the videos of a list quietly; run again after a stop, it skips
+  what is saved:
+    $ pellucor-extract -qn -d videos - < list
+  Name the files by the page's identifier:
+    $ pellucor-extract -d videos -o '{id}.{ext}' "$ADDRESS"
+  Cut a page that another program fetched:
+    $ curl -s "$ADDRESS" | pellucor-extract --page -
 )help";
 
 CliOptions ended(int status)
@@ -149,9 +182,91 @@ CliOptions usageError(const QString& why)
     return ended(ExitUsage);
 }
 
+// Says `text` on standard output and ends; a write that fails ends the
+// program with status 1, as any lost output does.
+CliOptions said(QByteArrayView text)
+{
+    return ended(writeFully(stdout, text) ? 0 : writeError("pellucor-extract", errno));
+}
+
 QString quoted(const QString& option)
 {
     return u"'"_s + option + u"'"_s;
+}
+
+// Every option, once: what the parser knows. The help above says what each does.
+struct Option
+{
+    QStringView name; // the long name, with its dashes
+    char16_t letter; // the short name's letter; 0: none
+    bool takesValue;
+};
+
+constexpr Option Options[] = {
+    {u"--download", u'd', true},
+    {u"--output", u'o', true},
+    {u"--no-overwrite", u'n', false},
+    {u"--page", u'p', true},
+    {u"--quiet", u'q', false},
+    {u"--record", u'r', false},
+    {u"--help", u'h', false},
+    {u"--version", 0, false},
+};
+
+const Option* optionNamed(QStringView name)
+{
+    for (const Option& option : Options) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+const Option* optionLettered(QChar letter)
+{
+    for (const Option& option : Options) {
+        if (option.letter != 0 && option.letter == letter.unicode())
+            return &option;
+    }
+    return nullptr;
+}
+
+// Takes in one option, with its value when it takes one (none: the arguments
+// ended first); what ends the program there, if anything.
+std::optional<CliOptions>
+takeOption(CliOptions& options, const Option& option, const std::optional<QString>& value = std::nullopt)
+{
+    const QStringView name = option.name;
+    if (name == u"--help")
+        return said(Help);
+    if (name == u"--version")
+        return said("pellucor-extract " PELLUCOR_VERSION "\n");
+    if (name == u"--record") {
+        options.withRecord = true;
+    } else if (name == u"--quiet") {
+        options.quiet = true;
+    } else if (name == u"--no-overwrite") {
+        options.noOverwrite = true;
+    } else if (name == u"--download") {
+        if (!value || value->isEmpty())
+            return usageError(u"--download needs a folder"_s);
+        options.downloadFolder = *value;
+    } else if (name == u"--output") {
+        if (!value || value->isEmpty())
+            return usageError(u"--output needs a file name template"_s);
+        if (value->contains(u'/'))
+            return usageError(u"--output names a file inside the --download folder, without '/'"_s);
+        const QString unknown = unknownNameField(*value);
+        if (!unknown.isEmpty())
+            return usageError(u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
+                quoted(unknown)));
+        options.outputTemplate = *value;
+    } else if (name == u"--page") {
+        if (!value)
+            return usageError(u"--page needs a file"_s);
+        options.sources.push_back({*value, CliOptions::Source::PageFile});
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -173,62 +288,40 @@ CliOptions parseCliOptions(const QStringList& args)
             optionsEnded = true;
             continue;
         }
-        // --name=value is --name value, as getopt reads it.
-        const qsizetype equals = arg.startsWith(u"--"_s) ? arg.indexOf(u'=') : -1;
-        const QString name = equals < 0 ? arg : arg.left(equals);
-        std::optional<QString> attached;
-        if (equals >= 0)
-            attached = arg.mid(equals + 1);
-        auto value = [&]() -> std::optional<QString> {
-            if (attached)
-                return attached;
-            if (i + 1 < args.size())
-                return args[++i];
-            return std::nullopt;
-        };
-
-        static const QStringList Flags{
-            u"--help"_s, u"-h"_s, u"--version"_s, u"--record"_s, u"--quiet"_s, u"--no-overwrite"_s};
-        if (attached && Flags.contains(name))
-            return usageError(u"option %1 takes no value"_s.arg(quoted(name)));
-        if (name == u"--help"_s || name == u"-h"_s) {
-            std::fputs(Help, stdout);
-            return ended(0);
+        if (arg.startsWith(u"--"_s)) {
+            // --name=value is --name value, as getopt reads it.
+            const qsizetype equals = arg.indexOf(u'=');
+            const QString name = equals < 0 ? arg : arg.left(equals);
+            const Option* option = optionNamed(name);
+            if (!option)
+                return usageError(u"unknown option %1"_s.arg(quoted(name)));
+            if (equals >= 0 && !option->takesValue)
+                return usageError(u"option %1 takes no value"_s.arg(quoted(name)));
+            std::optional<QString> value;
+            if (equals >= 0)
+                value = arg.mid(equals + 1);
+            else if (option->takesValue && i + 1 < args.size())
+                value = args[++i];
+            if (std::optional<CliOptions> end = takeOption(options, *option, value))
+                return *end;
+            continue;
         }
-        if (name == u"--version"_s) {
-            std::puts("pellucor-extract " PELLUCOR_VERSION);
-            return ended(0);
-        }
-        if (name == u"--record"_s) {
-            options.withRecord = true;
-        } else if (name == u"--quiet"_s) {
-            options.quiet = true;
-        } else if (name == u"--no-overwrite"_s) {
-            options.noOverwrite = true;
-        } else if (name == u"--download"_s) {
-            const std::optional<QString> folder = value();
-            if (!folder || folder->isEmpty())
-                return usageError(u"--download needs a folder"_s);
-            options.downloadFolder = *folder;
-        } else if (name == u"--output"_s) {
-            const std::optional<QString> nameTemplate = value();
-            if (!nameTemplate || nameTemplate->isEmpty())
-                return usageError(u"--output needs a file name template"_s);
-            if (nameTemplate->contains(u'/'))
-                return usageError(u"--output names a file inside the --download folder, without '/'"_s);
-            const QString unknown = unknownNameField(*nameTemplate);
-            if (!unknown.isEmpty())
-                return usageError(
-                    u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
-                        quoted(unknown)));
-            options.outputTemplate = *nameTemplate;
-        } else if (name == u"--page"_s) {
-            const std::optional<QString> file = value();
-            if (!file)
-                return usageError(u"--page needs a file"_s);
-            options.sources.push_back({*file, CliOptions::Source::PageFile});
-        } else {
-            return usageError(u"unknown option %1"_s.arg(quoted(name)));
+        // Short options, as getopt reads them: several letters in one word
+        // (-qn), and a value either attached (-dDIR) or the next word.
+        for (qsizetype at = 1; at < arg.size(); ++at) {
+            const Option* option = optionLettered(arg[at]);
+            if (!option)
+                return usageError(u"unknown option %1"_s.arg(quoted(u"-"_s + arg[at])));
+            std::optional<QString> value;
+            if (option->takesValue) {
+                if (at + 1 < arg.size())
+                    value = arg.mid(at + 1);
+                else if (i + 1 < args.size())
+                    value = args[++i];
+                at = arg.size();
+            }
+            if (std::optional<CliOptions> end = takeOption(options, *option, value))
+                return *end;
         }
     }
     if (options.sources.empty())

@@ -1,12 +1,11 @@
 #include "cli/CliOutput.h"
 
 #include "extract/PageExtractor.h"
+#include "files/StandardStreams.h"
 #include "net/TextDecoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -73,11 +72,9 @@ void addRecord(QJsonObject& line, const PageRecord& strData)
     line.insert(u"record"_s, record);
 }
 
-void printLine(const QJsonObject& line)
+bool printLine(const QJsonObject& line)
 {
-    const QByteArray text = QJsonDocument(inWholeCharacters(line).toObject()).toJson(QJsonDocument::Compact) + '\n';
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
-    std::fflush(stdout);
+    return writeFully(stdout, QJsonDocument(inWholeCharacters(line).toObject()).toJson(QJsonDocument::Compact) + '\n');
 }
 
 } // namespace pellucor

@@ -12,7 +12,8 @@ struct ExtractionOutcome;
 QJsonObject outcomeLine(const QString& source, const ExtractionOutcome& outcome);
 // Adds the page record's slots 0 to 12 to a line.
 void addRecord(QJsonObject& line, const PageRecord& strData);
-// Prints a line as compact JSON in UTF-8, in whole characters.
-void printLine(const QJsonObject& line);
+// Prints a line as compact JSON in UTF-8, in whole characters, and flushes it
+// out at once. False when it could not be written; errno then says why.
+bool printLine(const QJsonObject& line);
 
 } // namespace pellucor

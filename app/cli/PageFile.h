@@ -14,8 +14,9 @@ struct UnreadPage
     QString error;
 };
 
-// A page read from a local file, as if it had been fetched: an ordinary file
-// of UTF-8 text no larger than a fetch takes.
+// A page read from a local file, as if it had been fetched: UTF-8 text no
+// larger than a fetch takes, from an ordinary file, a pipe or a device, or
+// from standard input for "-".
 Result<QString, UnreadPage> readPageFile(const QString& path);
 
 } // namespace pellucor

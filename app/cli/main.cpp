@@ -11,15 +11,19 @@
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
 #include "files/Interruptions.h"
+#include "files/StandardStreams.h"
 #include "net/Transport.h"
 
 #include <QCoreApplication>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
 
 int main(int argc, char* argv[])
 {
+    keepStandardStreams();
     QCoreApplication app(argc, argv);
     const CliOptions options = parseCliOptions(QCoreApplication::arguments().mid(1));
     if (options.exitStatus)
@@ -40,6 +44,10 @@ int main(int argc, char* argv[])
     bool anyFailed = false;
     bool anyRefused = false;
     bool anyWithoutVideo = false;
+    // A line that cannot be written means no one reads them any more: the run
+    // stops there. Each line is written once its download has ended, so no
+    // download is in flight then.
+    int writeFailure = 0;
     auto handle = [&](const CliOptions::Source& source) {
         ExtractionOutcome outcome;
         if (source.kind == CliOptions::Source::PageFile) {
@@ -62,7 +70,8 @@ int main(int argc, char* argv[])
             if (options.withRecord)
                 addRecord(line, extractor.strData());
         }
-        printLine(line);
+        if (!printLine(line))
+            writeFailure = errno != 0 ? errno : EIO;
     };
     AddressLines input;
     for (const CliOptions::Source& source : options.sources) {
@@ -70,8 +79,10 @@ int main(int argc, char* argv[])
         if (source.kind != CliOptions::Source::StandardInput)
             handle(source);
         else
-            while (input.next(address))
+            while (writeFailure == 0 && input.next(address))
                 handle({address, CliOptions::Source::Address});
+        if (writeFailure != 0)
+            return writeError("pellucor-extract", writeFailure);
     }
     anyRefused |= input.skipped() > 0;
     if (anyFailed)

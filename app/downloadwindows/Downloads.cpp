@@ -4,6 +4,7 @@
 #include "downloads/DownloadService.h"
 #include "downloadwindows/DownloadWindow.h"
 #include "downloadwindows/WindowPlacement.h"
+#include "files/Interruptions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveDialog.h"
 #include "text/TextCut.h"
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -88,6 +90,10 @@ QString Downloads::askForPath(const QString& address, const NameHint& hint)
     // again unless the video is saved into it.
     const QString folder = QFileInfo(proposed).absolutePath();
     const bool made = !QFileInfo::exists(folder) && QDir().mkdir(folder);
+    // Ended by a signal while the dialog is open, the program takes it away too.
+    std::optional<UndoOnSignal> unmake;
+    if (made)
+        unmake.emplace([folder] { QDir().rmdir(folder); });
     if (!QFileInfo(folder).isDir())
         proposed = QDir(QDir::homePath()).filePath(QFileInfo(proposed).fileName());
     const QString filter = words::SaveDialogFilter.arg(QFileInfo(proposed).suffix());

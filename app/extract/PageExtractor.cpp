@@ -95,7 +95,7 @@ ExtractionOutcome PageExtractor::pageNotHad(const QString& reason, const QString
     // The previous page stays shown, its labels and pictures, and so its video
     // stays usable; this extraction gave none of its own.
     ExtractionOutcome result = outcome(ExtractionOutcome::Ending::FetchFailed, 0);
-    result.error = error;
+    result.error = error.isEmpty() ? reason : words::WithDetail.arg(reason, error);
     result.status = words::ExtractionFailed.arg(reason);
     return result;
 }

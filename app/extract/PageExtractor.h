@@ -37,7 +37,7 @@ struct ExtractionOutcome
 
     Ending ending = Ending::Refused;
     int httpStatus = 0; // the answer's; 0 when none came
-    QString error; // why no page came, in English
+    QString error; // why no page came: the status line's reason, the transport's English detail after it
     PageFields fields;
     LabelTexts labels; // what the author, description and date labels show
     NameHint nameHint; // what names the video's file when it is downloaded

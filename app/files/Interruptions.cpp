@@ -8,13 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pellucor {
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// What is held now, in the order it was taken; only the main thread holds any.
+std::vector<UndoOnSignal*>& heldUndos()
+{
+    static std::vector<UndoOnSignal*> held;
+    return held;
+}
 
 extern "C" void noteSignal(int signal)
 {
@@ -25,6 +34,17 @@ extern "C" void noteSignal(int signal)
 }
 
 } // namespace
+
+UndoOnSignal::UndoOnSignal(std::function<void()> undo)
+    : m_undo(std::move(undo))
+{
+    heldUndos().push_back(this);
+}
+
+UndoOnSignal::~UndoOnSignal()
+{
+    std::erase(heldUndos(), this);
+}
 
 Interruptions::Interruptions(const QString& program, std::function<int()> endDownloads, QObject* parent)
     : QObject(parent)
@@ -58,6 +78,8 @@ void Interruptions::end()
     if (::read(signalPipe[0], &signal, 1) != 1)
         return;
     const int removed = m_endDownloads ? m_endDownloads() : 0;
+    for (auto held = heldUndos().rbegin(); held != heldUndos().rend(); ++held)
+        (*held)->m_undo();
     // On a terminal the progress line is being redrawn: start a line of our own.
     std::fprintf(stderr,
                  "%s%s: stopped by SIG%s%s\n",
@@ -66,7 +88,16 @@ void Interruptions::end()
                  sigabbrev_np(signal) ? sigabbrev_np(signal) : "?",
                  removed > 0 ? "; the unfinished downloads' part files were removed" : "");
     std::fflush(nullptr);
-    std::_Exit(128 + signal);
+    // The handler is ours and the signal not blocked here (this is the event
+    // loop, not the handler): with the default action back, raising it ends
+    // the program as it would have without the clean-up.
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal); // not reached
 }
 
 } // namespace pellucor

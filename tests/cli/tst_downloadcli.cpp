@@ -8,11 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <cstring>
+#include <unistd.h>
 
 #include "support/TestFiles.h"
 
@@ -39,6 +41,9 @@ private slots:
     void interruptedWhileReadingAddresses();
     void partOfAKilledRunIsTakenOver_data();
     void partOfAKilledRunIsTakenOver();
+    void ctrlCStopsAShellLoop();
+    void unwritableStderrLetsTheDownloadEnd_data();
+    void unwritableStderrLetsTheDownloadEnd();
 
 private:
     QString writePage(const QString& videoAddress, const QString& name = u"page.html"_s);
@@ -243,37 +248,112 @@ void TestDownloadCli::terminalGetsNoControlCodes()
 
 void TestDownloadCli::interruptedRunRemovesItsPartFile_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<QList<int>>("sent"); // in this order
+    QTest::addColumn<bool>("hangUpIgnored"); // when the run started, as nohup does
+    QTest::addColumn<int>("endedBy");
+    QTest::newRow("SIGINT") << QList<int>{SIGINT} << false << SIGINT;
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << false << SIGTERM;
+    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << false << SIGHUP;
+    QTest::newRow("SIGHUP ignored from the start, then SIGTERM") << QList<int>{SIGHUP, SIGTERM} << true << SIGTERM;
 }
 
-// Ctrl+C during a download: the run ends as the signal ends a program, and its
-// part file goes with it, so the next run takes the name it proposes.
+// Ctrl+C during a download: the run ends by the signal, as if it had not
+// stopped to clean up, and its part file goes with it, so the next run takes
+// the name it proposes.
 void TestDownloadCli::interruptedRunRemovesItsPartFile()
 {
-    QFETCH(int, signal);
+    QFETCH(QList<int>, sent);
+    QFETCH(bool, hangUpIgnored);
+    QFETCH(int, endedBy);
     m_out = m_dir.filePath(u"out-interrupted-"_s + QString::fromLatin1(QTest::currentDataTag()));
     m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
     QProcess process;
+    // Whatever the test's own caller ignores.
+    process.setChildProcessModifier([hangUpIgnored] { ::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL); });
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
                   {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/stall.mp4"))});
     const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == 4096, 30'000);
 
-    ::kill(pid_t(process.processId()), signal);
+    // What nohup ignores stays ignored: a SIGHUP would be lost, not noted.
+    QCOMPARE(ignoresSignal(process.processId(), SIGHUP), hangUpIgnored);
+    for (const int signal : sent)
+        ::kill(pid_t(process.processId()), signal);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30'000);
     const ExtractRun interrupted = ExtractRun::of(process);
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(interrupted.exitCode, 128 + signal);
-    QVERIFY2(interrupted.err.contains("stopped"), interrupted.err.constData());
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), endedBy);
+    QVERIFY2(interrupted.err.contains("stopped by SIG" + QByteArray(sigabbrev_np(endedBy))),
+             interrupted.err.constData());
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 
     const ExtractRun next = extract(writePage(m_site.url(u"/video/1.mp4"_s)));
     QVERIFY2(next.exitCode == 0, next.err.constData());
     QCOMPARE(next.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString(),
              QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4"_s));
+}
+
+// Ctrl+C in a terminal goes to the shell and the run alike; the shell stops
+// its loop only when the run died of the signal, not when it exited 130.
+void TestDownloadCli::ctrlCStopsAShellLoop()
+{
+    m_out = m_dir.filePath(u"out-loop"_s);
+    m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
+    QProcess shell;
+    shell.setChildProcessModifier([] { ::setpgid(0, 0); }); // a terminal's foreground group of its own
+    shell.start(u"bash"_s,
+                {u"-c"_s,
+                 u"for run in 1 2; do \"$0\" --download \"$1\" --page \"$2\"; echo \"went on after $?\"; done"_s,
+                 QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                 m_out,
+                 writePage(m_canned.url("/stall.mp4"))});
+    QVERIFY(shell.waitForStarted());
+    const pid_t group = pid_t(shell.processId());
+    auto ended = qScopeGuard([group] { ::kill(-group, SIGKILL); }); // whatever the outcome, nothing stays
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s)).size() == 4096,
+                             30'000);
+
+    ::kill(-group, SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(shell.state() == QProcess::NotRunning, 30'000);
+    QCOMPARE(shell.readAllStandardOutput(), QByteArray());
+    QCOMPARE(shell.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(shell.exitCode(), SIGINT);
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestDownloadCli::unwritableStderrLetsTheDownloadEnd_data()
+{
+    QTest::addColumn<Sink>("errors");
+    QTest::newRow("reader gone") << Sink::ReaderGone;
+    QTest::newRow("closed") << Sink::Closed;
+    QTest::newRow("full disk") << Sink::FullDisk;
+}
+
+// Progress that no one reads is let go: the download goes on to its end, and
+// the line on standard output says what was saved.
+void TestDownloadCli::unwritableStderrLetsTheDownloadEnd()
+{
+    QFETCH(Sink, errors);
+    constexpr qint64 Size = 20'000;
+    CannedServer::Answer slow{videoHead("200 OK", Size)};
+    slow.fillBytes = Size;
+    slow.trickleBytes = 2000; // a second: a run that had died of SIGPIPE leaves its part file
+    slow.trickleMs = 100;
+    m_canned.on("/slow.mp4", slow);
+    m_out = m_dir.filePath(u"out-stderr-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    QProcess process;
+    sendInChild(process, STDERR_FILENO, errors);
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
+                  {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/slow.mp4"))});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60'000);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const ExtractRun run = ExtractRun::of(process);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 1);
+    const QString path = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4"_s);
+    QCOMPARE(run.lines[0][u"download"_s].toObject()[u"bytes"_s].toInteger(), Size);
+    QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QFileInfo(path).fileName()});
+    QCOMPARE(QFileInfo(path).size(), Size);
 }
 
 // Waiting for the next address is no time to ignore Ctrl+C.
@@ -287,8 +367,8 @@ void TestDownloadCli::interruptedWhileReadingAddresses()
     QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 30'000);
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(10'000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 128 + SIGINT);
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), SIGINT);
 }
 
 void TestDownloadCli::partOfAKilledRunIsTakenOver_data()

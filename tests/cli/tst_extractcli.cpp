@@ -125,8 +125,9 @@ void TestExtractCli::addressesFromStandardInput()
     QProcess process;
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"-"_s});
-    // Blank lines are skipped; a line may end in CR LF; the last needs no break.
-    process.write("\n" + at("/ok").toUtf8() + "\r\n   \n" + at("/gone").toUtf8());
+    // Blank lines and comments are skipped; a line may end in CR LF; the last needs no break.
+    process.write("# pages\n\n" + at("/ok").toUtf8() + "\r\n   \n  # " + at("/ok").toUtf8() + "\n"
+                  + at("/gone").toUtf8());
     process.closeWriteChannel();
     QVERIFY(finished.wait(60'000)); // the server answers on this test's event loop
     QList<QJsonObject> lines;
@@ -275,8 +276,12 @@ void TestExtractCli::usageErrors_data()
     QTest::newRow("nothing") << QStringList() << "no source given"_ba;
     QTest::newRow("page without file") << QStringList{u"--page"_s} << "--page needs a file"_ba;
     QTest::newRow("unknown long option") << QStringList{u"--frobnicate"_s, page} << "unknown option '--frobnicate'"_ba;
-    QTest::newRow("unknown short option") << QStringList{page, u"-q"_s} << "unknown option '-q'"_ba;
-    QTest::newRow("-o is no --output") << QStringList{u"-o"_s, u"x"_s, page} << "unknown option '-o'"_ba;
+    QTest::newRow("unknown short option") << QStringList{page, u"-x"_s} << "unknown option '-x'"_ba;
+    QTest::newRow("unknown short option among known ones") << QStringList{u"-qxn"_s, page} << "unknown option '-x'"_ba;
+    QTest::newRow("-o without -d") << QStringList{u"-o"_s, u"x"_s, page}
+                                   << "--output and --no-overwrite go with --download"_ba;
+    QTest::newRow("-d without folder") << QStringList{page, u"-d"_s} << "--download needs a folder"_ba;
+    QTest::newRow("-p without file") << QStringList{u"-p"_s} << "--page needs a file"_ba;
     QTest::newRow("unknown option with a value") << QStringList{u"--bogus=1"_s, page} << "unknown option '--bogus'"_ba;
     QTest::newRow("value to a flag") << QStringList{u"--quiet=yes"_s, page} << "option '--quiet' takes no value"_ba;
     QTest::newRow("unknown field") << QStringList{u"--download"_s, u"d"_s, u"--output"_s, u"{title}.{ext}"_s, page}

@@ -15,7 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,16 +128,12 @@ void TestExtractFaults::faults_data()
     const QString noVideo = u"视频提取失败: 页面中没有视频"_s;
     QTest::newRow("binary page") << Answer{CannedServer::response(200, noise, "application/octet-stream")}
                                  << QStringList{address} << 3 << true << QString() << noVideo;
-    // --page reads an ordinary file of at most the size a fetch takes.
-    const QString fifo = m_dir.filePath(u"fifo"_s);
-    if (!QFile::exists(fifo))
-        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-    QTest::newRow("page file is a pipe") << Answer{} << QStringList{u"--page"_s, fifo} << 1 << false << u""_s
-                                         << u"视频提取失败: 无法读取文件"_s;
-    QTest::newRow("page file is a device") << Answer{} << QStringList{u"--page"_s, u"/dev/zero"_s} << 1 << false
-                                           << u""_s << u"视频提取失败: 无法读取文件"_s;
+    // --page reads a file of at most the size a fetch takes (pipes: cli.unixtool).
+    QTest::newRow("page file is missing") << Answer{} << QStringList{u"--page"_s, m_dir.filePath(u"missing"_s)} << 1
+                                          << false << u"missing"_s << u"视频提取失败: 无法读取文件"_s;
     QTest::newRow("page file is a folder")
-        << Answer{} << QStringList{u"--page"_s, m_dir.path()} << 1 << false << u""_s << u"视频提取失败: 无法读取文件"_s;
+        << Answer{} << QStringList{u"--page"_s, m_dir.path()} << 1 << false
+        << QString::fromLocal8Bit(std::strerror(EISDIR)) << u"视频提取失败: 无法读取文件"_s;
     const qint64 cap = 32 * 1024 * 1024;
     QTest::newRow("page file of 32 MiB") << Answer{} << QStringList{u"--page"_s, sparseFile(u"cap.html"_s, cap)} << 3
                                          << true << QString() << noVideo;
@@ -174,6 +171,10 @@ void TestExtractFaults::faults()
         QVERIFY(!line[u"error"_s].toString().isEmpty());
     QVERIFY2(line[u"error"_s].toString().contains(error), qPrintable(line[u"error"_s].toString()));
     QCOMPARE(line[u"status_line"_s].toString(), status);
+    // The error names the failure in the status line's words, as "download_error" does.
+    if (!fetched)
+        QVERIFY2(line[u"error"_s].toString().startsWith(status.section(u": "_s, 1)),
+                 qPrintable(line[u"error"_s].toString()));
 }
 
 void TestExtractFaults::everyLineIsStrictJson()

@@ -3,7 +3,8 @@
 // its part file goes, and the exit status says which signal it was.
 //
 // The window runs in a child process: this test's own executable, started
-// with PELLUCOR_SIGNAL_CHILD naming the video to download.
+// with PELLUCOR_SIGNAL_CHILD naming the video to download, or with
+// PELLUCOR_DIALOG_CHILD to hold the save dialog open.
 
 #include "downloads/DownloadService.h"
 #include "files/Interruptions.h"
@@ -11,7 +12,9 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -24,6 +27,7 @@ namespace {
 constexpr int Patience = 30'000;
 const char ChildVariable[] = "PELLUCOR_SIGNAL_CHILD";
 const char FolderVariable[] = "PELLUCOR_SIGNAL_FOLDER";
+const char DialogVariable[] = "PELLUCOR_DIALOG_CHILD";
 
 // The child: a window that extracts a page naming the video, saves the video
 // into the folder and says "downloading" once its part file is there.
@@ -48,6 +52,24 @@ int runWindowChild()
     return QCoreApplication::exec();
 }
 
+// The child: a window on an account without a download folder, whose save
+// dialog, asked to save a video, stays open; it says "dialog open" and the
+// folder the dialog was offered.
+int runDialogChild()
+{
+    WindowFixture f;
+    f.services.downloads = nullptr; // the program's own download windows
+    Interruptions interruptions(u"pellucor"_s, [&f] { return f.downloadService.endAll(); });
+    f.saveDialog.whileAsked = [](const QString& proposedPath) {
+        std::printf("dialog open in %s\n", QFile::encodeName(QFileInfo(proposedPath).absolutePath()).constData());
+        std::fflush(stdout);
+        QEventLoop().exec(); // as a dialog waits for its user: until the signal
+    };
+    f.extractVideo(u"http://127.0.0.1:9/v.mp4"_s);
+    QTest::mouseClick(f.button(u"Command2"_s), Qt::LeftButton);
+    return 1; // the dialog never closes
+}
+
 } // namespace
 
 class TestSignals : public QObject
@@ -56,6 +78,8 @@ class TestSignals : public QObject
 private slots:
     void signalDuringADownload_data();
     void signalDuringADownload();
+    void signalWhileTheSaveDialogIsOpen_data();
+    void signalWhileTheSaveDialogIsOpen();
 };
 
 void TestSignals::signalDuringADownload_data()
@@ -96,10 +120,63 @@ void TestSignals::signalDuringADownload()
 
     ::kill(pid_t(child.processId()), signal);
     QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, Patience);
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 128 + signal);
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit); // by the signal, as the shell should see it
+    QCOMPARE(child.exitCode(), signal);
     QVERIFY2(child.readAllStandardError().contains("stopped by SIG"), "the child said nothing of the signal");
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestSignals::signalWhileTheSaveDialogIsOpen_data()
+{
+    QTest::addColumn<QList<int>>("sent"); // in this order
+    QTest::addColumn<bool>("hangUpIgnored"); // when the program started, as nohup does
+    QTest::addColumn<int>("endedBy");
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << false << SIGTERM;
+    QTest::newRow("SIGHUP ignored from the start, then SIGTERM") << QList<int>{SIGHUP, SIGTERM} << true << SIGTERM;
+}
+
+// The download folder a new account lacks is made for the dialog and taken
+// away when the dialog is left without saving into it; a signal that ends the
+// program meanwhile takes it away too.
+void TestSignals::signalWhileTheSaveDialogIsOpen()
+{
+    QFETCH(QList<int>, sent);
+    QFETCH(bool, hangUpIgnored);
+    QFETCH(int, endedBy);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(DialogVariable), u"1"_s);
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u".config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u".local/share"_s));
+    child.setProcessEnvironment(environment);
+    // Whatever the test's own caller ignores.
+    child.setChildProcessModifier([hangUpIgnored] { ::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL); });
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    auto ended = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished();
+    });
+    const QString downloadFolder = home.filePath(u"Downloads"_s);
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("dialog open")
+                                 || child.state() == QProcess::NotRunning,
+                             Patience);
+    QVERIFY2(said.contains("dialog open in " + QFile::encodeName(downloadFolder)),
+             (said + child.readAllStandardError()).constData());
+    QVERIFY(QFileInfo(downloadFolder).isDir());
+
+    // What nohup ignores stays ignored: a SIGHUP would be lost, not noted.
+    QCOMPARE(ignoresSignal(child.processId(), SIGHUP), hangUpIgnored);
+    for (const int signal : sent)
+        ::kill(pid_t(child.processId()), signal);
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, Patience);
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), endedBy);
+    QVERIFY(!QFileInfo::exists(downloadFolder));
 }
 
 int main(int argc, char* argv[])
@@ -107,6 +184,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(ChildVariable))
         return runWindowChild();
+    if (qEnvironmentVariableIsSet(DialogVariable))
+        return runDialogChild();
     TestSignals test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

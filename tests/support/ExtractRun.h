@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 struct ExtractRun
 {
     int exitCode = -1; // -1: it crashed, or did not end within a minute
@@ -46,4 +49,39 @@ inline ExtractRun runExtract(const QStringList& args)
         return {};
     }
     return ExtractRun::of(process);
+}
+
+// Where a standard stream of a run goes instead of to the test: what a
+// caller's redirection can leave it.
+enum class Sink {
+    FullDisk, // /dev/full: every write fails with ENOSPC
+    Closed, // the descriptor is closed (>&-, <&-)
+    ReaderGone, // a pipe whose reader has ended: EPIPE, and SIGPIPE unless ignored
+};
+
+// Has `process` start with its descriptor `fd` going to `sink`, whatever
+// QProcess made of it.
+inline void sendInChild(QProcess& process, int fd, Sink sink)
+{
+    // Runs in the child between fork and exec: system calls only.
+    process.setChildProcessModifier([fd, sink] {
+        switch (sink) {
+        case Sink::FullDisk:
+            if (const int full = ::open("/dev/full", O_WRONLY); full >= 0) {
+                ::dup2(full, fd);
+                ::close(full);
+            }
+            break;
+        case Sink::Closed:
+            ::close(fd);
+            break;
+        case Sink::ReaderGone:
+            if (int ends[2]; ::pipe(ends) == 0) {
+                ::close(ends[0]);
+                ::dup2(ends[1], fd);
+                ::close(ends[1]);
+            }
+            break;
+        }
+    });
 }

@@ -42,3 +42,16 @@ struct HomeIn
     const QByteArray savedHome = qgetenv("HOME");
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
 };
+
+// Whether the process `pid` ignores `signal` now, as the kernel has it: a
+// signal sent to see would race with any other sent after it.
+inline bool ignoresSignal(qint64 pid, int signal)
+{
+    const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    const qsizetype at = status.indexOf("\nSigIgn:");
+    if (at < 0)
+        return false;
+    const qsizetype start = at + int(sizeof "\nSigIgn:") - 1;
+    const QByteArray mask = status.mid(start, status.indexOf('\n', start) - start).trimmed();
+    return (mask.toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+}
