@@ -253,6 +253,7 @@ void QtMediaPlayer::setUrl(const QString& url)
         m_urlPending = false;
         m_failure.reset();
         m_retried = false;
+        m_reloadDue = false;
         if (m_url.isEmpty()) {
             unload();
             enter(m_warmUp ? Phase::Preparing : Phase::Idle);
@@ -269,6 +270,9 @@ void QtMediaPlayer::setUrl(const QString& url)
 void QtMediaPlayer::start(bool fresh)
 {
     m_ahead.clear();
+    // Started where it waited, the pipeline may be sought where it stands,
+    // and a seek asks the server for a range.
+    m_rangeAsked = !fresh;
     backend();
     // What Qt says from inside the calls below is about this address.
     enter(Phase::Loading);
@@ -285,13 +289,15 @@ void QtMediaPlayer::start(bool fresh)
         m_player->play();
     }
     // Qt takes some addresses without starting anything and without an error.
-    if (!m_failure && m_player->playbackState() == QMediaPlayer::StoppedState)
+    if (!m_failure && !m_reloadDue && m_player->playbackState() == QMediaPlayer::StoppedState)
         m_failure = failureOf(QMediaPlayer::ResourceError);
 }
 
 void QtMediaPlayer::unload()
 {
     m_ahead.clear();
+    m_rangeAsked = false;
+    m_reloadDue = false;
     if (!m_player)
         return;
     const QtCall call(m_insideQt);
@@ -341,7 +347,7 @@ void QtMediaPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 void QtMediaPlayer::onPlaybackStateChanged()
 {
     onMediaStatusChanged(m_player->mediaStatus());
-    if (!m_insideQt && !m_url.isEmpty() && m_phase != Phase::Failed)
+    if (!m_insideQt && !m_reloadDue && !m_url.isEmpty() && m_phase != Phase::Failed)
         reportState();
 }
 
@@ -363,6 +369,18 @@ void QtMediaPlayer::onError(QMediaPlayer::Error error, const QString& text)
     case Phase::Preparing:
     case Phase::Failed:
         return; // one failure brings a train of errors; the first says it
+    }
+    if (m_reloadDue)
+        return; // the train of the failure that a fresh load is due to replace
+    if (m_rangeAsked) {
+        // Most likely the server ignored the range and sent the whole file.
+        // A load from the start asks for none; it meets any other failure
+        // afresh and says it then. Qt is left to finish the call it is in.
+        m_rangeAsked = false;
+        m_reloadDue = true;
+        enter(Phase::Loading);
+        QTimer::singleShot(0, this, &QtMediaPlayer::reloadFromTheStart);
+        return;
     }
     if (m_insideQt) {
         // Stopping inside Qt's own call could undo the load; the caller fails after it.
@@ -401,7 +419,7 @@ void QtMediaPlayer::progressed()
 void QtMediaPlayer::checkProgress()
 {
     // Paused, at the end or stopped from the bar, nothing is due.
-    if (m_insideQt || m_player->playbackState() != QMediaPlayer::PlayingState
+    if (m_insideQt || m_reloadDue || m_player->playbackState() != QMediaPlayer::PlayingState
         || m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
         m_sinceProgress.start();
         return;
@@ -418,6 +436,7 @@ void QtMediaPlayer::checkProgress()
     // while it rebuilt its plugin registry; a second load has always come.
     m_retried = true;
     const qint64 at = m_player->position();
+    m_rangeAsked = at > 0;
     enter(Phase::Loading);
     {
         const QtCall call(m_insideQt);
@@ -444,8 +463,10 @@ void QtMediaPlayer::play()
         return;
     }
     if (m_player->playbackState() == QMediaPlayer::StoppedState) {
-        // Again from the start, after the end or the bar's stop: frames are due again.
+        // Again from the start, after the end or the bar's stop: frames are
+        // due again, and getting back to the start is a seek.
         m_retried = false;
+        m_rangeAsked = true;
         enter(Phase::Loading);
     }
     {
@@ -479,6 +500,33 @@ void QtMediaPlayer::stopFromControls()
         afterQtCall();
 }
 
+void QtMediaPlayer::reloadFromTheStart()
+{
+    if (!m_reloadDue)
+        return; // another address, or none, was set meanwhile
+    if (!m_player->source().isEmpty()) {
+        // The failed load is let go first, and what it said up to then is
+        // heard out before the fresh load starts: Qt does not say which of
+        // the two an error is about.
+        qCInfo(lcPlayer).noquote() << "loading" << m_url << "afresh from the start";
+        {
+            const QtCall call(m_insideQt);
+            m_player->stop();
+            m_player->setSource(QUrl());
+        }
+        QTimer::singleShot(0, this, &QtMediaPlayer::reloadFromTheStart);
+        return;
+    }
+    m_reloadDue = false;
+    enter(Phase::Loading);
+    {
+        const QtCall call(m_insideQt);
+        m_player->setSource(toMediaUrl(m_url));
+        m_player->play();
+    }
+    afterQtCall();
+}
+
 void QtMediaPlayer::afterQtCall()
 {
     if (m_failure)
@@ -502,6 +550,8 @@ void QtMediaPlayer::setControlToolTips(const QString& play, const QString& pause
 
 void QtMediaPlayer::fail(Failure why)
 {
+    m_rangeAsked = false;
+    m_reloadDue = false;
     enter(Phase::Failed);
     {
         // Some failures leave Qt in PlayingState with nothing to show. The stop
@@ -522,6 +572,8 @@ void QtMediaPlayer::reportFailure(Failure why)
 
 void QtMediaPlayer::reportState()
 {
+    if (m_reloadDue)
+        return; // what the failed load said is not news; the fresh load speaks for itself
     const PlayState state = m_player ? toPlayState(m_player->playbackState()) : Stopped;
     if (m_controls)
         m_controls->setState(state);

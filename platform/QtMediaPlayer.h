@@ -40,6 +40,7 @@ class PlayerControls;
 // | any                       | setUrl("")                              | Idle         |
 // | Loading                   | a frame, or the position moves          | Playing      |
 // | Loading, Playing          | no progress for StallLimit, first time  | Loading      |
+// | Loading, Playing          | Qt's error, on a load that asked a range| Loading      |
 // | Loading, Playing          | no progress again, or Qt's error        | Failed       |
 // | Playing                   | play() after the end or the bar's stop  | Loading      |
 // | Failed                    | play(), from a fresh load               | Loading      |
@@ -49,6 +50,14 @@ class PlayerControls;
 // kept in both. Only a load that has reached LoadedAhead is started where it
 // waits; one still under way when the address is set is loaded afresh, so a
 // click never depends on how far loading ahead has come.
+//
+// A server may ignore Range and answer every request with the whole file; the
+// media framework then fails a load that asks for part of the file ("Server
+// does not accept Range HTTP header"). Two loads can ask: the one started where
+// it waited ahead (the media framework seeks it, e.g. when the view first shows
+// and gets a new picture sink) and the stalled one loaded once more where it
+// stopped. Either is loaded afresh from the start when it fails, once, without
+// a word: the user sees a short delay, not a failure.
 class QtMediaPlayer : public MediaPlayer
 {
     Q_OBJECT
@@ -106,6 +115,7 @@ private:
     void progressed();
     void checkProgress();
     void afterQtCall();
+    void reloadFromTheStart();
     void fail(Failure why);
     void reportFailure(Failure why);
     void reportState();
@@ -134,6 +144,8 @@ private:
     QElapsedTimer m_sinceProgress;
     qint64 m_position = 0;
     bool m_retried = false; // the stalled load was tried once more
+    bool m_rangeAsked = false; // the load may ask the server for part of the file: a failure reloads it from the start
+    bool m_reloadDue = false; // reloadFromTheStart() is due once the event loop turns; Qt's trailing words are not news
 };
 
 } // namespace pellucor

@@ -215,6 +215,23 @@ void PlaybackControl::extractionStarted()
     m_player.setUrl(QString());
 }
 
+void PlaybackControl::pageShown()
+{
+    // Under the new page's labels, 下载视频 and 复制链接 act on the new page's
+    // video; the one started while the page came would play on as if it were
+    // that video. A page that did not come leaves the video it belongs to.
+    if (m_player.url().isEmpty())
+        return;
+    {
+        // As at the start of an extraction: no stop status, no poster of its
+        // own (the page brings its poster).
+        const QScopedValueRollback stopping(m_inStopHandling, true);
+        m_player.setUrl(QString());
+    }
+    m_area.setState(PosterArea::State::Poster);
+    m_playing = false;
+}
+
 void PlaybackControl::extractionEnded()
 {
     m_playing = false;

@@ -58,6 +58,9 @@ public slots:
     // An extraction shows the poster with the play icon and lets the player's
     // video go before it fetches; when it ends, the icon may start the new video.
     void extractionStarted();
+    // The extraction's page is shown: a video started while it was fetched
+    // is the previous page's, and stops.
+    void pageShown();
     void extractionEnded();
     // Another address in the box: what was loaded ahead is no longer wanted.
     void addressChanged();

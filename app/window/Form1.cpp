@@ -147,6 +147,7 @@ void Form1::connectHandlers()
     connect(extract, &ExtractCommand::statusChanged, this, &Form1::setStatus);
     connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.extractButton, &QPushButton::setEnabled);
     connect(extract, &ExtractCommand::started, playback, &PlaybackControl::extractionStarted);
+    connect(extract, &ExtractCommand::pageCut, playback, &PlaybackControl::pageShown);
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
     connect(extract, &ExtractCommand::ended, playback, &PlaybackControl::extractionEnded);
     // The media framework and its decoders take tens of megabytes that a

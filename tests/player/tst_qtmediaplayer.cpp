@@ -154,6 +154,9 @@ private slots:
     void preloadIsLetGo();
     void preloadFailureWaitsForTheAddress();
     void clickWhileLoadingAheadPlays();
+    void firstClickPlaysWhateverTheServer_data();
+    void firstClickPlaysWhateverTheServer();
+    void stalledVideoSaysWhy_data();
     void stalledVideoSaysWhy();
     void warmUpGoesOnceTheDecodersAreLoaded();
     void controlsDriveThePlayer();
@@ -526,31 +529,132 @@ void TestQtMediaPlayer::clickWhileLoadingAheadPlays()
     }
 }
 
+void TestQtMediaPlayer::firstClickPlaysWhateverTheServer_data()
+{
+    QTest::addColumn<CannedServer::Ranges>("ranges");
+    QTest::addColumn<bool>("rested"); // the pointer rested on the icon until the video was loaded ahead
+    QTest::addColumn<QByteArray>("clicked"); // what the click sets; /a.mp4 is what was loaded ahead
+    const QList<std::pair<const char*, CannedServer::Ranges>> servers{
+        {"ranges served", CannedServer::Ranges::Served},
+        {"ranges offered, ignored", CannedServer::Ranges::IgnoredButOffered},
+        {"ranges ignored", CannedServer::Ranges::Ignored},
+    };
+    for (const auto& [name, ranges] : servers) {
+        QTest::addRow("%s, rested click", name) << ranges << true << QByteArray("/a.mp4");
+        QTest::addRow("%s, click at once", name) << ranges << false << QByteArray("/a.mp4");
+    }
+    // What waits ahead is started only for its own address.
+    QTest::newRow("another address, rested click") << CannedServer::Ranges::Served << true << QByteArray("/b.mp4");
+}
+
+void TestQtMediaPlayer::firstClickPlaysWhateverTheServer()
+{
+    // As in the window: a fresh player, made ready, loads the video ahead
+    // behind its hidden view while the pointer rests on the play icon, and
+    // the click shows the view and sets the address. However the server
+    // answers a request for part of the file, the video plays to its end.
+    QFETCH(CannedServer::Ranges, ranges);
+    QFETCH(bool, rested);
+    QFETCH(QByteArray, clicked);
+    CannedServer server;
+    for (int n : {1, 2}) {
+        QFile clip(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/video%1.mp4"_s.arg(n));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        server.onFile(n == 1 ? "/a.mp4" : "/b.mp4", clip.readAll(), ranges);
+    }
+
+    QtMediaPlayer player;
+    player.view()->hide();
+    Notifications notifications(&player);
+    player.prepare();
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPrepared(), kPatience);
+    player.preload(server.url("/a.mp4"));
+    if (rested)
+        QTRY_COMPARE_WITH_TIMEOUT(player.phase(), QtMediaPlayer::Phase::LoadedAhead, kPatience);
+    auto* media = player.findChild<QMediaPlayer*>();
+    QVERIFY(media);
+    if (rested && clicked == "/a.mp4") {
+        // On a desktop the view's first show gives the waiting pipeline a new
+        // picture sink, and Qt seeks it where it stands once it plays; the
+        // seek asks the server for a range. Offscreen, the test seeks.
+        connect(
+            media,
+            &QMediaPlayer::playbackStateChanged,
+            media,
+            [media](QMediaPlayer::PlaybackState state) {
+                if (state == QMediaPlayer::PlayingState)
+                    media->setPosition(media->position() + 1);
+            },
+            Qt::SingleShotConnection);
+    }
+    player.setVisible(true);
+    player.setUrl(server.url(clicked));
+    QTRY_VERIFY2_WITH_TIMEOUT(notifications.seen.size() >= 2, qPrintable(notifications.seen.join(u", "_s)), kPatience);
+    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"Stopped"_s}));
+    QCOMPARE(player.url(), server.url(clicked));
+    QCOMPARE(media->source(), QUrl(server.url(clicked)));
+    QCOMPARE_GE(server.requestCount(clicked), 1);
+}
+
+void TestQtMediaPlayer::stalledVideoSaysWhy_data()
+{
+    QTest::addColumn<int>("sent"); // bytes of the video sent before the server falls silent; -1: a third
+    QTest::addColumn<bool>("thenServed"); // later requests get the whole file, the server ignoring Range
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<int>("within"); // ms from the address to the failure; 0: no limit
+    const QStringList stalled{u"Playing"_s, u"failed:Stalled"_s};
+    QTest::newRow("while playing") << -1 << false << stalled << 0;
+    // Nothing to show ever comes: once more, then the failure, no later.
+    QTest::newRow("while loading") << 64 << false << stalled << 2 * QtMediaPlayer::StallLimit + 2000;
+    // Loaded once more where it stopped, it asks for a range, which the
+    // server ignores: it plays from the start instead.
+    QTest::newRow("loaded once more, range ignored") << -1 << true << QStringList{u"Playing"_s, u"Stopped"_s} << 0;
+}
+
 void TestQtMediaPlayer::stalledVideoSaysWhy()
 {
     // The server sends the start of the video, then nothing more, and keeps
     // the connection open: the player tries once more, then says why instead
     // of staying on a still picture.
+    QFETCH(int, sent);
+    QFETCH(bool, thenServed);
+    QFETCH(QStringList, seen);
+    QFETCH(int, within);
     QFile clip(QStringLiteral(PELLUCOR_SAMPLE_MEDIA) + u"/video1.mp4"_s);
     QVERIFY(clip.open(QIODevice::ReadOnly));
     const QByteArray bytes = clip.readAll();
     auto owned = std::make_unique<CannedServer>();
     CannedServer& server = *owned;
-    CannedServer::Answer stall{CannedServer::head(200, bytes.size(), "video/mp4") + bytes.first(bytes.size() / 3)};
+    CannedServer::Answer stall{CannedServer::head(200, bytes.size(), "video/mp4")
+                               + bytes.first(sent < 0 ? bytes.size() / 3 : sent)};
     stall.holdOpen = true;
     server.on("/stall.mp4", stall);
+    QTimer serveLater;
+    connect(&serveLater, &QTimer::timeout, &server, [&] {
+        if (server.requestCount("/stall.mp4") > 0)
+            server.onFile("/stall.mp4", bytes, CannedServer::Ranges::Ignored);
+    });
+    if (thenServed)
+        serveLater.start(10);
 
     QtMediaPlayer player;
     player.view()->show();
+    player.prepare(); // what a fresh player takes to start is not the video's stall
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPrepared(), kPatience);
     Notifications notifications(&player);
     QElapsedTimer clock;
     clock.start();
     player.setUrl(server.url("/stall.mp4"));
-    QTRY_COMPARE_WITH_TIMEOUT(notifications.failures(), 1, 4 * QtMediaPlayer::StallLimit + 10'000);
-    QCOMPARE(notifications.seen, (QStringList{u"Playing"_s, u"failed:Stalled"_s}));
-    QCOMPARE_GE(clock.elapsed(), 2 * QtMediaPlayer::StallLimit);
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.seen.size(), 2, 4 * QtMediaPlayer::StallLimit + 10'000);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(notifications.seen, seen);
     QCOMPARE_GE(server.requestCount("/stall.mp4"), 2); // loaded once more (a seek may ask again)
-    QCOMPARE(player.phase(), QtMediaPlayer::Phase::Failed);
+    if (notifications.failures() == 1) {
+        QCOMPARE_GE(elapsed, 2 * QtMediaPlayer::StallLimit);
+        if (within > 0)
+            QCOMPARE_LE(elapsed, within);
+        QCOMPARE(player.phase(), QtMediaPlayer::Phase::Failed);
+    }
     QCOMPARE(player.url(), server.url("/stall.mp4"));
     // As the window does on a failure; the server then lets the last
     // connection go, so that nothing of the stream is left waiting.

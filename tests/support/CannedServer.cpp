@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <zlib.h>
 
@@ -130,6 +132,51 @@ CannedServer::CannedServer(QObject* parent)
     });
 }
 
+void CannedServer::onFile(const QByteArray& path, const QByteArray& body, Ranges ranges, const QByteArray& contentType)
+{
+    m_files.insert(path, {body, ranges, contentType});
+}
+
+CannedServer::Answer CannedServer::fileAnswer(const File& file, const QByteArray& requestHead)
+{
+    const qint64 total = file.body.size();
+    QByteArray whole = head(200, total, file.contentType);
+    if (file.ranges != Ranges::Ignored)
+        whole.insert(whole.indexOf("Connection:"), "Accept-Ranges: bytes\r\n");
+    qint64 first = -1;
+    qint64 last = total - 1;
+    for (const QByteArray& line : requestHead.split('\n')) {
+        const QByteArray field = line.trimmed();
+        if (!field.toLower().startsWith("range:"))
+            continue;
+        const QByteArray spec = field.mid(6).trimmed();
+        if (!spec.startsWith("bytes=") || spec.contains(','))
+            break; // not a single byte range: the whole file, as a server may
+        const QList<QByteArray> ends = spec.mid(6).split('-');
+        if (ends.size() != 2)
+            break;
+        if (ends[0].isEmpty()) { // the last N bytes
+            first = std::max<qint64>(0, total - ends[1].toLongLong());
+        } else {
+            first = ends[0].toLongLong();
+            if (!ends[1].isEmpty())
+                last = std::min(last, ends[1].toLongLong());
+        }
+    }
+    if (first < 0 || file.ranges != Ranges::Served)
+        return {whole + file.body};
+    if (first > last) {
+        QByteArray refused = head(416, 0, {});
+        refused.insert(refused.indexOf("Connection:"), "Content-Range: bytes */" + QByteArray::number(total) + "\r\n");
+        return {refused};
+    }
+    QByteArray part = head(206, last - first + 1, file.contentType);
+    part.insert(part.indexOf("Connection:"),
+                "Accept-Ranges: bytes\r\nContent-Range: bytes " + QByteArray::number(first) + '-'
+                    + QByteArray::number(last) + '/' + QByteArray::number(total) + "\r\n");
+    return {part + file.body.sliced(first, last - first + 1)};
+}
+
 QString CannedServer::url(const QByteArray& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromLatin1(path);
@@ -198,11 +245,12 @@ void CannedServer::serve(QTcpSocket* socket)
     const QByteArray target = firstLine.value(1);
     ++m_requestCounts[target];
     const Answer notFound{response(404, "<html>no such page</html>")};
-    const QByteArray path = target.left(target.indexOf('?'));
+    const QByteArray path = target.split('?').constFirst();
     const bool ranged = m_lastRequest.toLower().contains("\r\nrange:");
     const QHash<QByteArray, Answer>& answers
         = ranged && (m_rangeAnswers.contains(target) || m_rangeAnswers.contains(path)) ? m_rangeAnswers : m_answers;
-    const Answer answer = answers.value(target, answers.value(path, notFound));
+    const Answer answer = m_files.contains(path) ? fileAnswer(m_files.value(path), m_lastRequest)
+                                                 : answers.value(target, answers.value(path, notFound));
     if (answer.silent)
         return;
     const bool plain = answer.trickleBytes <= 0 && answer.resetAfter < 0 && answer.fillBytes <= 0;

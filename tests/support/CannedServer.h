@@ -31,6 +31,16 @@ public:
         char fill = 'x';
     };
 
+    // How a file server answers a request that asks for part of a file. A
+    // server may ignore Range and send the whole file, with or without
+    // offering ranges.
+    enum class Ranges {
+        Served, // 206 with the part asked for, "Accept-Ranges: bytes"
+        IgnoredButOffered, // 200 with the whole file, "Accept-Ranges: bytes" all the same
+        Ignored, // 200 with the whole file, no word about ranges
+    };
+    Q_ENUM(Ranges)
+
     explicit CannedServer(QObject* parent = nullptr);
 
     // A path with a query that has no answer of its own gets its path's answer.
@@ -38,6 +48,10 @@ public:
     // The answer to a request for `path` that asks for a range, where it differs
     // from the answer to a request for the whole.
     void onRange(const QByteArray& path, const Answer& answer) { m_rangeAnswers.insert(path, answer); }
+    // `path` answers with `body` as a file server does, each request on its own
+    // and a request for part of it as `ranges` says.
+    void
+    onFile(const QByteArray& path, const QByteArray& body, Ranges ranges, const QByteArray& contentType = "video/mp4");
     QString url(const QByteArray& path) const;
     quint16 port() const { return m_server.serverPort(); }
 
@@ -63,11 +77,20 @@ public:
     static QByteArray chunked(const QByteArray& body);
 
 private:
+    struct File
+    {
+        QByteArray body;
+        Ranges ranges;
+        QByteArray contentType;
+    };
+
     void serve(class QTcpSocket* socket);
+    static Answer fileAnswer(const File& file, const QByteArray& requestHead);
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;
     QHash<QByteArray, Answer> m_rangeAnswers;
+    QHash<QByteArray, File> m_files;
     QByteArray m_lastRequest;
     QList<QByteArray> m_requests;
     QHash<QByteArray, int> m_requestCounts;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 using namespace pellucor;
+
+Q_DECLARE_METATYPE(CannedServer::Answer)
 
 namespace {
 
@@ -102,6 +105,8 @@ private slots:
     void realPlayerFailureRestoresThePoster_data();
     void realPlayerFailureRestoresThePoster();
     void extractionHidesThePlayer();
+    void playDuringAnExtraction_data();
+    void playDuringAnExtraction();
     void stopHandlingIsReentrant();
     void posterReturns_data();
     void posterReturns();
@@ -454,6 +459,65 @@ void TestPlayback::extractionHidesThePlayer()
     QVERIFY(!f.player.isVisible());
     QCOMPARE(view(f), u"poster+icon"_s);
     QCOMPARE(f.player.url(), QString());
+}
+
+void TestPlayback::playDuringAnExtraction_data()
+{
+    using Answer = CannedServer::Answer;
+    QTest::addColumn<Answer>("page"); // the second page, which the click comes while waiting for
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("playsOn"); // the previous page's video still plays, under that page
+    QTest::addColumn<QString>("copied"); // what 复制链接 copies then; empty: it says there is no video
+
+    const QString other = u"http://127.0.0.1:1/video/2.mp4"_s;
+    const QByteArray withVideo = SamplePage{u"second"_s, u"d"_s, u"2013-06-02"_s, {}, {}, other}.bytes();
+    const QByteArray withoutVideo = SamplePage{u"third"_s, u"d"_s, u"2013-06-03"_s, {}, {}, {}}.bytes();
+    Answer reset{CannedServer::response(200, QByteArray(4096, 'x'))};
+    reset.resetAfter = 1000;
+    reset.delayMs = 300;
+    // The page comes: its labels are shown, and under them the old video
+    // would play while 下载视频 and 复制链接 took another one.
+    QTest::newRow("a page with another video")
+        << Answer{CannedServer::response(200, withVideo), 300} << u"视频提取完毕.."_s << false << other;
+    QTest::newRow("a page without a video") << Answer{CannedServer::response(200, withoutVideo), 300}
+                                            << u"视频提取失败: 页面中没有视频"_s << false << QString();
+    // No page comes: the previous page stands, and the video is its own.
+    QTest::newRow("no page") << reset << u"视频提取失败: 页面不完整"_s << true << Video;
+}
+
+void TestPlayback::playDuringAnExtraction()
+{
+    QFETCH(CannedServer::Answer, page);
+    QFETCH(QString, status);
+    QFETCH(bool, playsOn);
+    QFETCH(QString, copied);
+    WindowFixture f;
+    Form1& w = f.window();
+    w.Form_Load();
+    f.extractVideo(Video);
+    const QString author = f.label(u"Label1"_s)->text();
+    f.site.on("/i/photo/second", page);
+
+    // Once the extraction waits for the page, the user points at the icon and clicks it.
+    QTimer::singleShot(0, &w, [&] { run(f, u"over click"_s); });
+    f.extract(f.pageAddress(u"second"_s));
+    QStringList calls{u"setUrl:"_s, u"setUrl:"_s + Video};
+    if (!playsOn)
+        calls << u"setUrl:"_s;
+    QCOMPARE(f.player.calls(), calls);
+    QCOMPARE(f.status(), status);
+    QCOMPARE(f.player.url(), playsOn ? Video : QString());
+    QCOMPARE(f.player.isVisible(), playsOn);
+    QCOMPARE(view(f), playsOn ? QString() : u"poster+icon"_s);
+    QCOMPARE(f.label(u"Label1"_s)->text() == author, playsOn);
+    QVERIFY(!w.isPlaying());
+    QVERIFY(f.boxes.shown.isEmpty());
+
+    // What plays, if anything, is the video 复制链接 takes.
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    QTest::mouseClick(f.button(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? u"kept"_s : copied);
+    QCOMPARE(f.boxes.shown.size(), copied.isEmpty() ? 1 : 0);
 }
 
 void TestPlayback::stopHandlingIsReentrant()

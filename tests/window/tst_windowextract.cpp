@@ -77,7 +77,7 @@ private slots:
     void secondExtractionReplacesTheAvatar();
     void extractionStopsAPlayingVideo();
     void enterExtractsOnlyWhenUnlocked();
-    void iconClickDuringTheFetchPlaysThePreviousVideo();
+    void iconClickDuringTheFetchStopsWithTheNewPage();
     void pageWithoutItsOwnVideoGivesNone_data();
     void pageWithoutItsOwnVideoGivesNone();
     void pictureWaitsLetTheUserAct();
@@ -465,22 +465,28 @@ void TestWindowExtract::enterExtractsOnlyWhenUnlocked()
     QCOMPARE(f.label(u"Label1"_s)->text(), u"山城小李"_s);
 }
 
-void TestWindowExtract::iconClickDuringTheFetchPlaysThePreviousVideo()
+void TestWindowExtract::iconClickDuringTheFetchStopsWithTheNewPage()
 {
+    // The click during the fetch starts the previous video; once the new page
+    // is shown, that video is not the page's, and it stops.
     WindowFixture f(siteHost(*m_site));
     Form1& w = f.unlocked();
     f.extract(f.pageAddress(u"1"_s));
     const QString previousVideo = w.extraction().strData()[12];
+    QString playedMeanwhile;
     QTimer::singleShot(100, &w, [&] {
         f.pointerOverIcon();
         f.clickLitIcon();
+        playedMeanwhile = f.player.url();
     });
     f.extract(f.pageAddress(u"2?delay=500"_s));
-    QCOMPARE(f.player.url(), previousVideo);
+    QCOMPARE(playedMeanwhile, previousVideo);
+    QCOMPARE(f.player.url(), QString());
     QVERIFY(!w.isPlaying());
-    QVERIFY(!f.label(u"Image1"_s)->isVisibleTo(&w));
-    QVERIFY(!f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
+    QVERIFY(f.label(u"Image1"_s)->isVisibleTo(&w));
+    QVERIFY(f.alphaImage(u"aicAlphaImage1"_s)->isVisibleTo(&w));
     QVERIFY(!f.alphaImage(u"aicAlphaImage2"_s)->isVisibleTo(&w));
+    QCOMPARE(f.label(u"Label5"_s)->text(), u"视频提取完毕.."_s);
     QVERIFY(w.extraction().strData()[12] != previousVideo);
 }
 
