@@ -25,7 +25,20 @@ cmake -S . -B "$build" -G Ninja -DPELLUCOR_BUILD_TESTS=ON -DPELLUCOR_WERROR=ON $
 cmake --build "$build" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Qt keeps a few files in the user's runtime folder, which a login session
+# makes. Without one the tests get a folder of their own, removed however the
+# run ends; a caller's folder is used as it is and left alone.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    runtime=$(mktemp -d)
+    trap 'rm -rf "$runtime"' EXIT
+    for signal in INT TERM HUP; do
+        # shellcheck disable=SC2064 # the signal's name goes in now
+        trap "rm -rf \"\$runtime\"; trap - EXIT $signal; kill -$signal \$\$" $signal
+    done
+    XDG_RUNTIME_DIR=$runtime
+    export XDG_RUNTIME_DIR
+else
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 # shellcheck disable=SC2086
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" $skip

@@ -8,6 +8,7 @@
 
 #include "downloads/DownloadService.h"
 #include "files/Interruptions.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 
@@ -102,11 +103,18 @@ void TestSignals::signalDuringADownload()
     server.on("/slow.mp4", slow);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    // The child ends by the signal without unwinding, so what it makes for
+    // itself (its window's program folder) is made here, where this test
+    // removes it.
+    QTemporaryDir childTemp;
+    QVERIFY(childTemp.isValid());
 
     QProcess child;
+    endsWithThisTest(child);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildVariable), server.url("/slow.mp4"));
     environment.insert(QString::fromLatin1(FolderVariable), folder.path());
+    environment.insert(u"TMPDIR"_s, childTemp.path());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {});

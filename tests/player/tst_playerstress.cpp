@@ -4,6 +4,7 @@
 // load and right after a start that rebuilt the media framework's registry.
 
 #include "platform/QtMediaPlayer.h"
+#include "support/ChildProcess.h"
 
 #include <QDir>
 #include <QMetaEnum>
@@ -17,7 +18,8 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
-#include <memory>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,30 +39,22 @@ QString clipUrl()
     return QUrl::fromLocalFile(QStringLiteral(PELLUCOR_STRESS_MEDIA) + u"/short.mp4"_s).toString();
 }
 
-// Processes that keep every core busy while they live.
+// Threads that keep every core busy while they live. Being this process's
+// own, they end with it however it ends: an abort leaves nothing spinning.
 class CpuLoad
 {
 public:
     explicit CpuLoad(int perCore)
     {
         for (int i = 0; i < perCore * QThread::idealThreadCount(); ++i) {
-            auto busy = std::make_unique<QProcess>();
-            busy->start(u"/bin/sh"_s, {u"-c"_s, u"while :; do :; done"_s});
-            if (busy->waitForStarted())
-                m_busy.push_back(std::move(busy));
+            m_busy.emplace_back([](const std::stop_token& stop) {
+                while (!stop.stop_requested()) { }
+            });
         }
     }
-    ~CpuLoad()
-    {
-        for (const auto& busy : m_busy) {
-            busy->kill();
-            busy->waitForFinished();
-        }
-    }
-    Q_DISABLE_COPY_MOVE(CpuLoad)
 
 private:
-    std::vector<std::unique_ptr<QProcess>> m_busy;
+    std::vector<std::jthread> m_busy; // asked to stop and joined as they go
 };
 
 // `cycles` hover-then-click cycles on one player, the rests taken in turn
@@ -116,6 +110,7 @@ class TestPlayerStress : public QObject
 private slots:
     void hoverThenClick_data();
     void hoverThenClick();
+    void freshRegistry_data();
     void freshRegistry();
     void cyclesAfterAFreshStart();
 };
@@ -124,7 +119,7 @@ void TestPlayerStress::hoverThenClick_data()
 {
     QTest::addColumn<int>("busyPerCore");
     QTest::newRow("idle") << 0;
-    QTest::newRow("two busy processes per core") << 2;
+    QTest::newRow("two busy threads per core") << 2;
 }
 
 void TestPlayerStress::hoverThenClick()
@@ -138,27 +133,36 @@ void TestPlayerStress::hoverThenClick()
 
 // Six starts, each with an empty cache, so that the media framework rebuilds
 // its plugin registry as it starts, as on a new account; three cycles each,
-// the first of them while the registry is new, under load.
+// the first of them while the registry is new, under load. Each start is a row
+// of its own, well under a minute even on a busy machine.
+void TestPlayerStress::freshRegistry_data()
+{
+    QTest::addColumn<int>("start"); // its first cycle rests as runCycles(3, start) says
+    for (int start = 0; start < 6; ++start)
+        QTest::addRow("start %d, first rest %d ms", start + 1, Rests[start % Rests.size()]) << start;
+}
+
 void TestPlayerStress::freshRegistry()
 {
+    QFETCH(int, start);
     if (qEnvironmentVariableIsSet(FreshChild))
         QSKIP("a child of freshRegistry");
     const CpuLoad load(1);
-    for (int start = 0; start < 6; ++start) {
-        QTemporaryDir cache;
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_CACHE_HOME"_s, cache.path());
-        environment.insert(QString::fromLatin1(FreshChild), QString::number(start)); // the first rest
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {u"cyclesAfterAFreshStart"_s});
-        QVERIFY(child.waitForFinished(5 * 60'000));
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(u"start %1:\n"_s.arg(start) + QString::fromLocal8Bit(output)));
-        QVERIFY2(QDir(cache.filePath(u"gstreamer-1.0"_s)).exists(), "the registry was not rebuilt in the cache given");
-    }
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    QProcess child;
+    endsWithThisTest(child);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CACHE_HOME"_s, cache.path());
+    environment.insert(QString::fromLatin1(FreshChild), QString::number(start));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"cyclesAfterAFreshStart"_s});
+    const bool finished = child.waitForFinished(5 * 60'000);
+    const QString said = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(finished, qPrintable(u"the child did not end:\n"_s + said));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
+    QVERIFY2(QDir(cache.filePath(u"gstreamer-1.0"_s)).exists(), "the registry was not rebuilt in the cache given");
 }
 
 void TestPlayerStress::cyclesAfterAFreshStart()

@@ -4,6 +4,8 @@
 // in an event loop, so that a loopback server on the test's own thread can
 // answer it meanwhile.
 
+#include "support/ChildProcess.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +43,7 @@ struct ExtractRun
 inline ExtractRun runExtract(const QStringList& args)
 {
     QProcess process;
+    endsWithThisTest(process);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), args);
     if (!finished.wait(60'000)) {

@@ -1,6 +1,8 @@
 // The program itself, started as a user starts it: what it prints before its
 // window is up.
 
+#include "support/ChildProcess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -59,6 +61,7 @@ void TestProgram::runtimeFolderWithoutASession()
     else
         environment.remove(u"XDG_RUNTIME_DIR"_s);
     QProcess program;
+    endsWithThisTest(program);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(PELLUCOR_EXE), {});
     QVERIFY(program.waitForStarted());
@@ -100,6 +103,7 @@ void TestProgram::argumentsAreUsageErrors()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     QProcess program;
+    endsWithThisTest(program);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(PELLUCOR_EXE), args);
     QVERIFY(program.waitForFinished(10'000));
