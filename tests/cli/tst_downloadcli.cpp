@@ -131,6 +131,7 @@ void TestDownloadCli::pageWithoutItsOwnVideoSavesNothing()
     second.close();
 
     QProcess process;
+    endsWithThisTest(process);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
                   {u"--download"_s,
                    m_out,
@@ -163,7 +164,9 @@ void TestDownloadCli::concurrentRunsKeepTheirOwnBytes()
     }
     m_out = m_dir.filePath(u"out-concurrent"_s);
     QProcess first;
+    endsWithThisTest(first);
     QProcess second;
+    endsWithThisTest(second);
     first.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
                 {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/a.mp4"), u"page-a.html"_s)});
     second.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
@@ -269,7 +272,7 @@ void TestDownloadCli::interruptedRunRemovesItsPartFile()
     m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
     QProcess process;
     // Whatever the test's own caller ignores.
-    process.setChildProcessModifier([hangUpIgnored] { ::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL); });
+    endsWithThisTest(process, [hangUpIgnored] { ::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL); });
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
                   {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/stall.mp4"))});
     const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
@@ -300,7 +303,7 @@ void TestDownloadCli::ctrlCStopsAShellLoop()
     m_out = m_dir.filePath(u"out-loop"_s);
     m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
     QProcess shell;
-    shell.setChildProcessModifier([] { ::setpgid(0, 0); }); // a terminal's foreground group of its own
+    endsWithThisTest(shell, [] { ::setpgid(0, 0); }); // a terminal's foreground group of its own
     shell.start(u"bash"_s,
                 {u"-c"_s,
                  u"for run in 1 2; do \"$0\" --download \"$1\" --page \"$2\"; echo \"went on after $?\"; done"_s,
@@ -360,6 +363,7 @@ void TestDownloadCli::unwritableStderrLetsTheDownloadEnd()
 void TestDownloadCli::interruptedWhileReadingAddresses()
 {
     QProcess process;
+    endsWithThisTest(process);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--download"_s, m_dir.filePath(u"out-stdin"_s), u"-"_s});
     QVERIFY(process.waitForStarted());
     // Its answer to a first line shows that it is reading the next one.
@@ -389,6 +393,7 @@ void TestDownloadCli::partOfAKilledRunIsTakenOver()
     m_out = m_dir.filePath(u"out-killed-"_s + QString::fromLatin1(QTest::currentDataTag()));
     m_canned.on("/stall.mp4", {videoHead("200 OK", 100'000) + QByteArray(4096, 'v'), 0, false, true});
     QProcess first;
+    endsWithThisTest(first);
     first.start(QStringLiteral(PELLUCOR_EXTRACT_EXE),
                 {u"--download"_s, m_out, u"--page"_s, writePage(m_canned.url("/stall.mp4"))});
     const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);

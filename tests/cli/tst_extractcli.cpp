@@ -123,6 +123,7 @@ void TestExtractCli::addressesFromStandardInput()
     auto at = [&](const QByteArray& path) { return server.url(path) + u"?from="_s + prefix() + u"/1"_s; };
 
     QProcess process;
+    endsWithThisTest(process);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"-"_s});
     // Blank lines and comments are skipped; a line may end in CR LF; the last needs no break.
@@ -173,6 +174,7 @@ void TestExtractCli::linkInSharedText()
         .replace(u"OTHER"_s, server.url("/other") + u"?from="_s + prefix() + u"/2"_s);
 
     QProcess process;
+    endsWithThisTest(process);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {text, u"-"_s});
     process.write(text.toUtf8() + "\n");
@@ -248,6 +250,7 @@ void TestExtractCli::inputLinesThatAreNoAddress()
     const QByteArray address = (server.url("/ok") + u"?from="_s + prefix() + u"/1"_s).toUtf8();
 
     QProcess process;
+    endsWithThisTest(process);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"-"_s});
     process.write(QByteArray(before).replace("ADDR", address) + address + "\n"

@@ -73,6 +73,7 @@ ExtractRun runPrepared(QProcess& process, const QString& program, const QStringL
 ExtractRun TestUnixTool::run(const QString& program, const QStringList& args, const QByteArray& input)
 {
     QProcess process;
+    endsWithThisTest(process);
     return runPrepared(process, program, args, input);
 }
 

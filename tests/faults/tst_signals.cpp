@@ -161,7 +161,7 @@ void TestSignals::signalWhileTheSaveDialogIsOpen()
     environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u".local/share"_s));
     child.setProcessEnvironment(environment);
     // Whatever the test's own caller ignores.
-    child.setChildProcessModifier([hangUpIgnored] { ::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL); });
+    endsWithThisTest(child, [hangUpIgnored] { ::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL); });
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted());
     auto ended = qScopeGuard([&child] {

@@ -67,7 +67,7 @@ enum class Sink {
 inline void sendInChild(QProcess& process, int fd, Sink sink)
 {
     // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([fd, sink] {
+    endsWithThisTest(process, [fd, sink] {
         switch (sink) {
         case Sink::FullDisk:
             if (const int full = ::open("/dev/full", O_WRONLY); full >= 0) {
