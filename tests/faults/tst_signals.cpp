@@ -153,10 +153,14 @@ void TestSignals::signalWhileTheSaveDialogIsOpen()
     QFETCH(int, endedBy);
     QTemporaryDir home;
     QVERIFY(home.isValid());
+    // What the child makes for itself goes where this test removes it (see above).
+    QTemporaryDir childTemp;
+    QVERIFY(childTemp.isValid());
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(DialogVariable), u"1"_s);
     environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"TMPDIR"_s, childTemp.path());
     environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u".config"_s));
     environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u".local/share"_s));
     child.setProcessEnvironment(environment);
