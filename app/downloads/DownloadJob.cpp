@@ -36,6 +36,8 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
 {
     m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { this->request(m_part.size()); });
 }
 
 Result<SavedFile> DownloadJob::outcome() const
@@ -75,6 +77,7 @@ void DownloadJob::start()
     const bool resumable = m_state == State::Failed && !validator().isEmpty() && m_part.isIntact();
     const qint64 from = resumable ? m_part.size() : 0;
     m_error.clear();
+    m_retries = 0;
     setState(State::Running);
     if (!isDownloadable(m_request.address))
         return fail(words::NotDownloadable);
@@ -340,13 +343,41 @@ void DownloadJob::onFinished()
         break;
     }
     tellProgress();
-    if (failed)
-        return fail(transferFailure());
-    if (m_received == 0)
+    if (!failed && m_received == 0)
         return fail(words::NothingSent);
-    if (m_total >= 0 && m_received != m_total)
-        return fail(words::ConnectionCutAt.arg(m_received).arg(m_total));
-    complete();
+    const bool cut = !failed && m_total >= 0 && m_received != m_total;
+    if (!failed && !cut)
+        return complete();
+    if (mayResume(failed))
+        return resumeLater();
+    fail(failed ? transferFailure() : words::ConnectionCutAt.arg(m_received).arg(m_total));
+}
+
+// A connection that dropped in the middle of the file (cut, reset, timed out)
+// is carried on by itself, from the part file's end and only with a mark of
+// the file's version to prove the rest is of the same file. An answer that
+// never began is the server's refusal, unless the server is coming back
+// after a drop; a refused answer, a bad reply or a failed write is no drop.
+bool DownloadJob::mayResume(bool failed) const
+{
+    if (m_retries >= m_retryPolicy.attempts || validator().isEmpty() || !m_part.isIntact())
+        return false;
+    if (!failed)
+        return m_verdict == Verdict::Accepted;
+    using Kind = FetchError::Kind;
+    const Kind kind = m_transfer->error().kind;
+    const bool dropped = kind == Kind::Incomplete || kind == Kind::NoResponse;
+    if (m_verdict == Verdict::Accepted)
+        return dropped;
+    return m_verdict == Verdict::Pending && m_retries > 0 && (dropped || kind == Kind::NoConnection);
+}
+
+void DownloadJob::resumeLater()
+{
+    dropTransfer();
+    m_retryTimer.start(m_retryPolicy.firstPause * (1 << std::min(m_retries, 16)));
+    ++m_retries;
+    emit retrying(m_retries);
 }
 
 void DownloadJob::complete()
@@ -392,6 +423,7 @@ void DownloadJob::discardPartial()
 void DownloadJob::dropTransfer()
 {
     m_progressTimer.stop();
+    m_retryTimer.stop();
     m_buffered = 0;
     m_buffer.reset();
     if (!m_transfer)

@@ -38,6 +38,7 @@ public:
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
     void discardPartial(); // removes what a failed transfer left
+    void setRetryPolicy(RetryPolicy policy) { m_retryPolicy = policy; }
 
     State state() const { return m_state; }
     QString address() const { return m_request.address; }
@@ -64,6 +65,9 @@ public:
 signals:
     void progress(qint64 received, qint64 total);
     void stateChanged(pellucor::DownloadJob::State state);
+    // The connection dropped and the download carries on by itself after a
+    // pause: the how-manyth time, from 1.
+    void retrying(int attempt);
 
 private:
     // What becomes of an answer, decided before its first byte.
@@ -83,6 +87,8 @@ private:
     bool flush();
     bool sniff(QByteArrayView bytes, bool atEnd);
     void onFinished();
+    bool mayResume(bool failed) const;
+    void resumeLater();
     void tellProgress();
     void complete();
     void fail(const QString& reason, bool dropPart = false);
@@ -116,6 +122,9 @@ private:
     QByteArray m_etag;
     QByteArray m_lastModified;
     TransferRate m_rate;
+    RetryPolicy m_retryPolicy;
+    int m_retries = 0; // the automatic resumes so far
+    QTimer m_retryTimer;
 };
 
 } // namespace pellucor

@@ -28,6 +28,15 @@ struct DownloadRequest
     std::chrono::seconds stallPeriod{60};
 };
 
+// How a download carries on by itself after its connection dropped (cut,
+// reset or timed out mid-file): from its last byte, after a pause that
+// doubles each time, a few times in all.
+struct RetryPolicy
+{
+    int attempts = 5;
+    std::chrono::milliseconds firstPause{1000};
+};
+
 // A download that is complete: where the file is, and how large.
 struct SavedFile
 {

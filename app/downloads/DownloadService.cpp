@@ -20,6 +20,7 @@ DownloadService::~DownloadService()
 DownloadJob* DownloadService::start(const DownloadRequest& request)
 {
     auto* job = new DownloadJob(&m_transport, request, this);
+    job->setRetryPolicy(m_retryPolicy);
     m_jobs.append(job);
     connect(
         job, &DownloadJob::stateChanged, this, [this, job](DownloadJob::State state) { onStateChanged(job, state); });

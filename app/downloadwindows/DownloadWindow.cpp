@@ -167,6 +167,7 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(job, &DownloadJob::progress, this, &DownloadWindow::showProgress);
     connect(job, &DownloadJob::stateChanged, this, &DownloadWindow::showState);
+    connect(job, &DownloadJob::retrying, this, [this](int attempt) { setStatus(words::ConnectionRetry.arg(attempt)); });
     connect(&m_tick, &QTimer::timeout, this, &DownloadWindow::showProgress);
     m_tick.setInterval(1000);
     showState();

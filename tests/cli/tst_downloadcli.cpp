@@ -1,6 +1,7 @@
 #include "site/SiteServer.h"
 #include "support/CannedServer.h"
 #include "support/ExtractRun.h"
+#include "support/RangeServer.h"
 #include "support/SamplePage.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ private slots:
     void failedDownloadExitsOne_data();
     void failedDownloadExitsOne();
     void pageWithoutItsOwnVideoSavesNothing();
+    void droppedConnectionIsRetriedAndSaid();
     void concurrentRunsKeepTheirOwnBytes();
     void folderThatCannotBeMadeSaysWhy_data();
     void folderThatCannotBeMadeSaysWhy();
@@ -113,6 +115,23 @@ void TestDownloadCli::failedDownloadExitsOne()
     const QString error = run.lines[0][u"download_error"_s].toString();
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A connection cut mid-file is carried on by itself; stderr says so, and the
+// file comes whole.
+void TestDownloadCli::droppedConnectionIsRetriedAndSaid()
+{
+    const QByteArray served = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
+    RangeServer server(served);
+    server.drops = 1;
+    server.dropAfter = served.size() / 3;
+    m_out = m_dir.filePath(u"out-dropped"_s);
+    const ExtractRun run = extract(writePage(server.url()));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains(u"连接中断,第 1 次重试…\n"_s.toUtf8()), run.err.constData());
+    const QString path = run.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString();
+    QVERIFY(readFile(path) == served);
+    QCOMPARE(server.requests().size(), 2);
 }
 
 // The second page names no video; the record's video is still the first
