@@ -192,7 +192,9 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
             return true;
         }
         const Result<SavedFile> download
-            = downloadVideo(m_service, {.address = video, .target = target}, m_settings.quiet);
+            = downloadVideo(m_service,
+                            {.address = video, .target = target, .maxBytesPerSecond = m_settings.maxBytesPerSecond},
+                            m_settings.quiet);
         if (!download) {
             line.insert(u"download_error"_s, download.error());
             return false;

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "config/Config.h"
+#include "downloads/ByteSizes.h"
 #include "files/DownloadName.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,11 @@ Options:
                   not downloaded again: the line gets "download": {"path": P,
                   "skipped": true}, so that a list can be run again after an
                   interruption; another video of the same name is numbered
+  --limit-rate RATE
+                  with --download: take each video at most RATE bytes a
+                  second, over all its connections together; RATE as curl
+                  spells it: 512000, 500K, 2M, 1.5G (K, M and G: 1024,
+                  1024², 1024³)
   --quiet         no progress on stderr; failures are still said there
   --              what follows is a SOURCE, even when it begins with "-"
   --help, -h      show this help and exit
@@ -214,6 +220,12 @@ CliOptions parseCliOptions(const QStringList& args)
                     u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
                         quoted(unknown)));
             options.outputTemplate = *nameTemplate;
+        } else if (name == u"--limit-rate"_s) {
+            const std::optional<QString> rate = value();
+            const std::optional<qint64> bytes = rate ? parseByteRate(*rate) : std::nullopt;
+            if (!bytes)
+                return usageError(u"--limit-rate needs a rate such as 500K or 2M"_s);
+            options.limitRate = *bytes;
         } else if (name == u"--page"_s) {
             const std::optional<QString> file = value();
             if (!file)
@@ -227,6 +239,8 @@ CliOptions parseCliOptions(const QStringList& args)
         return usageError(u"no source given"_s);
     if (options.downloadFolder.isEmpty() && (!options.outputTemplate.isEmpty() || options.noOverwrite))
         return usageError(u"--output and --no-overwrite go with --download"_s);
+    if (options.downloadFolder.isEmpty() && options.limitRate > 0)
+        return usageError(u"--limit-rate goes with --download"_s);
     return options;
 }
 

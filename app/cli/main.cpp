@@ -32,8 +32,9 @@ int main(int argc, char* argv[])
     Interruptions interruptions(u"pellucor-extract"_s, [&downloadService] { return downloadService.endAll(); });
     const QString prefix = settings.photoPagePrefix();
     PageExtractor extractor(transport, prefix, settings.pageLimits);
-    VideoDownloads downloads(downloadService,
-                             {options.downloadFolder, options.outputTemplate, options.noOverwrite, options.quiet});
+    VideoDownloads downloads(
+        downloadService,
+        {options.downloadFolder, options.outputTemplate, options.noOverwrite, options.quiet, options.limitRate});
     if (!downloads.prepare())
         return ExitFailed;
 

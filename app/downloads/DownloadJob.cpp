@@ -37,7 +37,7 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
     m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
     m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, [this] { this->request(m_part.size()); });
+    connect(&m_retryTimer, &QTimer::timeout, this, &DownloadJob::resumeNow);
 }
 
 Result<SavedFile> DownloadJob::outcome() const
@@ -125,6 +125,13 @@ void DownloadJob::request(qint64 from)
     request.connectLimit = period;
     request.slowPeriod = period;
     request.slowBytes = std::max<qint64>(1, (m_request.stallBytes + period.count() - 1) / period.count());
+    // A download held below the stall limit on purpose has not stalled.
+    if (const qint64 limit = m_request.maxBytesPerSecond; limit > 0) {
+        request.maxBytesPerSecond = limit;
+        // Smaller reads keep the pace even: each read may run ahead of it once.
+        request.receiveBuffer = std::clamp<qint64>(limit / 8, 16 * 1024, ReceiveBuffer);
+        request.slowBytes = std::min(request.slowBytes, std::max<qint64>(1, limit / 2));
+    }
     m_transfer = m_transport->start(request);
     connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
     m_progressTimer.start();
@@ -378,6 +385,15 @@ void DownloadJob::resumeLater()
     m_retryTimer.start(m_retryPolicy.firstPause * (1 << std::min(m_retries, 16)));
     ++m_retries;
     emit retrying(m_retries);
+}
+
+// A part file whose name now leads elsewhere is not carried on: a new one starts.
+void DownloadJob::resumeNow()
+{
+    if (m_part.isIntact())
+        return request(m_part.size());
+    if (reservePart())
+        request(0);
 }
 
 void DownloadJob::complete()

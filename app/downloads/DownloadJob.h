@@ -89,6 +89,7 @@ private:
     void onFinished();
     bool mayResume(bool failed) const;
     void resumeLater();
+    void resumeNow();
     void tellProgress();
     void complete();
     void fail(const QString& reason, bool dropPart = false);

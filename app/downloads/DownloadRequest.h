@@ -26,6 +26,9 @@ struct DownloadRequest
     // stalled and fails; its part file stays for a retry.
     qint64 stallBytes = 1024;
     std::chrono::seconds stallPeriod{60};
+    // The most bytes a second the download takes, over all its connections
+    // together; 0: as fast as they come.
+    qint64 maxBytesPerSecond = 0;
 };
 
 // How a download carries on by itself after its connection dropped (cut,

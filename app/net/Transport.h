@@ -38,6 +38,7 @@ struct TransferRequest
     // How much one read from the connection may bring; 0: curl's own 16 KiB.
     // A large file comes faster in larger reads: fewer turns of the loop.
     qint64 receiveBuffer = 0;
+    qint64 maxBytesPerSecond = 0; // the most the body may come at, on average; 0: no limit
 };
 
 // The program's one HTTP client: libcurl, driven from the Qt event loop (a

@@ -5,6 +5,7 @@
 #include "support/SamplePage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +32,7 @@ private slots:
     void failedDownloadExitsOne();
     void pageWithoutItsOwnVideoSavesNothing();
     void droppedConnectionIsRetriedAndSaid();
+    void rateLimitHoldsTheDownloadBack();
     void concurrentRunsKeepTheirOwnBytes();
     void folderThatCannotBeMadeSaysWhy_data();
     void folderThatCannotBeMadeSaysWhy();
@@ -132,6 +134,25 @@ void TestDownloadCli::droppedConnectionIsRetriedAndSaid()
     const QString path = run.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString();
     QVERIFY(readFile(path) == served);
     QCOMPARE(server.requests().size(), 2);
+}
+
+// A megabyte at 512 KiB a second cannot come in much under two seconds.
+// Only the lower bound is checked: a busy machine makes it slower, never faster.
+void TestDownloadCli::rateLimitHoldsTheDownloadBack()
+{
+    QByteArray file(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char(i * 31 + (i >> 12));
+    RangeServer server(file);
+    m_out = m_dir.filePath(u"out-limited"_s);
+    QElapsedTimer clock;
+    clock.start();
+    const ExtractRun run
+        = runExtract({u"--download"_s, m_out, u"--limit-rate"_s, u"512K"_s, u"--page"_s, writePage(server.url())});
+    const qint64 took = clock.elapsed();
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(readFile(run.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString()) == file);
+    QVERIFY2(took >= 1400, qPrintable(QString::number(took)));
 }
 
 // The second page names no video; the record's video is still the first
