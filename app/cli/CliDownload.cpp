@@ -191,10 +191,12 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
             line.insert(u"download"_s, QJsonObject{{u"path"_s, copy}, {u"skipped"_s, true}});
             return true;
         }
-        const Result<SavedFile> download
-            = downloadVideo(m_service,
-                            {.address = video, .target = target, .maxBytesPerSecond = m_settings.maxBytesPerSecond},
-                            m_settings.quiet);
+        const Result<SavedFile> download = downloadVideo(m_service,
+                                                         {.address = video,
+                                                          .target = target,
+                                                          .maxBytesPerSecond = m_settings.maxBytesPerSecond,
+                                                          .connections = m_settings.connections},
+                                                         m_settings.quiet);
         if (!download) {
             line.insert(u"download_error"_s, download.error());
             return false;

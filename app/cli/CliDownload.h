@@ -27,6 +27,7 @@ struct DownloadSettings
     bool noOverwrite = false; // a video saved from the same address before is skipped
     bool quiet = false;
     qint64 maxBytesPerSecond = 0; // each download's; 0: no limit
+    int connections = 4;
 };
 
 // The videos a run of pellucor-extract saves into its --download folder: the

@@ -89,6 +89,10 @@ Options:
                   second, over all its connections together; RATE as curl
                   spells it: 512000, 500K, 2M, 1.5G (K, M and G: 1024,
                   1024², 1024³)
+  --connections N with --download: fetch a large file (4 MiB or more) whose
+                  server serves it in ranges of one version (a length, an
+                  ETag or Last-Modified) over up to N connections at once,
+                  1 to 16 (default 4); 1: over one
   --quiet         no progress on stderr; failures are still said there
   --              what follows is a SOURCE, even when it begins with "-"
   --help, -h      show this help and exit
@@ -220,6 +224,13 @@ CliOptions parseCliOptions(const QStringList& args)
                     u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
                         quoted(unknown)));
             options.outputTemplate = *nameTemplate;
+        } else if (name == u"--connections"_s) {
+            const std::optional<QString> count = value();
+            bool ok = false;
+            const int connections = count ? count->toInt(&ok) : 0;
+            if (!ok || connections < 1 || connections > 16 || count->startsWith(u'+'))
+                return usageError(u"--connections needs a number from 1 to 16"_s);
+            options.connections = connections;
         } else if (name == u"--limit-rate"_s) {
             const std::optional<QString> rate = value();
             const std::optional<qint64> bytes = rate ? parseByteRate(*rate) : std::nullopt;

@@ -32,9 +32,13 @@ int main(int argc, char* argv[])
     Interruptions interruptions(u"pellucor-extract"_s, [&downloadService] { return downloadService.endAll(); });
     const QString prefix = settings.photoPagePrefix();
     PageExtractor extractor(transport, prefix, settings.pageLimits);
-    VideoDownloads downloads(
-        downloadService,
-        {options.downloadFolder, options.outputTemplate, options.noOverwrite, options.quiet, options.limitRate});
+    VideoDownloads downloads(downloadService,
+                             {options.downloadFolder,
+                              options.outputTemplate,
+                              options.noOverwrite,
+                              options.quiet,
+                              options.limitRate,
+                              options.connections});
     if (!downloads.prepare())
         return ExitFailed;
 

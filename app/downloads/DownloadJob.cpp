@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -78,6 +79,7 @@ void DownloadJob::start()
     const qint64 from = resumable ? m_part.size() : 0;
     m_error.clear();
     m_retries = 0;
+    m_rangesRefused = false;
     setState(State::Running);
     if (!isDownloadable(m_request.address))
         return fail(words::NotDownloadable);
@@ -110,17 +112,28 @@ void DownloadJob::request(qint64 from)
     m_refusalDropsPart = false;
     m_sniffing = false;
     m_opening = {};
-    TransferRequest request;
-    request.url = QUrl(m_request.address);
-    // Ranges count the bytes as sent, and the file is saved as sent.
-    request.decodeContent = false;
+    m_streamEnd = -1;
+    m_streamDone = false;
+    TransferRequest request = transferRequest();
     request.sink = this;
-    request.receiveBuffer = ReceiveBuffer;
     if (from > 0) {
         // If-Range: a server whose file changed sends the new one whole.
         request.range = QByteArray::number(from) + '-';
         request.headers.append("If-Range: " + validator());
     }
+    m_transfer = m_transport->start(request);
+    connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
+    m_progressTimer.start();
+}
+
+// What every request of this download has: the address, the limits.
+TransferRequest DownloadJob::transferRequest() const
+{
+    TransferRequest request;
+    request.url = QUrl(m_request.address);
+    // Ranges count the bytes as sent, and the file is saved as sent.
+    request.decodeContent = false;
+    request.receiveBuffer = ReceiveBuffer;
     const std::chrono::seconds period = m_request.stallPeriod;
     request.connectLimit = period;
     request.slowPeriod = period;
@@ -132,9 +145,116 @@ void DownloadJob::request(qint64 from)
         request.receiveBuffer = std::clamp<qint64>(limit / 8, 16 * 1024, ReceiveBuffer);
         request.slowBytes = std::min(request.slowBytes, std::max<qint64>(1, limit / 2));
     }
-    m_transfer = m_transport->start(request);
-    connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
-    m_progressTimer.start();
+    return request;
+}
+
+// A large file that the server serves in ranges of one version comes over
+// several connections at once: this one keeps the start, each other one a
+// range of the rest. Said outside curl's callbacks, where transfers may start.
+void DownloadJob::split()
+{
+    const int connections = m_request.connections;
+    if (m_state != State::Running || !m_transfer || m_verdict != Verdict::Accepted || m_streamEnd >= 0
+        || m_rangesRefused || connections < 2 || m_total < 0 || validator().isEmpty()
+        || m_total - m_received < SplitFrom)
+        return;
+    const bool servesRanges
+        = m_transfer->status() == 206 || headerItems(m_transfer->header("accept-ranges")).contains("bytes");
+    if (!servesRanges)
+        return;
+    const FileVersion version{m_etag, m_lastModified, validator(), m_total};
+    const qint64 share = (m_total - m_received) / connections;
+    TransferRequest request = transferRequest();
+    if (m_request.maxBytesPerSecond > 0) {
+        request.maxBytesPerSecond = std::max<qint64>(1, m_request.maxBytesPerSecond / connections);
+        m_transfer->setMaxRate(request.maxBytesPerSecond);
+    }
+    m_streamEnd = m_received + share;
+    for (int i = 1; i < connections; ++i) {
+        const qint64 first = m_streamEnd + (i - 1) * share;
+        const qint64 end = i + 1 == connections ? m_total : first + share;
+        auto range = std::make_unique<RangeFetch>(m_transport, request, first, end, version, m_part);
+        connect(range.get(), &RangeFetch::finished, this, &DownloadJob::onRangeFinished);
+        m_ranges.push_back(std::move(range));
+    }
+}
+
+// A range that did not come whole as asked (another answer, another
+// version, a drop) ends the ranges: the rest comes over one connection,
+// checked as any resume is, so no two versions are ever joined.
+void DownloadJob::onRangeFinished()
+{
+    const bool broken = std::any_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) {
+        return range->isFinished() && !range->isComplete();
+    });
+    if (!broken)
+        return finishIfWhole();
+    const bool streamDone = m_streamDone;
+    if (!fallBack())
+        return fail(m_refusal, true);
+    // The first connection had ended at its share: one more carries on from there.
+    if (streamDone) {
+        if (m_transfer) {
+            m_transfer->disconnect(this);
+            m_transfer->abort();
+            m_transfer.release()->deleteLater();
+        }
+        request(m_received);
+    }
+}
+
+void DownloadJob::finishIfWhole()
+{
+    const bool whole = m_streamDone
+        && std::all_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) { return range->isComplete(); });
+    if (!whole)
+        return;
+    m_received = m_total;
+    complete();
+}
+
+// Back to one connection: the ranges go, with what they wrote past the
+// first connection's end, so that the part file holds the file's start and
+// nothing else. False, with the reason, when the file could not be cut.
+bool DownloadJob::fallBack()
+{
+    // What the first connection brought goes to the file before it is cut there.
+    if (m_verdict == Verdict::Accepted && !flush())
+        return false;
+    m_rangesRefused = true;
+    m_streamEnd = -1;
+    m_streamDone = false;
+    if (m_transfer)
+        m_transfer->setMaxRate(m_request.maxBytesPerSecond);
+    return dropRanges();
+}
+
+bool DownloadJob::dropRanges()
+{
+    if (m_ranges.empty())
+        return true;
+    for (std::unique_ptr<RangeFetch>& range : m_ranges) {
+        range->disconnect(this);
+        range->abort();
+        // It may be the range whose signal is being handled.
+        range.release()->deleteLater();
+    }
+    m_ranges.clear();
+    if (!m_part.isOpen())
+        return true;
+    if (const Result<> cut = m_part.cutTo(m_received); !cut) {
+        m_refusal = cut.error();
+        return false;
+    }
+    return true;
+}
+
+qint64 DownloadJob::bytesReceived() const
+{
+    qint64 received = m_received;
+    for (const std::unique_ptr<RangeFetch>& range : m_ranges)
+        received += range->received();
+    return received;
 }
 
 bool DownloadJob::refuse(const QString& reason, bool dropPart)
@@ -171,6 +291,7 @@ DownloadJob::Verdict DownloadJob::judge()
                 noteValidators();
             m_total = range.total;
             m_sniffing = m_requestedFrom == 0 && isWebPageType(transfer.header("content-type"));
+            QMetaObject::invokeMethod(this, &DownloadJob::split, Qt::QueuedConnection);
             return m_verdict = Verdict::Accepted;
         }
         // Another part, or of another file, than asked for: fetch the whole file instead.
@@ -198,6 +319,7 @@ DownloadJob::Verdict DownloadJob::judge()
     m_total = transfer.declaredLength();
     noteValidators();
     m_sniffing = isWebPageType(transfer.header("content-type"));
+    QMetaObject::invokeMethod(this, &DownloadJob::split, Qt::QueuedConnection);
     return m_verdict = Verdict::Accepted;
 }
 
@@ -210,6 +332,17 @@ bool DownloadJob::open(const Transfer&)
 // goes to the part file whenever it is full; a failure to write stops the
 // transfer.
 bool DownloadJob::write(QByteArrayView bytes)
+{
+    if (m_streamEnd < 0 || bytes.size() <= m_streamEnd - m_received)
+        return take(bytes);
+    // What follows is other connections' to bring: this one is done.
+    if (!take(bytes.first(m_streamEnd - m_received)))
+        return false;
+    m_streamDone = true;
+    return false;
+}
+
+bool DownloadJob::take(QByteArrayView bytes)
 {
     if (m_sniffing && !sniff(bytes, false))
         return false;
@@ -307,11 +440,12 @@ void DownloadJob::tellProgress()
 {
     if (m_verdict == Verdict::Accepted && m_state == State::Running && !flush())
         return fail(m_refusal);
-    m_rate.note(m_received);
-    if (m_received == m_told)
+    const qint64 received = bytesReceived();
+    m_rate.note(received);
+    if (received == m_told)
         return;
-    m_told = m_received;
-    emit progress(m_received, m_total);
+    m_told = received;
+    emit progress(received, m_total);
 }
 
 // Why the transfer failed, in the words the progress window shows.
@@ -329,6 +463,14 @@ QString DownloadJob::transferFailure() const
 
 void DownloadJob::onFinished()
 {
+    if (m_streamDone) {
+        // The first connection brought its share and was stopped.
+        if (!flush())
+            return fail(m_refusal);
+        m_transfer->disconnect(this);
+        m_transfer.release()->deleteLater();
+        return finishIfWhole();
+    }
     const bool failed = m_transfer->failed();
     // An answer without a body is judged now; one the transfer could not
     // read is not judged at all.
@@ -339,6 +481,9 @@ void DownloadJob::onFinished()
     // What came before a failure goes to the part file for a retry.
     if (m_verdict == Verdict::Accepted)
         flush();
+    // The first connection ended before its share: the rest comes over one.
+    if (m_streamEnd >= 0 && !fallBack())
+        return fail(m_refusal, true);
     switch (m_verdict) {
     case Verdict::StartOver:
         dropTransfer();
@@ -440,6 +585,7 @@ void DownloadJob::dropTransfer()
 {
     m_progressTimer.stop();
     m_retryTimer.stop();
+    dropRanges();
     m_buffered = 0;
     m_buffer.reset();
     if (!m_transfer)
@@ -463,7 +609,7 @@ QString DownloadJob::partPath() const
 
 double DownloadJob::bytesPerSecond() const
 {
-    return m_state == State::Running ? m_rate.bytesPerSecond(m_received) : 0;
+    return m_state == State::Running ? m_rate.bytesPerSecond(bytesReceived()) : 0;
 }
 
 } // namespace pellucor

@@ -2,6 +2,7 @@
 
 #include "downloads/DownloadRequest.h"
 #include "downloads/HtmlOpening.h"
+#include "downloads/RangeFetch.h"
 #include "downloads/TransferRate.h"
 #include "files/PartFile.h"
 #include "net/Transfer.h"
@@ -49,7 +50,7 @@ public:
     QString errorString() const { return m_error; } // why it failed, in the progress window's words
     // What it came to: the file, or why there is none. Only once it has ended.
     Result<SavedFile> outcome() const;
-    qint64 bytesReceived() const { return m_received; }
+    qint64 bytesReceived() const;
     qint64 bytesTotal() const { return m_total; } // -1 while unknown
     double bytesPerSecond() const;
 
@@ -61,6 +62,8 @@ public:
     // before one write to the part file: curl hands the body on 16 KiB at a time.
     static constexpr qint64 ReceiveBuffer = 512 * 1024;
     static constexpr qsizetype WriteBuffer = 512 * 1024;
+    // The least a file must have left to be fetched in ranges at once.
+    static constexpr qint64 SplitFrom = 4 * 1024 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -84,6 +87,13 @@ private:
     bool refuseUnwritten(const QString& reason);
     bool open(const Transfer& transfer) override;
     bool write(QByteArrayView bytes) override;
+    bool take(QByteArrayView bytes);
+    void split();
+    void onRangeFinished();
+    void finishIfWhole();
+    bool fallBack();
+    bool dropRanges();
+    TransferRequest transferRequest() const;
     bool flush();
     bool sniff(QByteArrayView bytes, bool atEnd);
     void onFinished();
@@ -123,6 +133,12 @@ private:
     QByteArray m_etag;
     QByteArray m_lastModified;
     TransferRate m_rate;
+    // The ranges fetched beside the first connection, which then ends at
+    // m_streamEnd (-1: at the file's end); m_streamDone once it has.
+    std::vector<std::unique_ptr<RangeFetch>> m_ranges;
+    qint64 m_streamEnd = -1;
+    bool m_streamDone = false;
+    bool m_rangesRefused = false; // a range came wrong: one connection from then on
     RetryPolicy m_retryPolicy;
     int m_retries = 0; // the automatic resumes so far
     QTimer m_retryTimer;

@@ -29,6 +29,9 @@ struct DownloadRequest
     // The most bytes a second the download takes, over all its connections
     // together; 0: as fast as they come.
     qint64 maxBytesPerSecond = 0;
+    // How many connections a large file that the server serves in ranges
+    // comes over at once; 1: one.
+    int connections = 4;
 };
 
 // How a download carries on by itself after its connection dropped (cut,

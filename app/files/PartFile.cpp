@@ -269,6 +269,34 @@ Result<> PartFile::write(QByteArrayView data)
     return {};
 }
 
+Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
+{
+    const char* from = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(m_fd, from, std::size_t(left), off_t(offset));
+        if (written < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            return failed(words::CannotWrite, error);
+        }
+        from += written;
+        left -= written;
+        offset += written;
+    }
+    return {};
+}
+
+Result<> PartFile::cutTo(qint64 size)
+{
+    if (::ftruncate(m_fd, off_t(size)) != 0 || ::lseek(m_fd, off_t(size), SEEK_SET) < 0) {
+        const int error = errno;
+        return failed(words::CannotEmptyPart.arg(m_path), error);
+    }
+    return {};
+}
+
 Result<> PartFile::recordOrigin(const QString& address)
 {
     return pellucor::recordOrigin(m_fd, address);

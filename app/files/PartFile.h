@@ -49,6 +49,10 @@ public:
     Result<> truncate(); // empties the file, to start over
     Result<> seekToEnd(); // to carry on after what is there
     Result<> write(QByteArrayView data);
+    // Writes at `offset`, wherever the file's position is; the position stays.
+    Result<> writeAt(qint64 offset, QByteArrayView data);
+    // Keeps the first `size` bytes, to carry on after them.
+    Result<> cutTo(qint64 size);
     // Records on the file the address it comes from (see FileOrigin).
     Result<> recordOrigin(const QString& address);
 

@@ -35,6 +35,20 @@ Transfer::Transfer(Transport* transport)
 {
 }
 
+void Transfer::setMaxRate(qint64 bytesPerSecond)
+{
+    if (bytesPerSecond > 0 && m_maxRate <= 0) {
+        m_paceTimer.setSingleShot(true);
+        connect(&m_paceTimer, &QTimer::timeout, this, &Transfer::resumePaced, Qt::UniqueConnection);
+    }
+    m_maxRate = bytesPerSecond;
+    m_paceClock.invalidate();
+    if (m_maxRate <= 0 && m_paceTimer.isActive()) {
+        m_paceTimer.stop();
+        QMetaObject::invokeMethod(this, &Transfer::resumePaced, Qt::QueuedConnection);
+    }
+}
+
 Transfer::~Transfer()
 {
     if (m_transport)
@@ -100,11 +114,11 @@ bool Transfer::configure(const TransferRequest& request)
     // Paced here, not by curl's own limit: curl 7.88 reads up to a hundred
     // buffers per wake-up before it looks at the rate, so a file of a few
     // megabytes came whole at full speed.
-    m_maxRate = request.maxBytesPerSecond;
-    if (m_maxRate > 0) {
-        m_paceTimer.setSingleShot(true);
-        connect(&m_paceTimer, &QTimer::timeout, this, &Transfer::resumePaced);
+    if (request.ownConnection) {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
+    setMaxRate(request.maxBytesPerSecond);
     return true;
 }
 

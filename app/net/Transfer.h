@@ -69,6 +69,8 @@ public:
 
     // Stops the transfer; no signal follows.
     void abort();
+    // The most body bytes a second from now on; 0: no limit.
+    void setMaxRate(qint64 bytesPerSecond);
 
     static constexpr qsizetype MaxReasonLength = 80;
 

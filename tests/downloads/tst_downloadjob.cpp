@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -74,6 +75,8 @@ private slots:
     void droppedConnectionResumesByItself_data();
     void droppedConnectionResumesByItself();
     void cancelDuringThePauseEndsAtOnce();
+    void largeFileComesInRanges_data();
+    void largeFileComesInRanges();
     void writeFailureGivesTheSystemsReason();
 
 private:
@@ -503,6 +506,121 @@ void TestDownloadJob::cancelDuringThePauseEndsAtOnce()
     QTest::qWait(1500);
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(job.state(), State::Cancelled);
+}
+
+struct RangeServerSetup
+{
+    QByteArray etag = "\"v1\"";
+    QByteArray lastModified;
+    bool servesRanges = true;
+    bool claimsRanges = false;
+    RangeServer::RangeFault fault = RangeServer::RangeFault::None;
+    int changeAt = -1;
+    int drops = 0;
+    int dropsFrom = 0;
+};
+Q_DECLARE_METATYPE(RangeServerSetup)
+
+void TestDownloadJob::largeFileComesInRanges_data()
+{
+    QTest::addColumn<RangeServerSetup>("setup");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("ranges"); // the requests for a closed range made
+    QTest::addColumn<bool>("fellBack"); // a request for the rest to the end followed
+
+    using Fault = RangeServer::RangeFault;
+    auto with = [](auto change) {
+        RangeServerSetup setup;
+        change(setup);
+        return setup;
+    };
+    QTest::newRow("ranges of an ETag's version") << RangeServerSetup{} << 4 << 3 << false;
+    QTest::newRow("ranges of a date's version") << with([](RangeServerSetup& s) {
+        s.etag.clear();
+        s.lastModified = "Sat, 01 Jun 2013 08:00:00 GMT";
+    }) << 4 << 3 << false;
+    QTest::newRow("two connections") << RangeServerSetup{} << 2 << 1 << false;
+    QTest::newRow("one connection asked") << RangeServerSetup{} << 1 << 0 << false;
+    QTest::newRow("no validator: one stream") << with([](RangeServerSetup& s) { s.etag.clear(); }) << 4 << 0 << false;
+    QTest::newRow("no ranges served: one stream")
+        << with([](RangeServerSetup& s) { s.servesRanges = false; }) << 4 << 0 << false;
+    // Each of these is taken for nothing: the first connection brings the rest.
+    QTest::newRow("ranges said, 200 sent") << with([](RangeServerSetup& s) {
+        s.servesRanges = false;
+        s.claimsRanges = true;
+    }) << 4 << 3 << false;
+    QTest::newRow("ETag changes mid-way") << with([](RangeServerSetup& s) { s.changeAt = 2; }) << 4 << 3 << false;
+    QTest::newRow("416 to a range") << with([](RangeServerSetup& s) { s.fault = Fault::Unsatisfiable; }) << 4 << 3
+                                    << false;
+    QTest::newRow("shorter range") << with([](RangeServerSetup& s) { s.fault = Fault::Shorter; }) << 4 << 3 << false;
+    QTest::newRow("a range drops") << with([](RangeServerSetup& s) {
+        s.drops = 1;
+        s.dropsFrom = 2;
+    }) << 4 << 3 << false;
+    // The first connection's drop: the ranges go, and one stream resumes from its end.
+    QTest::newRow("first connection drops") << with([](RangeServerSetup& s) { s.drops = 1; }) << 4 << 3 << true;
+}
+
+// A large file of one version comes over several connections, each range
+// asked once with If-Range; any answer that is not that range of that
+// version ends the ranges, and the file is still the server's, byte for byte.
+void TestDownloadJob::largeFileComesInRanges()
+{
+    QFETCH(RangeServerSetup, setup);
+    QFETCH(int, connections);
+    QFETCH(int, ranges);
+    QFETCH(bool, fellBack);
+
+    QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) ^ (i >> 11));
+    RangeServer server(file);
+    server.etag = setup.etag;
+    server.lastModified = setup.lastModified;
+    server.servesRanges = setup.servesRanges;
+    server.claimsRanges = setup.claimsRanges;
+    server.rangeFault = setup.fault;
+    server.changeAt = setup.changeAt;
+    server.drops = setup.drops;
+    server.dropsFrom = setup.dropsFrom;
+    server.dropAfter = 300'000;
+    // Slow enough that the ranges are asked for before the first connection is through.
+    server.bytesPerSecond = 8 * 1024 * 1024;
+    DownloadJob job(&m_transport, {.address = server.url(), .target = target(), .connections = connections});
+    job.setRetryPolicy({.attempts = 5, .firstPause = 10ms});
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY(readFile(target()) == file);
+    QCOMPARE(job.bytesReceived(), file.size());
+
+    const QList<QByteArray> requests = server.requests();
+    QVERIFY2(!requests.first().contains("\r\nRange:"), requests.first().constData());
+    const QByteArray validator = setup.etag.isEmpty() ? setup.lastModified : setup.etag;
+    QList<std::pair<qint64, qint64>> asked;
+    bool toTheEnd = false;
+    for (const QByteArray& request : requests.sliced(1)) {
+        QVERIFY2((request + "\r\n").contains("\r\nIf-Range: " + validator + "\r\n"), request.constData());
+        const qsizetype at = request.indexOf("\r\nRange: bytes=");
+        QVERIFY2(at >= 0, request.constData());
+        const QByteArray spec = request.mid(at + 15, request.indexOf("\r\n", at + 2) - at - 15);
+        const QList<QByteArray> ends = spec.split('-');
+        if (ends.value(1).isEmpty())
+            toTheEnd = true;
+        else
+            asked.append({ends[0].toLongLong(), ends[1].toLongLong()});
+    }
+    QCOMPARE(asked.size(), ranges);
+    QCOMPARE(toTheEnd, fellBack);
+    // No byte asked twice: the ranges follow each other up to the file's end.
+    std::sort(asked.begin(), asked.end());
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        QVERIFY(asked[i].first <= asked[i].second);
+        if (i > 0)
+            QCOMPARE(asked[i].first, asked[i - 1].second + 1);
+    }
+    if (!asked.isEmpty() && setup.fault == RangeServer::RangeFault::None)
+        QCOMPARE(asked.last().second, file.size() - 1);
 }
 
 // A byte now and then keeps a connection open but brings the file no nearer.

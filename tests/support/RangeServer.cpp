@@ -3,8 +3,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <optional>
-
 #include <sys/socket.h>
 
 namespace {
@@ -101,28 +99,28 @@ QByteArray headerValue(const QByteArray& head, const QByteArray& name)
 
 struct Span
 {
-    qint64 first = 0;
-    qint64 last = 0; // inclusive
+    qint64 first = -1; // -1: no range
+    qint64 last = -1; // inclusive
 };
 
-// "bytes=A-B" or "bytes=A-" of a file of `size` bytes; nothing for anything else.
-std::optional<Span> parseRange(const QByteArray& value, qint64 size)
+// "bytes=A-B" or "bytes=A-" of a file of `size` bytes; no range for anything else.
+Span parseRange(const QByteArray& value, qint64 size)
 {
     if (!value.startsWith("bytes=") || value.contains(','))
-        return std::nullopt;
+        return {};
     const QByteArray spec = value.sliced(6);
     const qsizetype dash = spec.indexOf('-');
     bool ok = false;
     const qint64 first = spec.first(std::max<qsizetype>(dash, 0)).toLongLong(&ok);
     if (dash <= 0 || !ok)
-        return std::nullopt;
+        return {};
     qint64 last = size - 1;
     if (dash + 1 < spec.size()) {
         last = std::min(spec.sliced(dash + 1).toLongLong(&ok), size - 1);
         if (!ok)
-            return std::nullopt;
+            return {};
     }
-    return Span{first, last};
+    return {first, last};
 }
 
 } // namespace
@@ -176,29 +174,33 @@ void RangeServer::serve(QTcpSocket* socket)
 
     const QByteArray ifRange = headerValue(head, "if-range");
     const bool sameVersion = ifRange.isEmpty() || ifRange == tag || ifRange == date;
-    const std::optional<Span> span
-        = servesRanges && sameVersion ? parseRange(headerValue(head, "range"), body.size()) : std::nullopt;
+    Span span = servesRanges && sameVersion ? parseRange(headerValue(head, "range"), body.size()) : Span{};
     QByteArray answer;
     QByteArray sent;
     const QByteArray size = QByteArray::number(body.size());
-    if (span && span->first >= body.size()) {
+    // Only a range with an end meets the fault: one to the file's end is a resume.
+    const RangeFault fault = headerValue(head, "range").endsWith('-') ? RangeFault::None : rangeFault;
+    const bool ranged = span.first >= 0;
+    if (ranged && fault == RangeFault::Shorter && span.last > span.first)
+        span.last -= std::min<qint64>(1000, span.last - span.first);
+    if (ranged && (span.first >= body.size() || fault == RangeFault::Unsatisfiable)) {
         answer = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + size
             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    } else if (span) {
-        sent = body.sliced(span->first, span->last - span->first + 1);
+    } else if (ranged) {
+        sent = body.sliced(span.first, span.last - span.first + 1);
         answer = "HTTP/1.1 206 Partial Content\r\nContent-Type: video/mp4\r\n" + marks
-            + "Accept-Ranges: bytes\r\nContent-Range: bytes " + QByteArray::number(span->first) + '-'
-            + QByteArray::number(span->last) + '/' + size + "\r\nContent-Length: " + QByteArray::number(sent.size())
+            + "Accept-Ranges: bytes\r\nContent-Range: bytes " + QByteArray::number(span.first) + '-'
+            + QByteArray::number(span.last) + '/' + size + "\r\nContent-Length: " + QByteArray::number(sent.size())
             + "\r\nConnection: close\r\n\r\n";
     } else {
         sent = body;
         answer = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\n" + marks
-            + (servesRanges ? QByteArray("Accept-Ranges: bytes\r\n") : QByteArray()) + "Content-Length: " + size
-            + "\r\nConnection: close\r\n\r\n";
+            + (servesRanges || claimsRanges ? QByteArray("Accept-Ranges: bytes\r\n") : QByteArray())
+            + "Content-Length: " + size + "\r\nConnection: close\r\n\r\n";
     }
     socket->write(answer);
     qint64 cutAfter = -1;
-    if (drops > 0 && !sent.isEmpty()) {
+    if (drops > 0 && !sent.isEmpty() && m_requests.size() > dropsFrom) {
         --drops;
         cutAfter = dropAfter;
     }

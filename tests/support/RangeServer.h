@@ -24,8 +24,15 @@ public:
     QByteArray lastModified;
     // false: Range is ignored, every answer is the whole file with 200.
     bool servesRanges = true;
-    // The next `drops` answers are cut off by a reset after `dropAfter` bytes of their body.
+    // Says "Accept-Ranges: bytes" even where it does not serve them.
+    bool claimsRanges = false;
+    // What a request for a range with an end meets instead of its range.
+    enum class RangeFault { None, Unsatisfiable, Shorter };
+    RangeFault rangeFault = RangeFault::None;
+    // The next `drops` answers from the request numbered `dropsFrom` on are
+    // cut off by a reset after `dropAfter` bytes of their body.
     int drops = 0;
+    int dropsFrom = 0;
     qint64 dropAfter = 0;
     // From the request numbered `changeAt` on (0: the first), the file is
     // another one of the same length, with another ETag and date.
