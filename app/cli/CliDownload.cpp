@@ -195,7 +195,8 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
                                                          {.address = video,
                                                           .target = target,
                                                           .maxBytesPerSecond = m_settings.maxBytesPerSecond,
-                                                          .connections = m_settings.connections},
+                                                          .connections = m_settings.connections,
+                                                          .keepPart = m_settings.keepParts},
                                                          m_settings.quiet);
         if (!download) {
             line.insert(u"download_error"_s, download.error());

@@ -89,6 +89,14 @@ Options:
                   second, over all its connections together; RATE as curl
                   spells it: 512000, 500K, 2M, 1.5G (K, M and G: 1024,
                   1024², 1024³)
+  --continue      with --download: a part file stays when the run is stopped
+                  (a signal, as above) or the download fails, with a record
+                  of the file's version (its ETag or Last-Modified, and its
+                  length) kept in extended attributes, and a later run with
+                  --continue carries it on with one range request when the
+                  server proves it is the same file (If-Range); otherwise it
+                  starts over. Where the file system keeps no extended
+                  attributes, nothing is carried on
   --connections N with --download: fetch a large file (4 MiB or more) whose
                   server serves it in ranges of one version (a length, an
                   ETag or Last-Modified) over up to N connections at once,
@@ -190,7 +198,7 @@ CliOptions parseCliOptions(const QStringList& args)
         };
 
         static const QStringList Flags{
-            u"--help"_s, u"-h"_s, u"--version"_s, u"--record"_s, u"--quiet"_s, u"--no-overwrite"_s};
+            u"--help"_s, u"-h"_s, u"--version"_s, u"--record"_s, u"--quiet"_s, u"--no-overwrite"_s, u"--continue"_s};
         if (attached && Flags.contains(name))
             return usageError(u"option %1 takes no value"_s.arg(quoted(name)));
         if (name == u"--help"_s || name == u"-h"_s) {
@@ -207,6 +215,8 @@ CliOptions parseCliOptions(const QStringList& args)
             options.quiet = true;
         } else if (name == u"--no-overwrite"_s) {
             options.noOverwrite = true;
+        } else if (name == u"--continue"_s) {
+            options.carryOn = true;
         } else if (name == u"--download"_s) {
             const std::optional<QString> folder = value();
             if (!folder || folder->isEmpty())
@@ -250,8 +260,8 @@ CliOptions parseCliOptions(const QStringList& args)
         return usageError(u"no source given"_s);
     if (options.downloadFolder.isEmpty() && (!options.outputTemplate.isEmpty() || options.noOverwrite))
         return usageError(u"--output and --no-overwrite go with --download"_s);
-    if (options.downloadFolder.isEmpty() && options.limitRate > 0)
-        return usageError(u"--limit-rate goes with --download"_s);
+    if (options.downloadFolder.isEmpty() && (options.limitRate > 0 || options.carryOn))
+        return usageError(u"--limit-rate and --continue go with --download"_s);
     return options;
 }
 

@@ -29,6 +29,7 @@ struct CliOptions
     bool quiet = false; // no progress on stderr
     qint64 limitRate = 0; // bytes a second for each download; 0: no limit
     int connections = 4; // for each download of a large file
+    bool carryOn = false; // --continue: part files outlive the run
     std::vector<Source> sources;
     // Set when the program is done already (--help, --version, a usage
     // error): the status it ends with.

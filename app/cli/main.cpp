@@ -38,7 +38,8 @@ int main(int argc, char* argv[])
                               options.noOverwrite,
                               options.quiet,
                               options.limitRate,
-                              options.connections});
+                              options.connections,
+                              options.carryOn});
     if (!downloads.prepare())
         return ExitFailed;
 

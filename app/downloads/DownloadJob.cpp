@@ -84,14 +84,34 @@ void DownloadJob::start()
     if (!isDownloadable(m_request.address))
         return fail(words::NotDownloadable);
     // A part file whose name now leads elsewhere is not ours any more: take a new one.
-    if (!m_part.isIntact() && !reservePart())
-        return;
+    if (!m_part.isIntact()) {
+        if (!reservePart())
+            return;
+        if (m_part.wasAdopted())
+            return request(carriedOn());
+    }
     request(from);
+}
+
+// Where a part file an earlier run left is carried on from: after what it
+// holds, when it recorded the version it holds the start of.
+qint64 DownloadJob::carriedOn()
+{
+    const PartRecord record = m_part.record();
+    const qint64 size = m_part.size();
+    m_etag = record.etag;
+    m_lastModified = record.lastModified;
+    if (validator().isEmpty() || record.total <= 0 || size >= record.total)
+        return 0;
+    m_total = record.total;
+    return size;
 }
 
 bool DownloadJob::reservePart()
 {
     m_part.close();
+    if (m_request.keepPart)
+        m_part.adoptPartsOf(m_request.address);
     const QFileInfo target(m_request.target);
     const Result<> reserved = m_request.existing == DownloadRequest::Existing::Replace
         ? m_part.reserveReplacing(m_request.target)
@@ -291,6 +311,7 @@ DownloadJob::Verdict DownloadJob::judge()
                 noteValidators();
             m_total = range.total;
             m_sniffing = m_requestedFrom == 0 && isWebPageType(transfer.header("content-type"));
+            recordVersion();
             QMetaObject::invokeMethod(this, &DownloadJob::split, Qt::QueuedConnection);
             return m_verdict = Verdict::Accepted;
         }
@@ -319,6 +340,7 @@ DownloadJob::Verdict DownloadJob::judge()
     m_total = transfer.declaredLength();
     noteValidators();
     m_sniffing = isWebPageType(transfer.header("content-type"));
+    recordVersion();
     QMetaObject::invokeMethod(this, &DownloadJob::split, Qt::QueuedConnection);
     return m_verdict = Verdict::Accepted;
 }
@@ -417,6 +439,14 @@ void DownloadJob::noteValidators()
 {
     m_etag = m_transfer->header("etag");
     m_lastModified = m_transfer->header("last-modified");
+}
+
+// For a later run: which version of the file the part file holds the start of.
+// A file system without user attributes keeps nothing, and that run starts over.
+void DownloadJob::recordVersion()
+{
+    if (m_request.keepPart && m_total >= 0 && !validator().isEmpty())
+        static_cast<void>(m_part.keepRecord({m_request.address, m_etag, m_lastModified, m_total}));
 }
 
 // What If-Range may carry: a strong ETag, else the date of the last change.
@@ -546,6 +576,7 @@ void DownloadJob::complete()
     dropTransfer();
     // A file system without user attributes keeps no record: the file is
     // saved all the same, and is only not known for this video later.
+    m_part.forgetRecord();
     m_originKept = m_part.recordOrigin(m_request.address).has_value();
     if (const Result<> published = m_part.publish(); !published)
         return fail(published.error());
@@ -572,6 +603,17 @@ void DownloadJob::cancel()
         return;
     dropTransfer();
     m_part.remove();
+    setState(State::Cancelled);
+}
+
+void DownloadJob::stopKeepingPart()
+{
+    if (m_state != State::Running || !m_request.keepPart)
+        return cancel();
+    if (m_verdict == Verdict::Accepted)
+        flush();
+    dropTransfer();
+    m_part.close();
     setState(State::Cancelled);
 }
 

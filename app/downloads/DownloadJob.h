@@ -39,6 +39,10 @@ public:
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
     void discardPartial(); // removes what a failed transfer left
+    // Ends as cancel() does, but keeps the part file with what came, for a
+    // later run; only a download asked to keep its part.
+    void stopKeepingPart();
+    bool keepsPart() const { return m_request.keepPart; }
     void setRetryPolicy(RetryPolicy policy) { m_retryPolicy = policy; }
 
     State state() const { return m_state; }
@@ -80,8 +84,10 @@ private:
     Verdict judge();
     bool isRestOfOurFile(const ContentRange& range) const;
     void noteValidators();
+    void recordVersion();
     QByteArray validator() const;
     bool reservePart();
+    qint64 carriedOn();
     bool openPart(qint64 from);
     bool refuse(const QString& reason, bool dropPart = false);
     bool refuseUnwritten(const QString& reason);

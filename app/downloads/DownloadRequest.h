@@ -32,6 +32,11 @@ struct DownloadRequest
     // How many connections a large file that the server serves in ranges
     // comes over at once; 1: one.
     int connections = 4;
+    // The part file outlives the program: it stays when the download is
+    // ended with the program or fails, with a record of the file's version,
+    // and a later download of the same address into the same name carries
+    // it on when the server proves it is the same file.
+    bool keepPart = false;
 };
 
 // How a download carries on by itself after its connection dropped (cut,

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/xattr.h>
 
 #include "support/TestFiles.h"
 
@@ -41,6 +42,8 @@ private slots:
     void interruptedRunRemovesItsPartFile_data();
     void interruptedRunRemovesItsPartFile();
     void interruptedWhileReadingAddresses();
+    void continueCarriesOnAnInterruptedRun_data();
+    void continueCarriesOnAnInterruptedRun();
     void partOfAKilledRunIsTakenOver_data();
     void partOfAKilledRunIsTakenOver();
 
@@ -317,6 +320,59 @@ void TestDownloadCli::interruptedRunRemovesItsPartFile()
 }
 
 // Waiting for the next address is no time to ignore Ctrl+C.
+void TestDownloadCli::continueCarriesOnAnInterruptedRun_data()
+{
+    QTest::addColumn<bool>("changed"); // the server has another file by the second run
+    QTest::newRow("same file: the rest") << false;
+    QTest::newRow("changed file: starts over") << true;
+}
+
+// With --continue the part file and its record outlive Ctrl+C, and the next
+// run asks only for the rest, of the same version; a server whose file
+// changed sends the new one whole, and only that is saved.
+void TestDownloadCli::continueCarriesOnAnInterruptedRun()
+{
+    QFETCH(bool, changed);
+    m_out = m_dir.filePath(u"out-continued-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    QByteArray file(100'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char(i * 13 + 7);
+    const QByteArray tag = "ETag: \"c1\"\r\n";
+    m_canned.on("/cont.mp4", {videoHead("200 OK", file.size(), tag) + file.left(4096), 0, false, true});
+    const QString page = writePage(m_canned.url("/cont.mp4"));
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--continue"_s, u"--download"_s, m_out, u"--page"_s, page});
+    const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == 4096, 30'000);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30'000);
+    QCOMPARE(ExtractRun::of(process).exitCode, 128 + SIGINT);
+    QCOMPARE(QFileInfo(part).size(), 4096);
+    if (::getxattr(QFile::encodeName(part).constData(), "user.pellucor.part", nullptr, 0) <= 0)
+        QSKIP("the temporary folder keeps no extended attributes: nothing is carried on there");
+
+    // The whole file asked again would come as other bytes, and show.
+    const QByteArray other(file.size(), 'x');
+    const QByteArray otherTag = "ETag: \"c2\"\r\n";
+    m_canned.on("/cont.mp4", {videoHead("200 OK", file.size(), otherTag) + other});
+    const QByteArray rest = "Content-Range: bytes 4096-99999/100000\r\n";
+    // A server honours If-Range: the new file whole, when it changed.
+    m_canned.onRange("/cont.mp4",
+                     {changed ? videoHead("200 OK", file.size(), otherTag) + other
+                              : videoHead("206 Partial Content", file.size() - 4096, tag + rest) + file.mid(4096)});
+    const int before = m_canned.requestCount("/cont.mp4");
+    const ExtractRun next = runExtract({u"--continue"_s, u"--download"_s, m_out, u"--page"_s, page});
+    QVERIFY2(next.exitCode == 0, next.err.constData());
+    QCOMPARE(m_canned.requestCount("/cont.mp4"), before + 1);
+    const QByteArray asked = m_canned.lastRequest();
+    QVERIFY2(asked.contains("\r\nRange: bytes=4096-") && (asked + "\r\n").contains("\r\nIf-Range: \"c1\"\r\n"),
+             asked.constData());
+    const QString saved = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4"_s);
+    QVERIFY(readFile(saved) == (changed ? other : file));
+    QVERIFY(!QFile::exists(part));
+    QCOMPARE(::getxattr(QFile::encodeName(saved).constData(), "user.pellucor.part", nullptr, 0), -1);
+}
+
 void TestDownloadCli::interruptedWhileReadingAddresses()
 {
     QProcess process;

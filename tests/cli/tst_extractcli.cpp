@@ -289,7 +289,9 @@ void TestExtractCli::usageErrors_data()
             << QStringList{u"--download=d"_s, u"--limit-rate"_s, rate, page} << badRate;
     QTest::newRow("limit rate without its value") << QStringList{u"--download=d"_s, u"--limit-rate"_s} << badRate;
     QTest::newRow("limit rate without download")
-        << QStringList{u"--limit-rate=2M"_s, page} << "--limit-rate goes with --download"_ba;
+        << QStringList{u"--limit-rate=2M"_s, page} << "--limit-rate and --continue go with --download"_ba;
+    QTest::newRow("continue without download")
+        << QStringList{u"--continue"_s, page} << "--limit-rate and --continue go with --download"_ba;
 }
 
 // Told on stderr, by name, before anything is fetched.
