@@ -38,6 +38,8 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
     m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
     m_retryTimer.setSingleShot(true);
+    m_splitTimer.setSingleShot(true);
+    connect(&m_splitTimer, &QTimer::timeout, this, &DownloadJob::split);
     connect(&m_retryTimer, &QTimer::timeout, this, &DownloadJob::resumeNow);
 }
 
@@ -168,15 +170,30 @@ TransferRequest DownloadJob::transferRequest() const
     return request;
 }
 
-// A large file that the server serves in ranges of one version comes over
-// several connections at once: this one keeps the start, each other one a
-// range of the rest. Said outside curl's callbacks, where transfers may start.
+// The first connection's pace decides: one that would bring the rest soon
+// enough is left alone, for more connections only cost a fast one time (on
+// loopback, 0.41-0.50 s against 0.27-0.37 s for 256 MiB).
+void DownloadJob::watchPace()
+{
+    m_paceFrom = m_received;
+    m_paceClock.start();
+    m_splitTimer.start(SplitAfter);
+}
+
+// A large file that the server serves in ranges of one version, coming
+// slowly, comes over several connections at once: this one keeps the start,
+// each other one a range of the rest. Said outside curl's callbacks, where
+// transfers may start.
 void DownloadJob::split()
 {
     const int connections = m_request.connections;
     if (m_state != State::Running || !m_transfer || m_verdict != Verdict::Accepted || m_streamEnd >= 0
         || m_rangesRefused || connections < 2 || m_total < 0 || validator().isEmpty()
         || m_total - m_received < SplitFrom)
+        return;
+    const qint64 elapsed = std::max<qint64>(1, m_paceClock.elapsed());
+    const double perSecond = double(m_received - m_paceFrom) * 1000.0 / double(elapsed);
+    if (double(m_total - m_received) < perSecond * double(SlowIfLeft.count()) / 1000.0)
         return;
     const bool servesRanges
         = m_transfer->status() == 206 || headerItems(m_transfer->header("accept-ranges")).contains("bytes");
@@ -312,7 +329,7 @@ DownloadJob::Verdict DownloadJob::judge()
             m_total = range.total;
             m_sniffing = m_requestedFrom == 0 && isWebPageType(transfer.header("content-type"));
             recordVersion();
-            QMetaObject::invokeMethod(this, &DownloadJob::split, Qt::QueuedConnection);
+            watchPace();
             return m_verdict = Verdict::Accepted;
         }
         // Another part, or of another file, than asked for: fetch the whole file instead.
@@ -341,7 +358,7 @@ DownloadJob::Verdict DownloadJob::judge()
     noteValidators();
     m_sniffing = isWebPageType(transfer.header("content-type"));
     recordVersion();
-    QMetaObject::invokeMethod(this, &DownloadJob::split, Qt::QueuedConnection);
+    watchPace();
     return m_verdict = Verdict::Accepted;
 }
 
@@ -627,6 +644,7 @@ void DownloadJob::dropTransfer()
 {
     m_progressTimer.stop();
     m_retryTimer.stop();
+    m_splitTimer.stop();
     dropRanges();
     m_buffered = 0;
     m_buffer.reset();

@@ -7,6 +7,7 @@
 #include "files/PartFile.h"
 #include "net/Transfer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -68,6 +69,10 @@ public:
     static constexpr qsizetype WriteBuffer = 512 * 1024;
     // The least a file must have left to be fetched in ranges at once.
     static constexpr qint64 SplitFrom = 4 * 1024 * 1024;
+    // How long the first connection is watched, and how long the rest would
+    // take at its pace for more connections to be worth opening.
+    static constexpr std::chrono::milliseconds SplitAfter{500};
+    static constexpr std::chrono::milliseconds SlowIfLeft{2000};
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -94,6 +99,7 @@ private:
     bool open(const Transfer& transfer) override;
     bool write(QByteArrayView bytes) override;
     bool take(QByteArrayView bytes);
+    void watchPace();
     void split();
     void onRangeFinished();
     void finishIfWhole();
@@ -145,6 +151,9 @@ private:
     qint64 m_streamEnd = -1;
     bool m_streamDone = false;
     bool m_rangesRefused = false; // a range came wrong: one connection from then on
+    QTimer m_splitTimer;
+    QElapsedTimer m_paceClock;
+    qint64 m_paceFrom = 0;
     RetryPolicy m_retryPolicy;
     int m_retries = 0; // the automatic resumes so far
     QTimer m_retryTimer;

@@ -584,8 +584,8 @@ void TestDownloadJob::largeFileComesInRanges()
     server.drops = setup.drops;
     server.dropsFrom = setup.dropsFrom;
     server.dropAfter = 300'000;
-    // Slow enough that the ranges are asked for before the first connection is through.
-    server.bytesPerSecond = 8 * 1024 * 1024;
+    // Slow enough for more connections: the rest would take seconds over one.
+    server.bytesPerSecond = 2 * 1024 * 1024;
     DownloadJob job(&m_transport, {.address = server.url(), .target = target(), .connections = connections});
     job.setRetryPolicy({.attempts = 5, .firstPause = 10ms});
     job.start();
