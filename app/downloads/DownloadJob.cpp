@@ -199,20 +199,31 @@ void DownloadJob::split()
         = m_transfer->status() == 206 || headerItems(m_transfer->header("accept-ranges")).contains("bytes");
     if (!servesRanges)
         return;
-    const FileVersion version{m_etag, m_lastModified, validator(), m_total};
-    const qint64 share = (m_total - m_received) / connections;
+    if (m_request.maxBytesPerSecond > 0)
+        m_transfer->setMaxRate(std::max<qint64>(1, m_request.maxBytesPerSecond / connections));
+    m_streamEnd = m_received + std::min(RangeBytes, (m_total - m_received) / connections);
+    m_nextRange = m_streamEnd;
+    topUp();
+}
+
+// Keeps every connection busy: one that is done takes the next range of what
+// is left, so the last seconds do not run on one connection. Each range is a
+// request of its own, a short one, as a server that paces each request
+// lets a new one start fast.
+void DownloadJob::topUp()
+{
+    const int connections = m_request.connections;
     TransferRequest request = transferRequest();
-    if (m_request.maxBytesPerSecond > 0) {
+    if (m_request.maxBytesPerSecond > 0)
         request.maxBytesPerSecond = std::max<qint64>(1, m_request.maxBytesPerSecond / connections);
-        m_transfer->setMaxRate(request.maxBytesPerSecond);
-    }
-    m_streamEnd = m_received + share;
-    for (int i = 1; i < connections; ++i) {
-        const qint64 first = m_streamEnd + (i - 1) * share;
-        const qint64 end = i + 1 == connections ? m_total : first + share;
-        auto range = std::make_unique<RangeFetch>(m_transport, request, first, end, version, m_part);
+    const FileVersion version{m_etag, m_lastModified, validator(), m_total};
+    qsizetype busy = (m_streamDone ? 0 : 1) + qsizetype(m_ranges.size());
+    for (; busy < connections && m_nextRange < m_total; ++busy) {
+        const qint64 end = std::min(m_total, m_nextRange + RangeBytes);
+        auto range = std::make_unique<RangeFetch>(m_transport, request, m_nextRange, end, version, m_part, this);
         connect(range.get(), &RangeFetch::finished, this, &DownloadJob::onRangeFinished);
         m_ranges.push_back(std::move(range));
+        m_nextRange = end;
     }
 }
 
@@ -224,8 +235,21 @@ void DownloadJob::onRangeFinished()
     const bool broken = std::any_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) {
         return range->isFinished() && !range->isComplete();
     });
-    if (!broken)
+    if (!broken) {
+        // What is complete is counted, and its connection goes to the next range.
+        for (auto it = m_ranges.begin(); it != m_ranges.end();) {
+            if (!(*it)->isFinished()) {
+                ++it;
+                continue;
+            }
+            m_rangeBytes += (*it)->received();
+            (*it)->disconnect(this);
+            it->release()->deleteLater();
+            it = m_ranges.erase(it);
+        }
+        topUp();
         return finishIfWhole();
+    }
     const bool streamDone = m_streamDone;
     if (!fallBack())
         return fail(m_refusal, true);
@@ -242,7 +266,7 @@ void DownloadJob::onRangeFinished()
 
 void DownloadJob::finishIfWhole()
 {
-    const bool whole = m_streamDone
+    const bool whole = m_streamDone && m_nextRange >= m_total
         && std::all_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) { return range->isComplete(); });
     if (!whole)
         return;
@@ -268,7 +292,10 @@ bool DownloadJob::fallBack()
 
 bool DownloadJob::dropRanges()
 {
-    if (m_ranges.empty())
+    const bool any = !m_ranges.empty() || m_rangeBytes > 0;
+    m_rangeBytes = 0;
+    m_nextRange = -1;
+    if (!any)
         return true;
     for (std::unique_ptr<RangeFetch>& range : m_ranges) {
         range->disconnect(this);
@@ -288,7 +315,7 @@ bool DownloadJob::dropRanges()
 
 qint64 DownloadJob::bytesReceived() const
 {
-    qint64 received = m_received;
+    qint64 received = m_received + m_rangeBytes;
     for (const std::unique_ptr<RangeFetch>& range : m_ranges)
         received += range->received();
     return received;
@@ -516,6 +543,7 @@ void DownloadJob::onFinished()
             return fail(m_refusal);
         m_transfer->disconnect(this);
         m_transfer.release()->deleteLater();
+        topUp();
         return finishIfWhole();
     }
     const bool failed = m_transfer->failed();

@@ -73,6 +73,8 @@ public:
     // take at its pace for more connections to be worth opening.
     static constexpr std::chrono::milliseconds SplitAfter{500};
     static constexpr std::chrono::milliseconds SlowIfLeft{2000};
+    // The most one range request asks for.
+    static constexpr qint64 RangeBytes = 1024 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -101,6 +103,7 @@ private:
     bool take(QByteArrayView bytes);
     void watchPace();
     void split();
+    void topUp();
     void onRangeFinished();
     void finishIfWhole();
     bool fallBack();
@@ -154,6 +157,8 @@ private:
     QTimer m_splitTimer;
     QElapsedTimer m_paceClock;
     qint64 m_paceFrom = 0;
+    qint64 m_nextRange = -1; // where the next range starts; the file's length: none left
+    qint64 m_rangeBytes = 0; // of the ranges complete
     RetryPolicy m_retryPolicy;
     int m_retries = 0; // the automatic resumes so far
     QTimer m_retryTimer;

@@ -525,7 +525,7 @@ void TestDownloadJob::largeFileComesInRanges_data()
 {
     QTest::addColumn<RangeServerSetup>("setup");
     QTest::addColumn<int>("connections");
-    QTest::addColumn<int>("ranges"); // the requests for a closed range made
+    QTest::addColumn<bool>("inRanges"); // requests for closed ranges were made
     QTest::addColumn<bool>("fellBack"); // a request for the rest to the end followed
 
     using Fault = RangeServer::RangeFault;
@@ -534,31 +534,32 @@ void TestDownloadJob::largeFileComesInRanges_data()
         change(setup);
         return setup;
     };
-    QTest::newRow("ranges of an ETag's version") << RangeServerSetup{} << 4 << 3 << false;
+    QTest::newRow("ranges of an ETag's version") << RangeServerSetup{} << 4 << true << false;
     QTest::newRow("ranges of a date's version") << with([](RangeServerSetup& s) {
         s.etag.clear();
         s.lastModified = "Sat, 01 Jun 2013 08:00:00 GMT";
-    }) << 4 << 3 << false;
-    QTest::newRow("two connections") << RangeServerSetup{} << 2 << 1 << false;
-    QTest::newRow("one connection asked") << RangeServerSetup{} << 1 << 0 << false;
-    QTest::newRow("no validator: one stream") << with([](RangeServerSetup& s) { s.etag.clear(); }) << 4 << 0 << false;
+    }) << 4 << true << false;
+    QTest::newRow("two connections") << RangeServerSetup{} << 2 << true << false;
+    QTest::newRow("one connection asked") << RangeServerSetup{} << 1 << false << false;
+    QTest::newRow("no validator: one stream")
+        << with([](RangeServerSetup& s) { s.etag.clear(); }) << 4 << false << false;
     QTest::newRow("no ranges served: one stream")
-        << with([](RangeServerSetup& s) { s.servesRanges = false; }) << 4 << 0 << false;
+        << with([](RangeServerSetup& s) { s.servesRanges = false; }) << 4 << false << false;
     // Each of these is taken for nothing: the first connection brings the rest.
     QTest::newRow("ranges said, 200 sent") << with([](RangeServerSetup& s) {
         s.servesRanges = false;
         s.claimsRanges = true;
-    }) << 4 << 3 << false;
-    QTest::newRow("ETag changes mid-way") << with([](RangeServerSetup& s) { s.changeAt = 2; }) << 4 << 3 << false;
-    QTest::newRow("416 to a range") << with([](RangeServerSetup& s) { s.fault = Fault::Unsatisfiable; }) << 4 << 3
+    }) << 4 << true << false;
+    QTest::newRow("ETag changes mid-way") << with([](RangeServerSetup& s) { s.changeAt = 2; }) << 4 << true << false;
+    QTest::newRow("416 to a range") << with([](RangeServerSetup& s) { s.fault = Fault::Unsatisfiable; }) << 4 << true
                                     << false;
-    QTest::newRow("shorter range") << with([](RangeServerSetup& s) { s.fault = Fault::Shorter; }) << 4 << 3 << false;
+    QTest::newRow("shorter range") << with([](RangeServerSetup& s) { s.fault = Fault::Shorter; }) << 4 << true << false;
     QTest::newRow("a range drops") << with([](RangeServerSetup& s) {
         s.drops = 1;
         s.dropsFrom = 2;
-    }) << 4 << 3 << false;
+    }) << 4 << true << false;
     // The first connection's drop: the ranges go, and one stream resumes from its end.
-    QTest::newRow("first connection drops") << with([](RangeServerSetup& s) { s.drops = 1; }) << 4 << 3 << true;
+    QTest::newRow("first connection drops") << with([](RangeServerSetup& s) { s.drops = 1; }) << 4 << true << true;
 }
 
 // A large file of one version comes over several connections, each range
@@ -568,7 +569,7 @@ void TestDownloadJob::largeFileComesInRanges()
 {
     QFETCH(RangeServerSetup, setup);
     QFETCH(int, connections);
-    QFETCH(int, ranges);
+    QFETCH(bool, inRanges);
     QFETCH(bool, fellBack);
 
     QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
@@ -610,7 +611,7 @@ void TestDownloadJob::largeFileComesInRanges()
         else
             asked.append({ends[0].toLongLong(), ends[1].toLongLong()});
     }
-    QCOMPARE(asked.size(), ranges);
+    QCOMPARE(!asked.isEmpty(), inRanges);
     QCOMPARE(toTheEnd, fellBack);
     // No byte asked twice: the ranges follow each other up to the file's end.
     std::sort(asked.begin(), asked.end());
@@ -619,7 +620,10 @@ void TestDownloadJob::largeFileComesInRanges()
         if (i > 0)
             QCOMPARE(asked[i].first, asked[i - 1].second + 1);
     }
-    if (!asked.isEmpty() && setup.fault == RangeServer::RangeFault::None)
+    // Without a fault, ranges bring all that the first connection left.
+    const bool faultless
+        = setup.fault == RangeServer::RangeFault::None && !setup.claimsRanges && setup.changeAt < 0 && setup.drops == 0;
+    if (!asked.isEmpty() && faultless)
         QCOMPARE(asked.last().second, file.size() - 1);
 }
 
