@@ -270,6 +270,10 @@ void DownloadJob::finishIfWhole()
         && std::all_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) { return range->isComplete(); });
     if (!whole)
         return;
+    // The first connection may not have said it ended yet: what it brought
+    // last is still in the buffer.
+    if (!flush())
+        return fail(m_refusal);
     m_received = m_total;
     complete();
 }
