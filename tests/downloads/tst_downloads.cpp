@@ -299,6 +299,7 @@ void TestDownloads::droppedConnectionShowsItsRetry()
     RangeServer server(m_video);
     server.drops = 1;
     server.dropAfter = m_video.size() / 2;
+    server.bytesPerSecond = m_video.size() / 3; // the resumed half comes over more than a second
     m_service.setRetryPolicy({.attempts = 5, .firstPause = std::chrono::milliseconds(2000)});
     auto restore = qScopeGuard([this] { m_service.setRetryPolicy({}); });
     const QString target = m_dir->filePath(u"v.mp4"_s);
@@ -307,6 +308,8 @@ void TestDownloads::droppedConnectionShowsItsRetry()
     QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), u"连接中断,第 1 次重试…"_s, Patience);
     QCOMPARE(window->job()->state(), State::Running);
     QVERIFY(!window->retryButton()->isVisible());
+    // Once bytes come again, it says so.
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), u"正在下载…"_s, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
     QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->job()->errorString()));
     QVERIFY(readFile(target) == m_video);
