@@ -9,6 +9,10 @@
 # Called by bench/run.sh, which builds what it needs; TABLE gets the rows in
 # run.sh's format, else they are printed. SIZE_MB (default 512) and ROUNDS
 # (default 5) set the file and the rounds.
+#
+# Then a server that paces each connection (nginx's limit_rate, 2 MB/s, as
+# video CDNs do) with a THROTTLED_MB file (default 16): curl -o over one
+# connection, aria2c -x4 -s4 -k1M and pellucor-extract --download over four.
 set -eu
 cd "$(dirname "$0")/.."
 build="$1"
@@ -16,7 +20,9 @@ table="${2:-/dev/stdout}"
 size_mb="${SIZE_MB:-512}"
 rounds="${ROUNDS:-5}"
 
-scripts/install-deps.sh nginx-light curl time >/dev/null
+throttled_mb="${THROTTLED_MB:-16}"
+
+scripts/install-deps.sh nginx-light curl time aria2 >/dev/null
 work=$(mktemp -d)
 nginx_pid=""
 cleanup() {
@@ -31,7 +37,10 @@ trap 'exit 130' INT TERM
 chmod 755 "$work"
 mkdir -p "$work/www" "$work/out" "$work/nginx"
 head -c "$((size_mb * 1024 * 1024))" /dev/urandom >"$work/www/big.mp4"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+head -c "$((throttled_mb * 1024 * 1024))" /dev/urandom >"$work/www/paced.mp4"
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+paced_port=$(free_port)
 cat >"$work/nginx/nginx.conf" <<CONF
 daemon off;
 worker_processes 1;
@@ -48,6 +57,7 @@ http {
     uwsgi_temp_path $work/nginx;
     scgi_temp_path $work/nginx;
     server { listen 127.0.0.1:$port; root $work/www; }
+    server { listen 127.0.0.1:$paced_port; root $work/www; limit_rate 2m; }
 }
 CONF
 nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
@@ -60,6 +70,8 @@ done
 # The page pellucor-extract reads in place of a fetched one: it names the file.
 printf '<div id="qqzone_web">\r\n<span>bench: download </span>\r\n<img src="">\r\n</div>\r\n<p style="white-space:nowrap;"> 2013-06-01 </p>\r\n<video poster="" src="%s"></video>\r\n' \
     "$url" >"$work/page.html"
+paced_url="http://127.0.0.1:$paced_port/paced.mp4"
+sed "s|$url|$paced_url|" "$work/page.html" >"$work/paced.html"
 
 extract="$build/app/cli/pellucor-extract"
 engine="$build/bench/bench_download"
@@ -76,9 +88,19 @@ echo "--- downloads: a ${size_mb} MiB file from nginx, $rounds alternating round
 for _ in $(seq "$rounds"); do
     measure curl curl -s -o "$work/out/c.mp4" "$url"
     measure extract "$extract" --download "$work/out" --page "$work/page.html"
+    measure aria aria2c -q -x4 -s4 -k1M --allow-overwrite=true -d "$work/out" -o a.mp4 "$url"
     measure engine "$engine" "$url" "$work/out/e.mp4"
 done
 cmp -s "$work/www/big.mp4" "$work/out/e.mp4" || { echo "bench/download.sh: the engine's copy differs" >&2; exit 1; }
+echo "--- downloads: a ${throttled_mb} MiB file at 2 MB/s a connection, $rounds alternating rounds" >&2
+for _ in $(seq "$rounds"); do
+    measure paced_curl curl -s -o "$work/out/c.mp4" "$paced_url"
+    measure paced_aria aria2c -q -x4 -s4 -k1M --allow-overwrite=true -d "$work/out" -o a.mp4 "$paced_url"
+    measure paced_extract "$extract" --download "$work/out" --page "$work/paced.html"
+done
+# The last run was ours: its file is the one in the folder.
+cmp -s "$work/www/paced.mp4" "$(ls -d "$work"/out/*.mp4 | head -1)" ||
+    { echo "bench/download.sh: the paced copy differs" >&2; exit 1; }
 
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -101,3 +123,9 @@ row "i. download engine, wall, vs curl -o" "$(wall engine)" "$(wall curl)" s "<=
 row "i. download engine, CPU, vs curl -o" "$(cpu engine)" "$(cpu curl)" s "<=1.3"
 row "i. --download peak RSS vs 64 MB" "$(rss_mb extract)" 64 MB "<=1.0"
 row "i. download engine peak RSS vs curl -o" "$(rss_mb engine)" "$(rss_mb curl)" MB "-"
+row "i. --download ${size_mb} MiB, wall, vs aria2c -x4" "$(wall extract)" "$(wall aria)" s "-"
+row "i. --download ${size_mb} MiB, CPU, vs aria2c -x4" "$(cpu extract)" "$(cpu aria)" s "-"
+row "j. paced ${throttled_mb} MiB, wall, vs curl -o" "$(wall paced_extract)" "$(wall paced_curl)" s "<=0.3"
+row "j. paced ${throttled_mb} MiB, wall, vs aria2c -x4" "$(wall paced_extract)" "$(wall paced_aria)" s "<=1.1"
+row "j. paced ${throttled_mb} MiB, CPU, vs aria2c -x4" "$(cpu paced_extract)" "$(cpu paced_aria)" s "-"
+row "j. paced --download peak RSS vs 64 MB" "$(rss_mb paced_extract)" 64 MB "<=1.0"

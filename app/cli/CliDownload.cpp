@@ -84,6 +84,14 @@ public:
         printErr(u"\r"_s + line + u"\x1b[K"_s);
     }
 
+    void retrying(int attempt)
+    {
+        if (m_quiet)
+            return;
+        printErr((m_terminal ? u"\r\x1b[K"_s : QString()) + forTerminal(words::ConnectionRetry.arg(attempt)) + u"\n"_s);
+        update(true);
+    }
+
     void end(const Result<SavedFile>& result)
     {
         if (m_terminal && !m_quiet)
@@ -120,6 +128,7 @@ Result<SavedFile> downloadVideo(DownloadService& service, const DownloadRequest&
     if (job->state() == DownloadJob::State::Running) {
         QEventLoop loop;
         QObject::connect(job, &DownloadJob::progress, &loop, [&report] { report.update(); });
+        QObject::connect(job, &DownloadJob::retrying, &loop, [&report](int attempt) { report.retrying(attempt); });
         QObject::connect(job, &DownloadJob::stateChanged, &loop, [&loop](DownloadJob::State state) {
             if (state != DownloadJob::State::Running)
                 loop.quit();
@@ -182,8 +191,13 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
             line.insert(u"download"_s, QJsonObject{{u"path"_s, copy}, {u"skipped"_s, true}});
             return true;
         }
-        const Result<SavedFile> download
-            = downloadVideo(m_service, {.address = video, .target = target}, m_settings.quiet);
+        const Result<SavedFile> download = downloadVideo(m_service,
+                                                         {.address = video,
+                                                          .target = target,
+                                                          .maxBytesPerSecond = m_settings.maxBytesPerSecond,
+                                                          .connections = m_settings.connections,
+                                                          .keepPart = m_settings.keepParts},
+                                                         m_settings.quiet);
         if (!download) {
             line.insert(u"download_error"_s, download.error());
             return false;

@@ -26,6 +26,9 @@ struct DownloadSettings
     QString nameTemplate; // empty: the name the window proposes
     bool noOverwrite = false; // a video saved from the same address before is skipped
     bool quiet = false;
+    qint64 maxBytesPerSecond = 0; // each download's; 0: no limit
+    int connections = 4;
+    bool keepParts = false; // part files outlive the run, to be carried on
 };
 
 // The videos a run of pellucor-extract saves into its --download folder: the

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "config/Config.h"
+#include "downloads/ByteSizes.h"
 #include "files/DownloadName.h"
 #include "files/StandardStreams.h"
 
@@ -77,8 +78,12 @@ Options:
                       control characters replaced there. While a download runs
                       its bytes are in "NAME.part" beside the file. Stopped by
                       SIGINT (Ctrl+C), SIGTERM or SIGHUP, the run removes that
-                      part file before it ends: nothing is resumed, and the next
-                      run saves under the name again.
+                      part file before it ends (unless --continue): nothing is
+                      resumed, and the next run saves under the name again. A
+                      connection that drops when the server named the file's
+                      version (a strong ETag or Last-Modified) is carried on
+                      from its last byte by itself, up to 5 times, after
+                      pauses of 1, 2, 4, 8 and 16 seconds.
   -o, --output TEMPLATE
                       with --download: name each file by TEMPLATE instead, a
                       file name in DIR with the fields {date}, {author},
@@ -94,6 +99,24 @@ Options:
                       P, "skipped": true}, so that a list can be run again
                       after an interruption; another video of the same name is
                       numbered
+      --limit-rate RATE
+                      with --download: take each video at most RATE bytes a
+                      second, over all its connections together; RATE as curl
+                      spells it: 512000, 500K, 2M, 1.5G (K, M and G: 1024,
+                      1024², 1024³)
+      --continue      with --download: a part file stays when the run is
+                      stopped (a signal, as above) or the download fails, with
+                      a record of the file's version (its ETag or
+                      Last-Modified, and its length) kept in extended
+                      attributes, and a later run with --continue carries it on
+                      with one range request when the server proves it is the
+                      same file (If-Range); otherwise it starts over. Where the
+                      file system keeps no extended attributes, nothing is
+                      carried on
+      --connections N with --download: fetch a large file (4 MiB or more) whose
+                      server serves it in ranges of one version (a length, an
+                      ETag or Last-Modified) over up to N connections at once,
+                      1 to 16 (default 4); 1: over one
   -q, --quiet         no progress on stderr; failures are still said there
   --                  what follows is a SOURCE, even when it begins with "-"
   -h, --help          show this help and exit
@@ -206,6 +229,9 @@ constexpr Option Options[] = {
     {u"--download", u'd', true},
     {u"--output", u'o', true},
     {u"--no-overwrite", u'n', false},
+    {u"--limit-rate", 0, true},
+    {u"--continue", 0, false},
+    {u"--connections", 0, true},
     {u"--page", u'p', true},
     {u"--quiet", u'q', false},
     {u"--record", u'r', false},
@@ -261,6 +287,19 @@ takeOption(CliOptions& options, const Option& option, const std::optional<QStrin
             return usageError(u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
                 quoted(unknown)));
         options.outputTemplate = *value;
+    } else if (name == u"--continue") {
+        options.carryOn = true;
+    } else if (name == u"--connections") {
+        bool ok = false;
+        const int connections = value ? value->toInt(&ok) : 0;
+        if (!ok || connections < 1 || connections > 16 || value->startsWith(u'+'))
+            return usageError(u"--connections needs a number from 1 to 16"_s);
+        options.connections = connections;
+    } else if (name == u"--limit-rate") {
+        const std::optional<qint64> bytes = value ? parseByteRate(*value) : std::nullopt;
+        if (!bytes)
+            return usageError(u"--limit-rate needs a rate such as 500K or 2M"_s);
+        options.limitRate = *bytes;
     } else if (name == u"--page") {
         if (!value)
             return usageError(u"--page needs a file"_s);
@@ -328,6 +367,8 @@ CliOptions parseCliOptions(const QStringList& args)
         return usageError(u"no source given"_s);
     if (options.downloadFolder.isEmpty() && (!options.outputTemplate.isEmpty() || options.noOverwrite))
         return usageError(u"--output and --no-overwrite go with --download"_s);
+    if (options.downloadFolder.isEmpty() && (options.limitRate > 0 || options.carryOn))
+        return usageError(u"--limit-rate and --continue go with --download"_s);
     return options;
 }
 

@@ -27,6 +27,9 @@ struct CliOptions
     QString outputTemplate; // the downloaded file's name; empty: the window's
     bool noOverwrite = false; // a video whose name is taken is not downloaded
     bool quiet = false; // no progress on stderr
+    qint64 limitRate = 0; // bytes a second for each download; 0: no limit
+    int connections = 4; // for each download of a large file
+    bool carryOn = false; // --continue: part files outlive the run
     std::vector<Source> sources;
     // Set when the program is done already (--help, --version, a usage
     // error): the status it ends with.

@@ -37,7 +37,13 @@ int main(int argc, char* argv[])
     const QString prefix = settings.photoPagePrefix();
     PageExtractor extractor(transport, prefix, settings.pageLimits);
     VideoDownloads downloads(downloadService,
-                             {options.downloadFolder, options.outputTemplate, options.noOverwrite, options.quiet});
+                             {options.downloadFolder,
+                              options.outputTemplate,
+                              options.noOverwrite,
+                              options.quiet,
+                              options.limitRate,
+                              options.connections,
+                              options.carryOn});
     if (!downloads.prepare())
         return ExitFailed;
 

@@ -1,5 +1,6 @@
 #include "downloads/ByteSizes.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,6 +24,37 @@ QString formatBytes(qint64 bytes)
 QString formatSpeed(double bytesPerSecond)
 {
     return formatBytes(qint64(bytesPerSecond)) + u"/s"_s;
+}
+
+std::optional<qint64> parseByteRate(const QString& text)
+{
+    QString number = text;
+    double unit = 1;
+    if (!number.isEmpty()) {
+        switch (number.back().toLower().unicode()) {
+        case u'k':
+            unit = 1024.0;
+            break;
+        case u'm':
+            unit = 1024.0 * 1024.0;
+            break;
+        case u'g':
+            unit = 1024.0 * 1024.0 * 1024.0;
+            break;
+        default:
+            break;
+        }
+        if (unit > 1)
+            number.chop(1);
+    }
+    // Digits and one point only: no sign, no exponent, no blanks.
+    const bool plain = !number.isEmpty() && number.count(u'.') <= 1
+        && std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    bool ok = false;
+    const double bytes = plain ? number.toDouble(&ok) * unit : 0;
+    if (!ok || bytes < 1 || bytes > 1e15)
+        return std::nullopt;
+    return qint64(bytes);
 }
 
 } // namespace pellucor

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -36,6 +37,10 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
 {
     m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
+    m_retryTimer.setSingleShot(true);
+    m_splitTimer.setSingleShot(true);
+    connect(&m_splitTimer, &QTimer::timeout, this, &DownloadJob::split);
+    connect(&m_retryTimer, &QTimer::timeout, this, &DownloadJob::resumeNow);
 }
 
 Result<SavedFile> DownloadJob::outcome() const
@@ -75,18 +80,40 @@ void DownloadJob::start()
     const bool resumable = m_state == State::Failed && !validator().isEmpty() && m_part.isIntact();
     const qint64 from = resumable ? m_part.size() : 0;
     m_error.clear();
+    m_retries = 0;
+    m_rangesRefused = false;
     setState(State::Running);
     if (!isDownloadable(m_request.address))
         return fail(words::NotDownloadable);
     // A part file whose name now leads elsewhere is not ours any more: take a new one.
-    if (!m_part.isIntact() && !reservePart())
-        return;
+    if (!m_part.isIntact()) {
+        if (!reservePart())
+            return;
+        if (m_part.wasAdopted())
+            return request(carriedOn());
+    }
     request(from);
+}
+
+// Where a part file an earlier run left is carried on from: after what it
+// holds, when it recorded the version it holds the start of.
+qint64 DownloadJob::carriedOn()
+{
+    const PartRecord record = m_part.record();
+    const qint64 size = m_part.size();
+    m_etag = record.etag;
+    m_lastModified = record.lastModified;
+    if (validator().isEmpty() || record.total <= 0 || size >= record.total)
+        return 0;
+    m_total = record.total;
+    return size;
 }
 
 bool DownloadJob::reservePart()
 {
     m_part.close();
+    if (m_request.keepPart)
+        m_part.adoptPartsOf(m_request.address);
     const QFileInfo target(m_request.target);
     const Result<> reserved = m_request.existing == DownloadRequest::Existing::Replace
         ? m_part.reserveReplacing(m_request.target)
@@ -107,24 +134,195 @@ void DownloadJob::request(qint64 from)
     m_refusalDropsPart = false;
     m_sniffing = false;
     m_opening = {};
-    TransferRequest request;
-    request.url = QUrl(m_request.address);
-    // Ranges count the bytes as sent, and the file is saved as sent.
-    request.decodeContent = false;
+    m_streamEnd = -1;
+    m_streamDone = false;
+    TransferRequest request = transferRequest();
     request.sink = this;
-    request.receiveBuffer = ReceiveBuffer;
     if (from > 0) {
         // If-Range: a server whose file changed sends the new one whole.
         request.range = QByteArray::number(from) + '-';
         request.headers.append("If-Range: " + validator());
     }
+    m_transfer = m_transport->start(request);
+    connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
+    m_progressTimer.start();
+}
+
+// What every request of this download has: the address, the limits.
+TransferRequest DownloadJob::transferRequest() const
+{
+    TransferRequest request;
+    request.url = QUrl(m_request.address);
+    // Ranges count the bytes as sent, and the file is saved as sent.
+    request.decodeContent = false;
+    request.receiveBuffer = ReceiveBuffer;
     const std::chrono::seconds period = m_request.stallPeriod;
     request.connectLimit = period;
     request.slowPeriod = period;
     request.slowBytes = std::max<qint64>(1, (m_request.stallBytes + period.count() - 1) / period.count());
-    m_transfer = m_transport->start(request);
-    connect(m_transfer.get(), &Transfer::finished, this, &DownloadJob::onFinished);
-    m_progressTimer.start();
+    // A download held below the stall limit on purpose has not stalled.
+    if (const qint64 limit = m_request.maxBytesPerSecond; limit > 0) {
+        request.maxBytesPerSecond = limit;
+        // Smaller reads keep the pace even: each read may run ahead of it once.
+        request.receiveBuffer = std::clamp<qint64>(limit / 8, 16 * 1024, ReceiveBuffer);
+        request.slowBytes = std::min(request.slowBytes, std::max<qint64>(1, limit / 2));
+    }
+    return request;
+}
+
+// The first connection's pace decides: one that would bring the rest soon
+// enough is left alone, for more connections only cost a fast one time (on
+// loopback, 0.41-0.50 s against 0.27-0.37 s for 256 MiB).
+void DownloadJob::watchPace()
+{
+    m_paceFrom = m_received;
+    m_paceClock.start();
+    m_splitTimer.start(SplitAfter);
+}
+
+// A large file that the server serves in ranges of one version, coming
+// slowly, comes over several connections at once: this one keeps the start,
+// each other one a range of the rest. Said outside curl's callbacks, where
+// transfers may start.
+void DownloadJob::split()
+{
+    const int connections = m_request.connections;
+    if (m_state != State::Running || !m_transfer || m_verdict != Verdict::Accepted || m_streamEnd >= 0
+        || m_rangesRefused || connections < 2 || m_total < 0 || validator().isEmpty()
+        || m_total - m_received < SplitFrom)
+        return;
+    const qint64 elapsed = std::max<qint64>(1, m_paceClock.elapsed());
+    const double perSecond = double(m_received - m_paceFrom) * 1000.0 / double(elapsed);
+    if (double(m_total - m_received) < perSecond * double(SlowIfLeft.count()) / 1000.0)
+        return;
+    const bool servesRanges
+        = m_transfer->status() == 206 || headerItems(m_transfer->header("accept-ranges")).contains("bytes");
+    if (!servesRanges)
+        return;
+    if (m_request.maxBytesPerSecond > 0)
+        m_transfer->setMaxRate(std::max<qint64>(1, m_request.maxBytesPerSecond / connections));
+    m_streamEnd = m_received + std::min(RangeBytes, (m_total - m_received) / connections);
+    m_nextRange = m_streamEnd;
+    topUp();
+}
+
+// Keeps every connection busy: one that is done takes the next range of what
+// is left, so the last seconds do not run on one connection. Each range is a
+// request of its own, a short one, as a server that paces each request
+// lets a new one start fast.
+void DownloadJob::topUp()
+{
+    const int connections = m_request.connections;
+    TransferRequest request = transferRequest();
+    if (m_request.maxBytesPerSecond > 0)
+        request.maxBytesPerSecond = std::max<qint64>(1, m_request.maxBytesPerSecond / connections);
+    const FileVersion version{m_etag, m_lastModified, validator(), m_total};
+    qsizetype busy = (m_streamDone ? 0 : 1) + qsizetype(m_ranges.size());
+    for (; busy < connections && m_nextRange < m_total; ++busy) {
+        const qint64 end = std::min(m_total, m_nextRange + RangeBytes);
+        auto range = std::make_unique<RangeFetch>(m_transport, request, m_nextRange, end, version, m_part, this);
+        connect(range.get(), &RangeFetch::finished, this, &DownloadJob::onRangeFinished);
+        m_ranges.push_back(std::move(range));
+        m_nextRange = end;
+    }
+}
+
+// A range that did not come whole as asked (another answer, another
+// version, a drop) ends the ranges: the rest comes over one connection,
+// checked as any resume is, so no two versions are ever joined.
+void DownloadJob::onRangeFinished()
+{
+    const bool broken = std::any_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) {
+        return range->isFinished() && !range->isComplete();
+    });
+    if (!broken) {
+        // What is complete is counted, and its connection goes to the next range.
+        for (auto it = m_ranges.begin(); it != m_ranges.end();) {
+            if (!(*it)->isFinished()) {
+                ++it;
+                continue;
+            }
+            m_rangeBytes += (*it)->received();
+            (*it)->disconnect(this);
+            it->release()->deleteLater();
+            it = m_ranges.erase(it);
+        }
+        topUp();
+        return finishIfWhole();
+    }
+    const bool streamDone = m_streamDone;
+    if (!fallBack())
+        return fail(m_refusal, true);
+    // The first connection had ended at its share: one more carries on from there.
+    if (streamDone) {
+        if (m_transfer) {
+            m_transfer->disconnect(this);
+            m_transfer->abort();
+            m_transfer.release()->deleteLater();
+        }
+        request(m_received);
+    }
+}
+
+void DownloadJob::finishIfWhole()
+{
+    const bool whole = m_streamDone && m_nextRange >= m_total
+        && std::all_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) { return range->isComplete(); });
+    if (!whole)
+        return;
+    // The first connection may not have said it ended yet: what it brought
+    // last is still in the buffer.
+    if (!flush())
+        return fail(m_refusal);
+    m_received = m_total;
+    complete();
+}
+
+// Back to one connection: the ranges go, with what they wrote past the
+// first connection's end, so that the part file holds the file's start and
+// nothing else. False, with the reason, when the file could not be cut.
+bool DownloadJob::fallBack()
+{
+    // What the first connection brought goes to the file before it is cut there.
+    if (m_verdict == Verdict::Accepted && !flush())
+        return false;
+    m_rangesRefused = true;
+    m_streamEnd = -1;
+    m_streamDone = false;
+    if (m_transfer)
+        m_transfer->setMaxRate(m_request.maxBytesPerSecond);
+    return dropRanges();
+}
+
+bool DownloadJob::dropRanges()
+{
+    const bool any = !m_ranges.empty() || m_rangeBytes > 0;
+    m_rangeBytes = 0;
+    m_nextRange = -1;
+    if (!any)
+        return true;
+    for (std::unique_ptr<RangeFetch>& range : m_ranges) {
+        range->disconnect(this);
+        range->abort();
+        // It may be the range whose signal is being handled.
+        range.release()->deleteLater();
+    }
+    m_ranges.clear();
+    if (!m_part.isOpen())
+        return true;
+    if (const Result<> cut = m_part.cutTo(m_received); !cut) {
+        m_refusal = cut.error();
+        return false;
+    }
+    return true;
+}
+
+qint64 DownloadJob::bytesReceived() const
+{
+    qint64 received = m_received + m_rangeBytes;
+    for (const std::unique_ptr<RangeFetch>& range : m_ranges)
+        received += range->received();
+    return received;
 }
 
 bool DownloadJob::refuse(const QString& reason, bool dropPart)
@@ -161,6 +359,8 @@ DownloadJob::Verdict DownloadJob::judge()
                 noteValidators();
             m_total = range.total;
             m_sniffing = m_requestedFrom == 0 && isWebPageType(transfer.header("content-type"));
+            recordVersion();
+            watchPace();
             return m_verdict = Verdict::Accepted;
         }
         // Another part, or of another file, than asked for: fetch the whole file instead.
@@ -188,6 +388,8 @@ DownloadJob::Verdict DownloadJob::judge()
     m_total = transfer.declaredLength();
     noteValidators();
     m_sniffing = isWebPageType(transfer.header("content-type"));
+    recordVersion();
+    watchPace();
     return m_verdict = Verdict::Accepted;
 }
 
@@ -200,6 +402,17 @@ bool DownloadJob::open(const Transfer&)
 // goes to the part file whenever it is full; a failure to write stops the
 // transfer.
 bool DownloadJob::write(QByteArrayView bytes)
+{
+    if (m_streamEnd < 0 || bytes.size() <= m_streamEnd - m_received)
+        return take(bytes);
+    // What follows is other connections' to bring: this one is done.
+    if (!take(bytes.first(m_streamEnd - m_received)))
+        return false;
+    m_streamDone = true;
+    return false;
+}
+
+bool DownloadJob::take(QByteArrayView bytes)
 {
     if (m_sniffing && !sniff(bytes, false))
         return false;
@@ -276,6 +489,14 @@ void DownloadJob::noteValidators()
     m_lastModified = m_transfer->header("last-modified");
 }
 
+// For a later run: which version of the file the part file holds the start of.
+// A file system without user attributes keeps nothing, and that run starts over.
+void DownloadJob::recordVersion()
+{
+    if (m_request.keepPart && m_total >= 0 && !validator().isEmpty())
+        static_cast<void>(m_part.keepRecord({m_request.address, m_etag, m_lastModified, m_total}));
+}
+
 // What If-Range may carry: a strong ETag, else the date of the last change.
 QByteArray DownloadJob::validator() const
 {
@@ -297,11 +518,12 @@ void DownloadJob::tellProgress()
 {
     if (m_verdict == Verdict::Accepted && m_state == State::Running && !flush())
         return fail(m_refusal);
-    m_rate.note(m_received);
-    if (m_received == m_told)
+    const qint64 received = bytesReceived();
+    m_rate.note(received);
+    if (received == m_told)
         return;
-    m_told = m_received;
-    emit progress(m_received, m_total);
+    m_told = received;
+    emit progress(received, m_total);
 }
 
 // Why the transfer failed, in the words the progress window shows.
@@ -319,6 +541,15 @@ QString DownloadJob::transferFailure() const
 
 void DownloadJob::onFinished()
 {
+    if (m_streamDone) {
+        // The first connection brought its share and was stopped.
+        if (!flush())
+            return fail(m_refusal);
+        m_transfer->disconnect(this);
+        m_transfer.release()->deleteLater();
+        topUp();
+        return finishIfWhole();
+    }
     const bool failed = m_transfer->failed();
     // An answer without a body is judged now; one the transfer could not
     // read is not judged at all.
@@ -329,6 +560,9 @@ void DownloadJob::onFinished()
     // What came before a failure goes to the part file for a retry.
     if (m_verdict == Verdict::Accepted)
         flush();
+    // The first connection ended before its share: the rest comes over one.
+    if (m_streamEnd >= 0 && !fallBack())
+        return fail(m_refusal, true);
     switch (m_verdict) {
     case Verdict::StartOver:
         dropTransfer();
@@ -340,13 +574,50 @@ void DownloadJob::onFinished()
         break;
     }
     tellProgress();
-    if (failed)
-        return fail(transferFailure());
-    if (m_received == 0)
+    if (!failed && m_received == 0)
         return fail(words::NothingSent);
-    if (m_total >= 0 && m_received != m_total)
-        return fail(words::ConnectionCutAt.arg(m_received).arg(m_total));
-    complete();
+    const bool cut = !failed && m_total >= 0 && m_received != m_total;
+    if (!failed && !cut)
+        return complete();
+    if (mayResume(failed))
+        return resumeLater();
+    fail(failed ? transferFailure() : words::ConnectionCutAt.arg(m_received).arg(m_total));
+}
+
+// A connection that dropped in the middle of the file (cut, reset, timed out)
+// is carried on by itself, from the part file's end and only with a mark of
+// the file's version to prove the rest is of the same file. An answer that
+// never began is the server's refusal, unless the server is coming back
+// after a drop; a refused answer, a bad reply or a failed write is no drop.
+bool DownloadJob::mayResume(bool failed) const
+{
+    if (m_retries >= m_retryPolicy.attempts || validator().isEmpty() || !m_part.isIntact())
+        return false;
+    if (!failed)
+        return m_verdict == Verdict::Accepted;
+    using Kind = FetchError::Kind;
+    const Kind kind = m_transfer->error().kind;
+    const bool dropped = kind == Kind::Incomplete || kind == Kind::NoResponse;
+    if (m_verdict == Verdict::Accepted)
+        return dropped;
+    return m_verdict == Verdict::Pending && m_retries > 0 && (dropped || kind == Kind::NoConnection);
+}
+
+void DownloadJob::resumeLater()
+{
+    dropTransfer();
+    m_retryTimer.start(m_retryPolicy.firstPause * (1 << std::min(m_retries, 16)));
+    ++m_retries;
+    emit retrying(m_retries);
+}
+
+// A part file whose name now leads elsewhere is not carried on: a new one starts.
+void DownloadJob::resumeNow()
+{
+    if (m_part.isIntact())
+        return request(m_part.size());
+    if (reservePart())
+        request(0);
 }
 
 void DownloadJob::complete()
@@ -354,6 +625,7 @@ void DownloadJob::complete()
     dropTransfer();
     // A file system without user attributes keeps no record: the file is
     // saved all the same, and is only not known for this video later.
+    m_part.forgetRecord();
     m_originKept = m_part.recordOrigin(m_request.address).has_value();
     if (const Result<> published = m_part.publish(); !published)
         return fail(published.error());
@@ -383,6 +655,17 @@ void DownloadJob::cancel()
     setState(State::Cancelled);
 }
 
+void DownloadJob::stopKeepingPart()
+{
+    if (m_state != State::Running || !m_request.keepPart)
+        return cancel();
+    if (m_verdict == Verdict::Accepted)
+        flush();
+    dropTransfer();
+    m_part.close();
+    setState(State::Cancelled);
+}
+
 void DownloadJob::discardPartial()
 {
     if (m_state == State::Failed)
@@ -392,6 +675,9 @@ void DownloadJob::discardPartial()
 void DownloadJob::dropTransfer()
 {
     m_progressTimer.stop();
+    m_retryTimer.stop();
+    m_splitTimer.stop();
+    dropRanges();
     m_buffered = 0;
     m_buffer.reset();
     if (!m_transfer)
@@ -415,7 +701,7 @@ QString DownloadJob::partPath() const
 
 double DownloadJob::bytesPerSecond() const
 {
-    return m_state == State::Running ? m_rate.bytesPerSecond(m_received) : 0;
+    return m_state == State::Running ? m_rate.bytesPerSecond(bytesReceived()) : 0;
 }
 
 } // namespace pellucor

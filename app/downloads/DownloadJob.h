@@ -2,10 +2,12 @@
 
 #include "downloads/DownloadRequest.h"
 #include "downloads/HtmlOpening.h"
+#include "downloads/RangeFetch.h"
 #include "downloads/TransferRate.h"
 #include "files/PartFile.h"
 #include "net/Transfer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -38,6 +40,11 @@ public:
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
     void discardPartial(); // removes what a failed transfer left
+    // Ends as cancel() does, but keeps the part file with what came, for a
+    // later run; only a download asked to keep its part.
+    void stopKeepingPart();
+    bool keepsPart() const { return m_request.keepPart; }
+    void setRetryPolicy(RetryPolicy policy) { m_retryPolicy = policy; }
 
     State state() const { return m_state; }
     QString address() const { return m_request.address; }
@@ -48,7 +55,7 @@ public:
     QString errorString() const { return m_error; } // why it failed, in the progress window's words
     // What it came to: the file, or why there is none. Only once it has ended.
     Result<SavedFile> outcome() const;
-    qint64 bytesReceived() const { return m_received; }
+    qint64 bytesReceived() const;
     qint64 bytesTotal() const { return m_total; } // -1 while unknown
     double bytesPerSecond() const;
 
@@ -60,10 +67,21 @@ public:
     // before one write to the part file: curl hands the body on 16 KiB at a time.
     static constexpr qint64 ReceiveBuffer = 512 * 1024;
     static constexpr qsizetype WriteBuffer = 512 * 1024;
+    // The least a file must have left to be fetched in ranges at once.
+    static constexpr qint64 SplitFrom = 4 * 1024 * 1024;
+    // How long the first connection is watched, and how long the rest would
+    // take at its pace for more connections to be worth opening.
+    static constexpr std::chrono::milliseconds SplitAfter{500};
+    static constexpr std::chrono::milliseconds SlowIfLeft{2000};
+    // The most one range request asks for.
+    static constexpr qint64 RangeBytes = 1024 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
     void stateChanged(pellucor::DownloadJob::State state);
+    // The connection dropped and the download carries on by itself after a
+    // pause: the how-manyth time, from 1.
+    void retrying(int attempt);
 
 private:
     // What becomes of an answer, decided before its first byte.
@@ -73,16 +91,30 @@ private:
     Verdict judge();
     bool isRestOfOurFile(const ContentRange& range) const;
     void noteValidators();
+    void recordVersion();
     QByteArray validator() const;
     bool reservePart();
+    qint64 carriedOn();
     bool openPart(qint64 from);
     bool refuse(const QString& reason, bool dropPart = false);
     bool refuseUnwritten(const QString& reason);
     bool open(const Transfer& transfer) override;
     bool write(QByteArrayView bytes) override;
+    bool take(QByteArrayView bytes);
+    void watchPace();
+    void split();
+    void topUp();
+    void onRangeFinished();
+    void finishIfWhole();
+    bool fallBack();
+    bool dropRanges();
+    TransferRequest transferRequest() const;
     bool flush();
     bool sniff(QByteArrayView bytes, bool atEnd);
     void onFinished();
+    bool mayResume(bool failed) const;
+    void resumeLater();
+    void resumeNow();
     void tellProgress();
     void complete();
     void fail(const QString& reason, bool dropPart = false);
@@ -116,6 +148,20 @@ private:
     QByteArray m_etag;
     QByteArray m_lastModified;
     TransferRate m_rate;
+    // The ranges fetched beside the first connection, which then ends at
+    // m_streamEnd (-1: at the file's end); m_streamDone once it has.
+    std::vector<std::unique_ptr<RangeFetch>> m_ranges;
+    qint64 m_streamEnd = -1;
+    bool m_streamDone = false;
+    bool m_rangesRefused = false; // a range came wrong: one connection from then on
+    QTimer m_splitTimer;
+    QElapsedTimer m_paceClock;
+    qint64 m_paceFrom = 0;
+    qint64 m_nextRange = -1; // where the next range starts; the file's length: none left
+    qint64 m_rangeBytes = 0; // of the ranges complete
+    RetryPolicy m_retryPolicy;
+    int m_retries = 0; // the automatic resumes so far
+    QTimer m_retryTimer;
 };
 
 } // namespace pellucor

@@ -26,6 +26,26 @@ struct DownloadRequest
     // stalled and fails; its part file stays for a retry.
     qint64 stallBytes = 1024;
     std::chrono::seconds stallPeriod{60};
+    // The most bytes a second the download takes, over all its connections
+    // together; 0: as fast as they come.
+    qint64 maxBytesPerSecond = 0;
+    // How many connections a large file that the server serves in ranges
+    // comes over at once; 1: one.
+    int connections = 4;
+    // The part file outlives the program: it stays when the download is
+    // ended with the program or fails, with a record of the file's version,
+    // and a later download of the same address into the same name carries
+    // it on when the server proves it is the same file.
+    bool keepPart = false;
+};
+
+// How a download carries on by itself after its connection dropped (cut,
+// reset or timed out mid-file): from its last byte, after a pause that
+// doubles each time, a few times in all.
+struct RetryPolicy
+{
+    int attempts = 5;
+    std::chrono::milliseconds firstPause{1000};
 };
 
 // A download that is complete: where the file is, and how large.

@@ -20,6 +20,7 @@ DownloadService::~DownloadService()
 DownloadJob* DownloadService::start(const DownloadRequest& request)
 {
     auto* job = new DownloadJob(&m_transport, request, this);
+    job->setRetryPolicy(m_retryPolicy);
     m_jobs.append(job);
     connect(
         job, &DownloadJob::stateChanged, this, [this, job](DownloadJob::State state) { onStateChanged(job, state); });
@@ -65,7 +66,7 @@ void DownloadService::release(DownloadJob* job)
         return;
     if (job->state() == DownloadJob::State::Running)
         job->cancel(); // told as any ending is
-    else
+    else if (!job->keepsPart())
         job->discardPartial();
     job->disconnect(this);
     job->deleteLater();
@@ -76,7 +77,9 @@ int DownloadService::endAll()
     int removed = 0;
     const QList<DownloadJob*> jobs = m_jobs;
     for (DownloadJob* job : jobs) {
-        removed += job->hasPartFile() ? 1 : 0;
+        if (job->keepsPart())
+            job->stopKeepingPart();
+        removed += job->hasPartFile() && !job->keepsPart() ? 1 : 0;
         release(job);
     }
     return removed;

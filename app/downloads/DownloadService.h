@@ -26,6 +26,9 @@ public:
     // may already have failed when this returns). The job is the service's.
     DownloadJob* start(const DownloadRequest& request);
 
+    // How the downloads it starts from now on carry on after a dropped connection.
+    void setRetryPolicy(RetryPolicy policy) { m_retryPolicy = policy; }
+
     QList<DownloadJob*> jobs() const { return m_jobs; }
     int runningCount() const;
     // The download into `target` that has not finished: a second one would
@@ -52,6 +55,7 @@ private:
 
     Transport& m_transport;
     QList<DownloadJob*> m_jobs;
+    RetryPolicy m_retryPolicy;
 };
 
 } // namespace pellucor

@@ -167,6 +167,10 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(job, &DownloadJob::progress, this, &DownloadWindow::showProgress);
     connect(job, &DownloadJob::stateChanged, this, &DownloadWindow::showState);
+    connect(job, &DownloadJob::retrying, this, [this](int attempt) {
+        m_retriedAt = m_job ? m_job->bytesReceived() : 0;
+        setStatus(words::ConnectionRetry.arg(attempt));
+    });
     connect(&m_tick, &QTimer::timeout, this, &DownloadWindow::showProgress);
     m_tick.setInterval(1000);
     showState();
@@ -204,6 +208,11 @@ void DownloadWindow::showProgress()
     const qint64 received = m_job->bytesReceived();
     const qint64 total = m_job->bytesTotal();
     const bool running = m_job->state() == DownloadJob::State::Running;
+    // Bytes come again after a retry: the download is under way once more.
+    if (running && m_retriedAt >= 0 && received != m_retriedAt) {
+        m_retriedAt = -1;
+        setStatus(words::Downloading);
+    }
     const bool finished = m_job->state() == DownloadJob::State::Finished;
     m_bar->setRange(0, total > 0 || !running ? BarSteps : 0); // 0 to 0: busy, the size is unknown
     m_bar->setValue(finished ? BarSteps : total > 0 ? int(received * BarSteps / total) : 0);
@@ -220,6 +229,7 @@ void DownloadWindow::showState()
 {
     if (!m_job)
         return;
+    m_retriedAt = -1;
     const QString name = QFileInfo(m_job->targetPath()).fileName();
     const DownloadJob::State state = m_job->state();
     m_openFolder->setVisible(state == DownloadJob::State::Finished);

@@ -60,6 +60,7 @@ private:
     QPushButton* m_retry = nullptr;
     QPushButton* m_cancel = nullptr;
     QTimer m_tick; // refreshes the speed while no data comes
+    qint64 m_retriedAt = -1; // what had come when the job began to retry; -1: it is not retrying
     std::function<bool()> m_askCancel;
 };
 

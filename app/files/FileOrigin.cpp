@@ -20,6 +20,8 @@ namespace {
 constexpr char OriginAttribute[] = "user.xdg.origin.url";
 // Longer than any address a page names; a value past it is no record of ours.
 constexpr qsizetype LongestOrigin = 64 * 1024;
+constexpr char PartAttribute[] = "user.pellucor.part";
+constexpr std::size_t LongestPartRecord = 64 * 1024;
 
 enum class Found { Nothing, Something, Error };
 
@@ -38,6 +40,35 @@ Result<> recordOrigin(int fd, const QString& address)
     if (::fsetxattr(fd, OriginAttribute, value.constData(), std::size_t(value.size()), 0) != 0)
         return Failure{QString::fromLocal8Bit(std::strerror(errno))};
     return {};
+}
+
+Result<> recordPart(int fd, const PartRecord& record)
+{
+    const QByteArray value = QByteArray::number(record.total) + '\n' + record.etag + '\n' + record.lastModified;
+    if (::fsetxattr(fd, PartAttribute, value.constData(), std::size_t(value.size()), 0) != 0)
+        return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+    return recordOrigin(fd, record.address);
+}
+
+PartRecord recordedPart(int fd)
+{
+    auto read = [fd](const char* attribute) {
+        char value[LongestPartRecord];
+        const ssize_t size = ::fgetxattr(fd, attribute, value, sizeof(value));
+        return size > 0 ? QByteArray(value, size) : QByteArray();
+    };
+    const QList<QByteArray> fields = read(PartAttribute).split('\n');
+    const QByteArray origin = read(OriginAttribute);
+    bool ok = false;
+    const qint64 total = fields.value(0).toLongLong(&ok);
+    if (fields.size() != 3 || !ok || total < 0 || origin.isEmpty())
+        return {};
+    return {QString::fromUtf8(origin), fields[1], fields[2], total};
+}
+
+void forgetPart(int fd)
+{
+    ::fremovexattr(fd, PartAttribute);
 }
 
 QString recordedOrigin(const QString& path)

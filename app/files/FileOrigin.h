@@ -2,6 +2,7 @@
 
 #include "result/Result.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,21 @@ namespace pellucor {
 // without user attributes (FAT, exFAT, tmpfs before Linux 6.6, some FUSE file
 // systems) refuses, and the file is then from nowhere known.
 Result<> recordOrigin(int fd, const QString& address);
+
+// The version of the file whose start a part file holds, kept on the part
+// file for a later run to carry on: the marks and the length of the answer it
+// began with, and the address.
+struct PartRecord
+{
+    QString address;
+    QByteArray etag;
+    QByteArray lastModified;
+    qint64 total = -1;
+};
+Result<> recordPart(int fd, const PartRecord& record);
+// What recordPart() kept on the file open at `fd`; an address left empty when none.
+PartRecord recordedPart(int fd);
+void forgetPart(int fd);
 
 // The address recorded on the regular file at `path`, a link not followed;
 // empty when there is none, or it cannot be read.

@@ -125,12 +125,15 @@ PartFile::~PartFile()
 Result<PartFile::Created> PartFile::create(const QString& path)
 {
     close();
+    m_adopted = false;
     m_path = path;
     const QByteArray name = encoded(path);
     auto createNew
         = [&name] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); };
     int fd = createNew();
     int error = fd < 0 ? errno : 0;
+    if (error == EEXIST && !m_adoptFor.isEmpty() && adopt(name))
+        return Created::Yes;
     if (error == EEXIST && removeAbandoned(name)) {
         fd = createNew();
         error = fd < 0 ? errno : 0;
@@ -156,6 +159,53 @@ Result<PartFile::Created> PartFile::create(const QString& path)
     m_device = info.st_dev;
     m_inode = info.st_ino;
     return Created::Yes;
+}
+
+// An abandoned part file, by the lock as removeAbandoned() tells it, of the
+// address asked for: held from now on as if just made.
+bool PartFile::adopt(const QByteArray& path)
+{
+    struct stat named
+    {
+    };
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held
+    {
+    };
+    struct stat now
+    {
+    };
+    const bool ours = ::fstat(fd, &held) == 0 && sameFile(held, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::lstat(path.constData(), &now) == 0 && sameFile(now, held) && recordedPart(fd).address == m_adoptFor;
+    if (!ours) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_device = held.st_dev;
+    m_inode = held.st_ino;
+    m_adopted = true;
+    return true;
+}
+
+PartRecord PartFile::record() const
+{
+    return m_fd >= 0 ? recordedPart(m_fd) : PartRecord{};
+}
+
+Result<> PartFile::keepRecord(const PartRecord& record)
+{
+    return pellucor::recordPart(m_fd, record);
+}
+
+void PartFile::forgetRecord()
+{
+    if (m_fd >= 0)
+        forgetPart(m_fd);
 }
 
 qsizetype PartFile::longestTargetName(const QString& folder)
@@ -265,6 +315,34 @@ Result<> PartFile::write(QByteArrayView data)
         }
         from += written;
         left -= written;
+    }
+    return {};
+}
+
+Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
+{
+    const char* from = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(m_fd, from, std::size_t(left), off_t(offset));
+        if (written < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            return failed(words::CannotWrite, error);
+        }
+        from += written;
+        left -= written;
+        offset += written;
+    }
+    return {};
+}
+
+Result<> PartFile::cutTo(qint64 size)
+{
+    if (::ftruncate(m_fd, off_t(size)) != 0 || ::lseek(m_fd, off_t(size), SEEK_SET) < 0) {
+        const int error = errno;
+        return failed(words::CannotEmptyPart.arg(m_path), error);
     }
     return {};
 }

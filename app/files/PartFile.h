@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileOrigin.h"
 #include "result/Result.h"
 
 #include <QByteArray>
@@ -35,6 +36,15 @@ public:
     // cut short where the file system would find it too long.
     Result<> reserveReplacing(const QString& target);
 
+    // A part file an earlier run left at a name this one takes, held by no
+    // one, that records `address` as its origin, is carried on instead of
+    // removed (see FileOrigin's PartRecord).
+    void adoptPartsOf(const QString& address) { m_adoptFor = address; }
+    bool wasAdopted() const { return m_adopted; }
+    PartRecord record() const;
+    Result<> keepRecord(const PartRecord& record);
+    void forgetRecord();
+
     // How long, in UTF-8 bytes, a numbered name in `folder` may be: what its
     // file system takes, less the part file's suffix.
     static qsizetype longestTargetName(const QString& folder);
@@ -49,6 +59,10 @@ public:
     Result<> truncate(); // empties the file, to start over
     Result<> seekToEnd(); // to carry on after what is there
     Result<> write(QByteArrayView data);
+    // Writes at `offset`, wherever the file's position is; the position stays.
+    Result<> writeAt(qint64 offset, QByteArrayView data);
+    // Keeps the first `size` bytes, to carry on after them.
+    Result<> cutTo(qint64 size);
     // Records on the file the address it comes from (see FileOrigin).
     Result<> recordOrigin(const QString& address);
 
@@ -63,6 +77,10 @@ private:
     Result<Created> create(const QString& path);
     Result<> publishNumbered();
 
+    bool adopt(const QByteArray& path);
+
+    QString m_adoptFor;
+    bool m_adopted = false;
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;

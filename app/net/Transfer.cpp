@@ -35,6 +35,20 @@ Transfer::Transfer(Transport* transport)
 {
 }
 
+void Transfer::setMaxRate(qint64 bytesPerSecond)
+{
+    if (bytesPerSecond > 0 && m_maxRate <= 0) {
+        m_paceTimer.setSingleShot(true);
+        connect(&m_paceTimer, &QTimer::timeout, this, &Transfer::resumePaced, Qt::UniqueConnection);
+    }
+    m_maxRate = bytesPerSecond;
+    m_paceClock.invalidate();
+    if (m_maxRate <= 0 && m_paceTimer.isActive()) {
+        m_paceTimer.stop();
+        QMetaObject::invokeMethod(this, &Transfer::resumePaced, Qt::QueuedConnection);
+    }
+}
+
 Transfer::~Transfer()
 {
     if (m_transport)
@@ -97,6 +111,14 @@ bool Transfer::configure(const TransferRequest& request)
     // length past what it can count for a large file, not a broken reply).
     if (request.receiveBuffer > 0)
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(request.receiveBuffer));
+    // Paced here, not by curl's own limit: curl 7.88 reads up to a hundred
+    // buffers per wake-up before it looks at the rate, so a file of a few
+    // megabytes came whole at full speed.
+    if (request.ownConnection) {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
+    setMaxRate(request.maxBytesPerSecond);
     return true;
 }
 
@@ -167,8 +189,47 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
 
 std::size_t Transfer::onWrite(char* data, std::size_t size, std::size_t count, void* transfer)
 {
+    auto* self = static_cast<Transfer*>(transfer);
     const std::size_t bytes = size * count;
-    return static_cast<Transfer*>(transfer)->onBody(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
+    // A refusal sticks, also for what curl hands on again after a pause.
+    if (self->m_handle->refused)
+        return 0;
+    if (self->isAheadOfPace())
+        return CURL_WRITEFUNC_PAUSE; // curl keeps these bytes and hands them on again
+    return self->onBody(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
+}
+
+// The bytes taken so far may have come by now at the most at the request's
+// rate; ahead of that, the transfer waits. A transfer held up by the network
+// makes up for at most a second of it.
+bool Transfer::isAheadOfPace()
+{
+    if (m_maxRate <= 0)
+        return false;
+    if (!m_paceClock.isValid()) {
+        m_paceClock.start();
+        m_paceBase = m_received;
+    }
+    const qint64 due = (m_received - m_paceBase) * 1000 / m_maxRate;
+    const qint64 wait = due - m_paceClock.elapsed();
+    if (wait < -1000) {
+        m_paceClock.restart();
+        m_paceBase = m_received;
+    }
+    if (wait <= 0)
+        return false;
+    m_paceTimer.start(int(std::min<qint64>(wait, 60'000)));
+    return true;
+}
+
+void Transfer::resumePaced()
+{
+    if (m_finished || !m_handle->easy)
+        return;
+    // The bytes held back may be handed on right here.
+    curl_easy_pause(m_handle->easy, CURLPAUSE_CONT);
+    if (m_transport && (m_bodyPending || m_finished))
+        m_transport->deliverSoon(this);
 }
 
 bool Transfer::refuseTooLarge()

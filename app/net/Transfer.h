@@ -3,11 +3,13 @@
 #include "net/FetchError.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstddef>
 #include <memory>
@@ -67,6 +69,8 @@ public:
 
     // Stops the transfer; no signal follows.
     void abort();
+    // The most body bytes a second from now on; 0: no limit.
+    void setMaxRate(qint64 bytesPerSecond);
 
     static constexpr qsizetype MaxReasonLength = 80;
 
@@ -98,6 +102,8 @@ private:
     // curl's callbacks: they only check and keep what arrives.
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* transfer);
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* transfer);
+    bool isAheadOfPace();
+    void resumePaced();
     bool refuse(FetchError::Kind kind, const QString& why);
     bool refuseTooLarge(); // past the request's size cap
     bool onHeaderLine(QByteArrayView line);
@@ -129,6 +135,11 @@ private:
     bool m_inBody = false;
     QByteArray m_body;
     qint64 m_received = 0;
+    // The most body bytes a second, and how far the body is from that pace.
+    qint64 m_maxRate = 0;
+    QElapsedTimer m_paceClock;
+    qint64 m_paceBase = 0;
+    QTimer m_paceTimer;
 };
 
 } // namespace pellucor

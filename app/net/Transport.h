@@ -38,6 +38,10 @@ struct TransferRequest
     // How much one read from the connection may bring; 0: curl's own 16 KiB.
     // A large file comes faster in larger reads: fewer turns of the loop.
     qint64 receiveBuffer = 0;
+    qint64 maxBytesPerSecond = 0; // the most the body may come at, on average; 0: no limit
+    // A connection of its own, never shared with another transfer: on HTTP/2
+    // a server paces one connection, whatever the streams it carries.
+    bool ownConnection = false;
 };
 
 // The program's one HTTP client: libcurl, driven from the Qt event loop (a

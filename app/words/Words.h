@@ -155,6 +155,7 @@ inline const QString StalledSilent = QStringLiteral("传输停滞: 连续 %1 秒
 inline const QString StalledSlow = QStringLiteral("传输停滞: %1 秒内收到的数据不到 %2");
 inline const QString ConnectionCut = QStringLiteral("连接提前断开");
 inline const QString ConnectionCutAt = QStringLiteral("连接提前断开: 收到 %1 / %2 字节");
+inline const QString ConnectionRetry = QStringLiteral("连接中断,第 %1 次重试…");
 inline const QString RedirectedAway = QStringLiteral("服务器转向了无法下载的地址");
 inline const QString NothingSent = QStringLiteral("服务器没有发送任何数据");
 inline const QString WithDetail = QStringLiteral("%1 (%2)"); // a reason, and the transport's own words

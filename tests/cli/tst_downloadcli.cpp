@@ -1,9 +1,11 @@
 #include "site/SiteServer.h"
 #include "support/CannedServer.h"
 #include "support/ExtractRun.h"
+#include "support/RangeServer.h"
 #include "support/SamplePage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "support/TestFiles.h"
@@ -31,6 +34,8 @@ private slots:
     void failedDownloadExitsOne_data();
     void failedDownloadExitsOne();
     void pageWithoutItsOwnVideoSavesNothing();
+    void droppedConnectionIsRetriedAndSaid();
+    void rateLimitHoldsTheDownloadBack();
     void concurrentRunsKeepTheirOwnBytes();
     void folderThatCannotBeMadeSaysWhy_data();
     void folderThatCannotBeMadeSaysWhy();
@@ -39,6 +44,8 @@ private slots:
     void interruptedRunRemovesItsPartFile_data();
     void interruptedRunRemovesItsPartFile();
     void interruptedWhileReadingAddresses();
+    void continueCarriesOnAnInterruptedRun_data();
+    void continueCarriesOnAnInterruptedRun();
     void partOfAKilledRunIsTakenOver_data();
     void partOfAKilledRunIsTakenOver();
     void ctrlCStopsAShellLoop();
@@ -118,6 +125,42 @@ void TestDownloadCli::failedDownloadExitsOne()
     const QString error = run.lines[0][u"download_error"_s].toString();
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QDir(m_out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A connection cut mid-file is carried on by itself; stderr says so, and the
+// file comes whole.
+void TestDownloadCli::droppedConnectionIsRetriedAndSaid()
+{
+    const QByteArray served = readFile(QDir(defaultSiteMediaDir()).filePath(u"video1.mp4"_s));
+    RangeServer server(served);
+    server.drops = 1;
+    server.dropAfter = served.size() / 3;
+    m_out = m_dir.filePath(u"out-dropped"_s);
+    const ExtractRun run = extract(writePage(server.url()));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains(u"连接中断,第 1 次重试…\n"_s.toUtf8()), run.err.constData());
+    const QString path = run.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString();
+    QVERIFY(readFile(path) == served);
+    QCOMPARE(server.requests().size(), 2);
+}
+
+// A megabyte at 512 KiB a second cannot come in much under two seconds.
+// Only the lower bound is checked: a busy machine makes it slower, never faster.
+void TestDownloadCli::rateLimitHoldsTheDownloadBack()
+{
+    QByteArray file(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char(i * 31 + (i >> 12));
+    RangeServer server(file);
+    m_out = m_dir.filePath(u"out-limited"_s);
+    QElapsedTimer clock;
+    clock.start();
+    const ExtractRun run
+        = runExtract({u"--download"_s, m_out, u"--limit-rate"_s, u"512K"_s, u"--page"_s, writePage(server.url())});
+    const qint64 took = clock.elapsed();
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(readFile(run.lines.value(0)[u"download"_s].toObject()[u"path"_s].toString()) == file);
+    QVERIFY2(took >= 1400, qPrintable(QString::number(took)));
 }
 
 // The second page names no video; the record's video is still the first
@@ -360,6 +403,59 @@ void TestDownloadCli::unwritableStderrLetsTheDownloadEnd()
 }
 
 // Waiting for the next address is no time to ignore Ctrl+C.
+void TestDownloadCli::continueCarriesOnAnInterruptedRun_data()
+{
+    QTest::addColumn<bool>("changed"); // the server has another file by the second run
+    QTest::newRow("same file: the rest") << false;
+    QTest::newRow("changed file: starts over") << true;
+}
+
+// With --continue the part file and its record outlive Ctrl+C, and the next
+// run asks only for the rest, of the same version; a server whose file
+// changed sends the new one whole, and only that is saved.
+void TestDownloadCli::continueCarriesOnAnInterruptedRun()
+{
+    QFETCH(bool, changed);
+    m_out = m_dir.filePath(u"out-continued-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    QByteArray file(100'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char(i * 13 + 7);
+    const QByteArray tag = "ETag: \"c1\"\r\n";
+    m_canned.on("/cont.mp4", {videoHead("200 OK", file.size(), tag) + file.left(4096), 0, false, true});
+    const QString page = writePage(m_canned.url("/cont.mp4"));
+    QProcess process;
+    process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--continue"_s, u"--download"_s, m_out, u"--page"_s, page});
+    const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == 4096, 30'000);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30'000);
+    QCOMPARE(ExtractRun::of(process).exitCode, 128 + SIGINT);
+    QCOMPARE(QFileInfo(part).size(), 4096);
+    if (::getxattr(QFile::encodeName(part).constData(), "user.pellucor.part", nullptr, 0) <= 0)
+        QSKIP("the temporary folder keeps no extended attributes: nothing is carried on there");
+
+    // The whole file asked again would come as other bytes, and show.
+    const QByteArray other(file.size(), 'x');
+    const QByteArray otherTag = "ETag: \"c2\"\r\n";
+    m_canned.on("/cont.mp4", {videoHead("200 OK", file.size(), otherTag) + other});
+    const QByteArray rest = "Content-Range: bytes 4096-99999/100000\r\n";
+    // A server honours If-Range: the new file whole, when it changed.
+    m_canned.onRange("/cont.mp4",
+                     {changed ? videoHead("200 OK", file.size(), otherTag) + other
+                              : videoHead("206 Partial Content", file.size() - 4096, tag + rest) + file.mid(4096)});
+    const int before = m_canned.requestCount("/cont.mp4");
+    const ExtractRun next = runExtract({u"--continue"_s, u"--download"_s, m_out, u"--page"_s, page});
+    QVERIFY2(next.exitCode == 0, next.err.constData());
+    QCOMPARE(m_canned.requestCount("/cont.mp4"), before + 1);
+    const QByteArray asked = m_canned.lastRequest();
+    QVERIFY2(asked.contains("\r\nRange: bytes=4096-") && (asked + "\r\n").contains("\r\nIf-Range: \"c1\"\r\n"),
+             asked.constData());
+    const QString saved = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4"_s);
+    QVERIFY(readFile(saved) == (changed ? other : file));
+    QVERIFY(!QFile::exists(part));
+    QCOMPARE(::getxattr(QFile::encodeName(saved).constData(), "user.pellucor.part", nullptr, 0), -1);
+}
+
 void TestDownloadCli::interruptedWhileReadingAddresses()
 {
     QProcess process;

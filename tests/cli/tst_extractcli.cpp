@@ -295,6 +295,15 @@ void TestExtractCli::usageErrors_data()
         << QStringList{u"--output"_s, u"{id}.{ext}"_s, page} << "--output and --no-overwrite go with --download"_ba;
     QTest::newRow("no-overwrite without download")
         << QStringList{u"--no-overwrite"_s, page} << "--output and --no-overwrite go with --download"_ba;
+    const QByteArray badRate = "--limit-rate needs a rate such as 500K or 2M";
+    for (const QString& rate : {u""_s, u"0"_s, u"-5K"_s, u"2X"_s, u"1e6"_s, u"K"_s, u"1.2.3M"_s, u" 5K"_s})
+        QTest::addRow("limit rate \"%s\"", qPrintable(rate))
+            << QStringList{u"--download=d"_s, u"--limit-rate"_s, rate, page} << badRate;
+    QTest::newRow("limit rate without its value") << QStringList{u"--download=d"_s, u"--limit-rate"_s} << badRate;
+    QTest::newRow("limit rate without download")
+        << QStringList{u"--limit-rate=2M"_s, page} << "--limit-rate and --continue go with --download"_ba;
+    QTest::newRow("continue without download")
+        << QStringList{u"--continue"_s, page} << "--limit-rate and --continue go with --download"_ba;
 }
 
 // Told on stderr, by name, before anything is fetched.

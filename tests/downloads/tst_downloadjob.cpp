@@ -3,6 +3,7 @@
 #include "files/FileOrigin.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
+#include "support/RangeServer.h"
 
 #include "site/SiteServer.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -70,6 +72,11 @@ private slots:
     void retryAfterCut_data();
     void retryAfterCut();
     void tricklingServerFailsResumably();
+    void droppedConnectionResumesByItself_data();
+    void droppedConnectionResumesByItself();
+    void cancelDuringThePauseEndsAtOnce();
+    void largeFileComesInRanges_data();
+    void largeFileComesInRanges();
     void writeFailureGivesTheSystemsReason();
 
 private:
@@ -295,6 +302,7 @@ void TestDownloadJob::unfinishedDownloadKeepsItsTarget()
     canned.holdOpen = state == State::Running;
     m_canned.on("/kept", canned);
     DownloadService service(m_transport);
+    service.setRetryPolicy({.attempts = 0}); // a cut fails at once
     DownloadJob* job = service.start({.address = m_canned.url("/kept"), .target = target()});
     if (state == State::Running)
         QTRY_COMPARE_WITH_TIMEOUT(job->bytesReceived(), 4096, Patience);
@@ -378,6 +386,7 @@ void TestDownloadJob::retryAfterCut()
 
     m_canned.on("/cut", {videoHead("200 OK", m_video.size(), firstHeaders) + m_video.left(Cut)});
     DownloadJob job(&m_transport, {.address = m_canned.url("/cut"), .target = target()});
+    job.setRetryPolicy({.attempts = 0}); // the user's retry, not the job's own
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
@@ -402,6 +411,222 @@ void TestDownloadJob::retryAfterCut()
     QCOMPARE(job.bytesReceived(), expected.size());
 }
 
+void TestDownloadJob::droppedConnectionResumesByItself_data()
+{
+    QTest::addColumn<int>("drops");
+    QTest::addColumn<QByteArray>("etag");
+    QTest::addColumn<QByteArray>("lastModified");
+    QTest::addColumn<int>("changeAt"); // the request from which the server has another file; -1: never
+    QTest::addColumn<bool>("servesRanges");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("failure"); // empty: the file comes whole
+
+    const QByteArray tag = "\"v1\"";
+    const QByteArray date = "Sat, 01 Jun 2013 08:00:00 GMT";
+    QTest::newRow("one drop, ETag") << 1 << tag << QByteArray() << -1 << true << 2 << QString();
+    QTest::newRow("one drop, Last-Modified") << 1 << QByteArray() << date << -1 << true << 2 << QString();
+    QTest::newRow("weak ETag and a date: the date")
+        << 1 << QByteArray("W/\"w\"") << date << -1 << true << 2 << QString();
+    QTest::newRow("five drops") << 5 << tag << QByteArray() << -1 << true << 6 << QString();
+    QTest::newRow("six drops: fails") << 6 << tag << QByteArray() << -1 << true << 6 << u"连接提前断开"_s;
+    // Nothing proves the rest would be of the same file.
+    QTest::newRow("no validator: fails") << 1 << QByteArray() << QByteArray() << -1 << true << 1 << u"连接提前断开"_s;
+    QTest::newRow("weak ETag alone: fails")
+        << 1 << QByteArray("W/\"w\"") << QByteArray() << -1 << true << 1 << u"连接提前断开"_s;
+    // The server's 200 to If-Range brings the new file whole, from its first byte.
+    QTest::newRow("file changed: starts over") << 1 << tag << QByteArray() << 1 << true << 2 << QString();
+    QTest::newRow("Range ignored: starts over") << 1 << tag << QByteArray() << -1 << false << 2 << QString();
+}
+
+// A connection cut mid-file carries on from the part file's end, each time
+// with If-Range and the version mark; the file comes byte for byte, or, when
+// it cannot be proven the same file, the job fails as it always did.
+void TestDownloadJob::droppedConnectionResumesByItself()
+{
+    QFETCH(int, drops);
+    QFETCH(QByteArray, etag);
+    QFETCH(QByteArray, lastModified);
+    QFETCH(int, changeAt);
+    QFETCH(bool, servesRanges);
+    QFETCH(int, requests);
+    QFETCH(QString, failure);
+
+    QByteArray file(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 7919) >> 5);
+    RangeServer server(file);
+    server.etag = etag;
+    server.lastModified = lastModified;
+    server.changeAt = changeAt;
+    server.servesRanges = servesRanges;
+    server.drops = drops;
+    server.dropAfter = 150'000;
+    DownloadJob job(&m_transport, {.address = server.url(), .target = target()});
+    job.setRetryPolicy({.attempts = 5, .firstPause = 10ms});
+    QSignalSpy retries(&job, &DownloadJob::retrying);
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+
+    QCOMPARE(server.requests().size(), requests);
+    QCOMPARE(retries.size(), requests - 1);
+    for (qsizetype i = 0; i < retries.size(); ++i)
+        QCOMPARE(retries.at(i).at(0).toInt(), i + 1);
+    const QByteArray validator = !etag.isEmpty() && !etag.startsWith("W/") ? etag : lastModified;
+    for (const QByteArray& resume : server.requests().sliced(1)) {
+        QVERIFY2(resume.contains("\r\nRange: bytes="), resume.constData());
+        QVERIFY2((resume + "\r\n").contains("\r\nIf-Range: " + validator + "\r\n"), resume.constData());
+    }
+    if (failure.isEmpty()) {
+        QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+        QVERIFY(readFile(target()) == server.file());
+        QCOMPARE(job.bytesReceived(), file.size());
+    } else {
+        QCOMPARE(job.state(), State::Failed);
+        QVERIFY2(job.errorString().startsWith(failure), qPrintable(job.errorString()));
+        QVERIFY(!QFile::exists(target()));
+        // What came is kept for the user's retry.
+        QCOMPARE(QFileInfo(job.partPath()).size(), job.bytesReceived());
+    }
+}
+
+void TestDownloadJob::cancelDuringThePauseEndsAtOnce()
+{
+    RangeServer server(QByteArray(1024 * 1024, 'c'));
+    server.drops = 1;
+    server.dropAfter = 100'000;
+    DownloadJob job(&m_transport, {.address = server.url(), .target = target()});
+    job.setRetryPolicy({.attempts = 5, .firstPause = 500ms});
+    QSignalSpy retries(&job, &DownloadJob::retrying);
+    job.start();
+    QTRY_COMPARE_WITH_TIMEOUT(retries.size(), 1, Patience);
+    job.cancel();
+    QCOMPARE(job.state(), State::Cancelled);
+    QVERIFY(!QFile::exists(job.partPath()));
+    // Well past the pause, no resume was asked for.
+    QTest::qWait(1500);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(job.state(), State::Cancelled);
+}
+
+struct RangeServerSetup
+{
+    QByteArray etag = "\"v1\"";
+    QByteArray lastModified;
+    bool servesRanges = true;
+    bool claimsRanges = false;
+    RangeServer::RangeFault fault = RangeServer::RangeFault::None;
+    int changeAt = -1;
+    int drops = 0;
+    int dropsFrom = 0;
+};
+Q_DECLARE_METATYPE(RangeServerSetup)
+
+void TestDownloadJob::largeFileComesInRanges_data()
+{
+    QTest::addColumn<RangeServerSetup>("setup");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<bool>("inRanges"); // requests for closed ranges were made
+    QTest::addColumn<bool>("fellBack"); // a request for the rest to the end followed
+
+    using Fault = RangeServer::RangeFault;
+    auto with = [](auto change) {
+        RangeServerSetup setup;
+        change(setup);
+        return setup;
+    };
+    QTest::newRow("ranges of an ETag's version") << RangeServerSetup{} << 4 << true << false;
+    QTest::newRow("ranges of a date's version") << with([](RangeServerSetup& s) {
+        s.etag.clear();
+        s.lastModified = "Sat, 01 Jun 2013 08:00:00 GMT";
+    }) << 4 << true << false;
+    QTest::newRow("two connections") << RangeServerSetup{} << 2 << true << false;
+    QTest::newRow("one connection asked") << RangeServerSetup{} << 1 << false << false;
+    QTest::newRow("no validator: one stream")
+        << with([](RangeServerSetup& s) { s.etag.clear(); }) << 4 << false << false;
+    QTest::newRow("no ranges served: one stream")
+        << with([](RangeServerSetup& s) { s.servesRanges = false; }) << 4 << false << false;
+    // Each of these is taken for nothing: the first connection brings the rest.
+    QTest::newRow("ranges said, 200 sent") << with([](RangeServerSetup& s) {
+        s.servesRanges = false;
+        s.claimsRanges = true;
+    }) << 4 << true << false;
+    QTest::newRow("ETag changes mid-way") << with([](RangeServerSetup& s) { s.changeAt = 2; }) << 4 << true << false;
+    QTest::newRow("416 to a range") << with([](RangeServerSetup& s) { s.fault = Fault::Unsatisfiable; }) << 4 << true
+                                    << false;
+    QTest::newRow("shorter range") << with([](RangeServerSetup& s) { s.fault = Fault::Shorter; }) << 4 << true << false;
+    QTest::newRow("a range drops") << with([](RangeServerSetup& s) {
+        s.drops = 1;
+        s.dropsFrom = 2;
+    }) << 4 << true << false;
+    // The first connection's drop: the ranges go, and one stream resumes from its end.
+    QTest::newRow("first connection drops") << with([](RangeServerSetup& s) { s.drops = 1; }) << 4 << true << true;
+}
+
+// A large file of one version comes over several connections, each range
+// asked once with If-Range; any answer that is not that range of that
+// version ends the ranges, and the file is still the server's, byte for byte.
+void TestDownloadJob::largeFileComesInRanges()
+{
+    QFETCH(RangeServerSetup, setup);
+    QFETCH(int, connections);
+    QFETCH(bool, inRanges);
+    QFETCH(bool, fellBack);
+
+    QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) ^ (i >> 11));
+    RangeServer server(file);
+    server.etag = setup.etag;
+    server.lastModified = setup.lastModified;
+    server.servesRanges = setup.servesRanges;
+    server.claimsRanges = setup.claimsRanges;
+    server.rangeFault = setup.fault;
+    server.changeAt = setup.changeAt;
+    server.drops = setup.drops;
+    server.dropsFrom = setup.dropsFrom;
+    server.dropAfter = 300'000;
+    // Slow enough for more connections: the rest would take seconds over one.
+    server.bytesPerSecond = 2 * 1024 * 1024;
+    DownloadJob job(&m_transport, {.address = server.url(), .target = target(), .connections = connections});
+    job.setRetryPolicy({.attempts = 5, .firstPause = 10ms});
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY(readFile(target()) == file);
+    QCOMPARE(job.bytesReceived(), file.size());
+
+    const QList<QByteArray> requests = server.requests();
+    QVERIFY2(!requests.first().contains("\r\nRange:"), requests.first().constData());
+    const QByteArray validator = setup.etag.isEmpty() ? setup.lastModified : setup.etag;
+    QList<std::pair<qint64, qint64>> asked;
+    bool toTheEnd = false;
+    for (const QByteArray& request : requests.sliced(1)) {
+        QVERIFY2((request + "\r\n").contains("\r\nIf-Range: " + validator + "\r\n"), request.constData());
+        const qsizetype at = request.indexOf("\r\nRange: bytes=");
+        QVERIFY2(at >= 0, request.constData());
+        const QByteArray spec = request.mid(at + 15, request.indexOf("\r\n", at + 2) - at - 15);
+        const QList<QByteArray> ends = spec.split('-');
+        if (ends.value(1).isEmpty())
+            toTheEnd = true;
+        else
+            asked.append({ends[0].toLongLong(), ends[1].toLongLong()});
+    }
+    QCOMPARE(!asked.isEmpty(), inRanges);
+    QCOMPARE(toTheEnd, fellBack);
+    // No byte asked twice: the ranges follow each other up to the file's end.
+    std::sort(asked.begin(), asked.end());
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        QVERIFY(asked[i].first <= asked[i].second);
+        if (i > 0)
+            QCOMPARE(asked[i].first, asked[i - 1].second + 1);
+    }
+    // Without a fault, ranges bring all that the first connection left.
+    const bool faultless
+        = setup.fault == RangeServer::RangeFault::None && !setup.claimsRanges && setup.changeAt < 0 && setup.drops == 0;
+    if (!asked.isEmpty() && faultless)
+        QCOMPARE(asked.last().second, file.size() - 1);
+}
+
 // A byte now and then keeps a connection open but brings the file no nearer.
 void TestDownloadJob::tricklingServerFailsResumably()
 {
@@ -411,6 +636,7 @@ void TestDownloadJob::tricklingServerFailsResumably()
     m_canned.on("/trickle", trickle);
     DownloadJob job(&m_transport,
                     {.address = m_canned.url("/trickle"), .target = target(), .stallBytes = 1024, .stallPeriod = 1s});
+    job.setRetryPolicy({.attempts = 0});
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, 10'000);
     QCOMPARE(job.state(), State::Failed);

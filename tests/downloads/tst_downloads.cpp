@@ -4,6 +4,7 @@
 #include "downloadwindows/Downloads.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
+#include "support/RangeServer.h"
 
 #include "site/SiteServer.h"
 
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,6 +59,7 @@ private slots:
     void replacesTheFileTheUserAgreedToReplace();
     void retryOnlyAfterAFailure();
     void failureShowsTheReasonAndRetryResumes();
+    void droppedConnectionShowsItsRetry();
     void closingAfterFailureDropsThePart();
     void downloadsRunSideBySide();
     void endingTheProgramRemovesThePartFiles_data();
@@ -293,8 +296,32 @@ void TestDownloads::retryOnlyAfterAFailure()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
+// The window says the job carries on by itself, and the file comes whole.
+void TestDownloads::droppedConnectionShowsItsRetry()
+{
+    RangeServer server(m_video);
+    server.drops = 1;
+    server.dropAfter = m_video.size() / 2;
+    server.bytesPerSecond = m_video.size() / 3; // the resumed half comes over more than a second
+    m_service.setRetryPolicy({.attempts = 5, .firstPause = std::chrono::milliseconds(2000)});
+    auto restore = qScopeGuard([this] { m_service.setRetryPolicy({}); });
+    const QString target = m_dir->filePath(u"v.mp4"_s);
+    DownloadWindow* window = startDownload(server.url(), target);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), u"连接中断,第 1 次重试…"_s, Patience);
+    QCOMPARE(window->job()->state(), State::Running);
+    QVERIFY(!window->retryButton()->isVisible());
+    // Once bytes come again, it says so.
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), u"正在下载…"_s, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
+    QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->job()->errorString()));
+    QVERIFY(readFile(target) == m_video);
+}
+
 void TestDownloads::failureShowsTheReasonAndRetryResumes()
 {
+    m_service.setRetryPolicy({.attempts = 0}); // the user's retry, not the job's own
+    auto restore = qScopeGuard([this] { m_service.setRetryPolicy({}); });
     m_canned.on("/v.mp4", {videoHead("200 OK", m_video.size(), "ETag: \"v\"\r\n") + m_video.left(10'000)});
     const QString target = m_dir->filePath(u"v.mp4"_s);
     DownloadWindow* window = startDownload(m_canned.url("/v.mp4"), target);

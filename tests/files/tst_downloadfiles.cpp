@@ -239,6 +239,7 @@ void TestDownloadFiles::retryAfterThePartWasSwapped()
                     {.address = m_canned.url("/swap.mp4"),
                      .target = inDir(u"video.mp4"_s),
                      .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
+    job.setRetryPolicy({.attempts = 0}); // the user's retry, not the job's own
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);

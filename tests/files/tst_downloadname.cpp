@@ -73,6 +73,8 @@ private slots:
     void partNamesFitTheFileSystem();
     void sizesAsShown_data();
     void sizesAsShown();
+    void ratesAsCurlSpellsThem_data();
+    void ratesAsCurlSpellsThem();
 };
 
 void TestDownloadName::name_data()
@@ -391,6 +393,38 @@ void TestDownloadName::sizesAsShown()
     QCOMPARE(formatBytes(bytes), shown);
     // Restates formatSpeed's own rule (the size, per second); the table pins the units.
     QCOMPARE(formatSpeed(double(bytes)), shown + u"/s"_s);
+}
+
+void TestDownloadName::ratesAsCurlSpellsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("bytes"); // 0: refused
+    QTest::newRow("bytes") << u"512000"_s << qint64(512'000);
+    QTest::newRow("K") << u"500K"_s << qint64(500 * 1024);
+    QTest::newRow("k") << u"500k"_s << qint64(500 * 1024);
+    QTest::newRow("M") << u"2M"_s << qint64(2 * 1024 * 1024);
+    QTest::newRow("decimal M") << u"1.5m"_s << qint64(1536 * 1024);
+    QTest::newRow("G") << u"1G"_s << qint64(1024) * 1024 * 1024;
+    QTest::newRow("one byte") << u"1"_s << qint64(1);
+    QTest::newRow("empty") << QString() << qint64(0);
+    QTest::newRow("nothing a second") << u"0"_s << qint64(0);
+    QTest::newRow("under a byte") << u"0.5"_s << qint64(0);
+    QTest::newRow("negative") << u"-1M"_s << qint64(0);
+    QTest::newRow("plus sign") << u"+1M"_s << qint64(0);
+    QTest::newRow("unknown unit") << u"3T"_s << qint64(0);
+    QTest::newRow("unit alone") << u"M"_s << qint64(0);
+    QTest::newRow("two units") << u"1KK"_s << qint64(0);
+    QTest::newRow("exponent") << u"1e3"_s << qint64(0);
+    QTest::newRow("blank") << u" 1K"_s << qint64(0);
+    QTest::newRow("two points") << u"1.2.3"_s << qint64(0);
+    QTest::newRow("beyond any line") << u"99999999G"_s << qint64(0);
+}
+
+void TestDownloadName::ratesAsCurlSpellsThem()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, bytes);
+    QCOMPARE(parseByteRate(text).value_or(0), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadName)
