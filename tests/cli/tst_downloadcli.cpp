@@ -402,7 +402,6 @@ void TestDownloadCli::unwritableStderrLetsTheDownloadEnd()
     QCOMPARE(QFileInfo(path).size(), Size);
 }
 
-// Waiting for the next address is no time to ignore Ctrl+C.
 void TestDownloadCli::continueCarriesOnAnInterruptedRun_data()
 {
     QTest::addColumn<bool>("changed"); // the server has another file by the second run
@@ -424,12 +423,14 @@ void TestDownloadCli::continueCarriesOnAnInterruptedRun()
     m_canned.on("/cont.mp4", {videoHead("200 OK", file.size(), tag) + file.left(4096), 0, false, true});
     const QString page = writePage(m_canned.url("/cont.mp4"));
     QProcess process;
+    endsWithThisTest(process);
     process.start(QStringLiteral(PELLUCOR_EXTRACT_EXE), {u"--continue"_s, u"--download"_s, m_out, u"--page"_s, page});
     const QString part = QDir(m_out).filePath(u"2013-06-01_作者_描述.mp4.part"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == 4096, 30'000);
     ::kill(pid_t(process.processId()), SIGINT);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30'000);
-    QCOMPARE(ExtractRun::of(process).exitCode, 128 + SIGINT);
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit); // by the signal, once the part is kept
+    QCOMPARE(process.exitCode(), SIGINT);
     QCOMPARE(QFileInfo(part).size(), 4096);
     if (::getxattr(QFile::encodeName(part).constData(), "user.pellucor.part", nullptr, 0) <= 0)
         QSKIP("the temporary folder keeps no extended attributes: nothing is carried on there");
@@ -456,6 +457,7 @@ void TestDownloadCli::continueCarriesOnAnInterruptedRun()
     QCOMPARE(::getxattr(QFile::encodeName(saved).constData(), "user.pellucor.part", nullptr, 0), -1);
 }
 
+// Waiting for the next address is no time to ignore Ctrl+C.
 void TestDownloadCli::interruptedWhileReadingAddresses()
 {
     QProcess process;
