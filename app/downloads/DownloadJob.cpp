@@ -203,6 +203,10 @@ void DownloadJob::split()
         m_transfer->setMaxRate(std::max<qint64>(1, m_request.maxBytesPerSecond / connections));
     m_streamEnd = m_received + std::min(RangeBytes, (m_total - m_received) / connections);
     m_nextRange = m_streamEnd;
+    // Ranges are written at their places, past holes: a part file killed
+    // meanwhile is no start of the file that a later run could carry on.
+    // The record comes back once the file is cut to its start again.
+    m_part.forgetRecord();
     topUp();
 }
 
@@ -314,6 +318,7 @@ bool DownloadJob::dropRanges()
         m_refusal = cut.error();
         return false;
     }
+    recordVersion();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -77,6 +78,7 @@ private slots:
     void cancelDuringThePauseEndsAtOnce();
     void largeFileComesInRanges_data();
     void largeFileComesInRanges();
+    void keptPartIsTheFilesStartWheneverItIsRecorded();
     void writeFailureGivesTheSystemsReason();
 
 private:
@@ -680,6 +682,41 @@ void TestDownloadJob::writeFailureGivesTheSystemsReason()
     // What was received, as far as a retry goes, is what the part file holds.
     QCOMPARE(QFileInfo(job.partPath()).size(), qint64(Limit));
     QCOMPARE(job.bytesReceived(), qint64(Limit));
+}
+
+// A part file kept for a later run is carried on from its end: whenever its
+// record says it can be, it must hold the file's start and nothing past it,
+// also while ranges are written at their places beyond (a kill then leaves
+// the file as it is at that moment).
+void TestDownloadJob::keptPartIsTheFilesStartWheneverItIsRecorded()
+{
+    QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) ^ (i >> 11));
+    RangeServer server(file);
+    server.bytesPerSecond = 2 * 1024 * 1024;
+    DownloadJob job(&m_transport, {.address = server.url(), .target = target(), .keepPart = true});
+    job.start();
+    int recordedLooks = 0;
+    QString wrong;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        const QByteArray part = QFile::encodeName(job.partPath());
+        if (::getxattr(part.constData(), "user.pellucor.part", nullptr, 0) <= 0)
+            return;
+        ++recordedLooks;
+        const QByteArray held = readFile(job.partPath());
+        if (wrong.isEmpty() && held != file.first(std::min(held.size(), file.size())))
+            wrong = u"recorded while holding %1 bytes that are not the file's start"_s.arg(held.size());
+    });
+    look.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    look.stop();
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY(readFile(target()) == file);
+    QVERIFY2(server.requests().size() > 2, "the file did not come in ranges");
+    QVERIFY(recordedLooks > 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadJob)
