@@ -60,27 +60,40 @@ Result<bool> isTaken(const QString& path)
 // removed, so that its name is used again instead of stepped around forever.
 // Only a regular file is looked at, and only through a descriptor that did
 // not follow a link; the lock then keeps any other copy of the program from
-// removing the same file, and the name is checked to lead to it still.
-bool removeAbandoned(const QByteArray& path)
+// taking the same file, and the name is checked to lead to it still.
+// The file opened for `access` and locked, with what it is; -1 when it is not
+// such an abandoned part file.
+int lockAbandoned(const QByteArray& path, int access, struct stat& held)
 {
     struct stat named
     {
     };
     if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
-        return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return -1;
+    const int fd = ::open(path.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    struct stat held
-    {
-    };
+        return -1;
     struct stat now
     {
     };
-    const bool abandoned = ::fstat(fd, &held) == 0 && sameFile(held, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && ::lstat(path.constData(), &now) == 0 && sameFile(now, held) && ::unlink(path.constData()) == 0;
+    if (::fstat(fd, &held) == 0 && sameFile(held, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::lstat(path.constData(), &now) == 0 && sameFile(now, held))
+        return fd;
     ::close(fd);
-    return abandoned;
+    return -1;
+}
+
+bool removeAbandoned(const QByteArray& path)
+{
+    struct stat held
+    {
+    };
+    const int fd = lockAbandoned(path, O_RDONLY, held);
+    if (fd < 0)
+        return false;
+    const bool removed = ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // Locks a part file just made. Another copy may have found it before the
@@ -165,23 +178,13 @@ Result<PartFile::Created> PartFile::create(const QString& path)
 // address asked for: held from now on as if just made.
 bool PartFile::adopt(const QByteArray& path)
 {
-    struct stat named
-    {
-    };
-    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
-        return false;
-    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat held
     {
     };
-    struct stat now
-    {
-    };
-    const bool ours = ::fstat(fd, &held) == 0 && sameFile(held, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && ::lstat(path.constData(), &now) == 0 && sameFile(now, held) && recordedPart(fd).address == m_adoptFor;
-    if (!ours) {
+    const int fd = lockAbandoned(path, O_WRONLY, held);
+    if (fd < 0)
+        return false;
+    if (recordedPart(fd).address != m_adoptFor) {
         ::close(fd);
         return false;
     }
