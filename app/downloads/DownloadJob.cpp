@@ -200,7 +200,7 @@ void DownloadJob::split()
     if (!servesRanges)
         return;
     if (m_request.maxBytesPerSecond > 0)
-        m_transfer->setMaxRate(std::max<qint64>(1, m_request.maxBytesPerSecond / connections));
+        m_transfer->setMaxRate(rateShare());
     m_streamEnd = m_received + std::min(RangeBytes, (m_total - m_received) / connections);
     m_nextRange = m_streamEnd;
     // Ranges are written at their places, past holes: a part file killed
@@ -219,7 +219,7 @@ void DownloadJob::topUp()
     const int connections = m_request.connections;
     TransferRequest request = transferRequest();
     if (m_request.maxBytesPerSecond > 0)
-        request.maxBytesPerSecond = std::max<qint64>(1, m_request.maxBytesPerSecond / connections);
+        request.maxBytesPerSecond = rateShare();
     const FileVersion version{m_etag, m_lastModified, validator(), m_total};
     qsizetype busy = (m_streamDone ? 0 : 1) + qsizetype(m_ranges.size());
     for (; busy < connections && m_nextRange < m_total; ++busy) {
@@ -259,13 +259,15 @@ void DownloadJob::onRangeFinished()
         return fail(m_refusal, true);
     // The first connection had ended at its share: one more carries on from there.
     if (streamDone) {
-        if (m_transfer) {
-            m_transfer->disconnect(this);
-            m_transfer->abort();
-            m_transfer.release()->deleteLater();
-        }
+        letTransferGo();
         request(m_received);
     }
+}
+
+// Each connection's part of the rate limit, so that together they keep it.
+qint64 DownloadJob::rateShare() const
+{
+    return std::max<qint64>(1, m_request.maxBytesPerSecond / m_request.connections);
 }
 
 void DownloadJob::finishIfWhole()
@@ -685,6 +687,11 @@ void DownloadJob::dropTransfer()
     dropRanges();
     m_buffered = 0;
     m_buffer.reset();
+    letTransferGo();
+}
+
+void DownloadJob::letTransferGo()
+{
     if (!m_transfer)
         return;
     m_transfer->disconnect(this);

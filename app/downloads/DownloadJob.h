@@ -119,6 +119,8 @@ private:
     void complete();
     void fail(const QString& reason, bool dropPart = false);
     void dropTransfer();
+    void letTransferGo();
+    qint64 rateShare() const;
     void setState(State state);
     QString transferFailure() const;
 

@@ -306,20 +306,7 @@ Result<> PartFile::seekToEnd()
 
 Result<> PartFile::write(QByteArrayView data)
 {
-    const char* from = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, from, std::size_t(left));
-        if (written < 0) {
-            const int error = errno;
-            if (error == EINTR)
-                continue;
-            return failed(words::CannotWrite, error);
-        }
-        from += written;
-        left -= written;
-    }
-    return {};
+    return writeAt(-1, data);
 }
 
 Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
@@ -327,7 +314,8 @@ Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
     const char* from = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
-        const ssize_t written = ::pwrite(m_fd, from, std::size_t(left), off_t(offset));
+        const ssize_t written = offset < 0 ? ::write(m_fd, from, std::size_t(left))
+                                           : ::pwrite(m_fd, from, std::size_t(left), off_t(offset));
         if (written < 0) {
             const int error = errno;
             if (error == EINTR)
@@ -336,7 +324,8 @@ Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
         }
         from += written;
         left -= written;
-        offset += written;
+        if (offset >= 0)
+            offset += written;
     }
     return {};
 }

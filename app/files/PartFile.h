@@ -59,7 +59,8 @@ public:
     Result<> truncate(); // empties the file, to start over
     Result<> seekToEnd(); // to carry on after what is there
     Result<> write(QByteArrayView data);
-    // Writes at `offset`, wherever the file's position is; the position stays.
+    // Writes at `offset`, wherever the file's position is, and the position
+    // stays; a negative offset writes at the position, as write() does.
     Result<> writeAt(qint64 offset, QByteArrayView data);
     // Keeps the first `size` bytes, to carry on after them.
     Result<> cutTo(qint64 size);

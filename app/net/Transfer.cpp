@@ -111,13 +111,13 @@ bool Transfer::configure(const TransferRequest& request)
     // length past what it can count for a large file, not a broken reply).
     if (request.receiveBuffer > 0)
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(request.receiveBuffer));
-    // Paced here, not by curl's own limit: curl 7.88 reads up to a hundred
-    // buffers per wake-up before it looks at the rate, so a file of a few
-    // megabytes came whole at full speed.
     if (request.ownConnection) {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
+    // Paced here, not by curl's own limit: curl 7.88 reads up to a hundred
+    // buffers per wake-up before it looks at the rate, so a file of a few
+    // megabytes came whole at full speed.
     setMaxRate(request.maxBytesPerSecond);
     return true;
 }
