@@ -1,47 +1,54 @@
 # Run at every build (cmake -P, with SOURCE_DIR set): fails when a file
-# includes a header of a layer above its own. From the bottom: result/ and
-# platform/ know nothing of the program; the core (app/config, words, text,
-# files, net, pictures, downloads, extract) knows no window, no command line
-# and none of the platform's components; the window's subsystems
-# (app/playback, shell, downloadwindows) do not reach into Form1 (app/window);
-# the command line (app/cli) knows no window.
-#
-# The include roots (cmake/IncludeRoots.cmake) make the compiler refuse most
-# of these; this check names every such include at once, in any spelling:
-# "#include", "# include", quotes or angle brackets.
-set(window_folders "window/|shell/|playback/|downloadwindows/")
-set(core_folders "config/|words/|text/|files/|net/|pictures/|downloads/|extract/")
-set(app_folders "${core_folders}|${window_folders}|cli/")
-set(core_forbidden "${window_folders}|cli/|platform/")
-set(rules
-    "result|${app_folders}|platform/"
-    "platform|${app_folders}"
-    "app/config|${core_forbidden}"
-    "app/words|${core_forbidden}"
-    "app/text|${core_forbidden}"
-    "app/files|${core_forbidden}"
-    "app/net|${core_forbidden}"
-    "app/pictures|${core_forbidden}"
-    "app/downloads|${core_forbidden}"
-    "app/extract|${core_forbidden}"
-    "app/playback|window/|cli/"
-    "app/shell|window/|cli/"
-    "app/downloadwindows|window/|cli/"
-    "app/cli|${window_folders}")
+# includes a folder of a layer it may not include, by the rules of
+# cmake/Layers.cmake, in any spelling: "#include", "# include", quotes or
+# angle brackets. The include roots (cmake/IncludeRoots.cmake) make the
+# compiler refuse most such includes; this check names every one at once.
+cmake_minimum_required(VERSION 3.25)
+set(PELLUCOR_LAYERS_ROOT ${SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# Which layer each folder is, and which layer each include name reaches.
+foreach(entry IN LISTS PELLUCOR_LAYERS)
+    string(REGEX MATCH "^[a-z]+" layer "${entry}")
+    pellucor_layer(${layer} folders allowed_${layer})
+    foreach(folder IN LISTS folders)
+        get_filename_component(name ${folder} NAME)
+        set(reaches_${name} ${layer})
+        list(APPEND all_folders ${folder})
+        set(layer_of_${folder} ${layer})
+    endforeach()
+endforeach()
+
 set(failures "")
-foreach(rule IN LISTS rules)
-    string(FIND "${rule}" "|" bar)
-    string(SUBSTRING "${rule}" 0 ${bar} folder)
-    math(EXPR after "${bar} + 1")
-    string(SUBSTRING "${rule}" ${after} -1 forbidden)
+foreach(folder IN LISTS all_folders)
+    set(layer ${layer_of_${folder}})
     file(GLOB_RECURSE files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
     foreach(file IN LISTS files)
-        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${forbidden})")
+        # A file in a folder of another layer inside this one is that layer's.
+        file(RELATIVE_PATH path ${SOURCE_DIR} ${file})
+        set(owner "")
+        set(longest 0)
+        foreach(candidate IN LISTS all_folders)
+            string(LENGTH "${candidate}/" length)
+            string(FIND "${path}" "${candidate}/" at)
+            if(at EQUAL 0 AND length GREATER longest)
+                set(owner ${candidate})
+                set(longest ${length})
+            endif()
+        endforeach()
+        if(NOT owner STREQUAL folder)
+            continue()
+        endif()
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^/>\"]+/")
         foreach(line IN LISTS includes)
-            string(APPEND failures "  ${file}: ${line}\n")
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^/>\"]+)/.*$" "\\1" name "${line}")
+            set(reached "${reaches_${name}}")
+            if(reached AND NOT reached STREQUAL layer AND NOT reached IN_LIST allowed_${layer})
+                string(APPEND failures "  ${file}: ${line}\n")
+            endif()
         endforeach()
     endforeach()
 endforeach()
 if(failures)
-    message(FATAL_ERROR "These includes reach a layer above their own:\n${failures}")
+    message(FATAL_ERROR "These includes reach a layer they may not:\n${failures}")
 endif()

@@ -3,7 +3,7 @@
 #include "config/Config.h"
 #include "downloads/ByteSizes.h"
 #include "files/DownloadName.h"
-#include "files/StandardStreams.h"
+#include "process/StandardStreams.h"
 
 #include <QCoreApplication>
 

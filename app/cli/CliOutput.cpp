@@ -1,8 +1,8 @@
 #include "cli/CliOutput.h"
 
 #include "extract/PageExtractor.h"
-#include "files/StandardStreams.h"
 #include "net/TextDecoding.h"
+#include "process/StandardStreams.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

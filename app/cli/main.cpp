@@ -10,9 +10,9 @@
 #include "downloads/DownloadService.h"
 #include "extract/PageAddress.h"
 #include "extract/PageExtractor.h"
-#include "files/Interruptions.h"
-#include "files/StandardStreams.h"
 #include "net/Transport.h"
+#include "process/Interruptions.h"
+#include "process/StandardStreams.h"
 
 #include <QCoreApplication>
 

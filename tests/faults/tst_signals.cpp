@@ -7,7 +7,7 @@
 // PELLUCOR_DIALOG_CHILD to hold the save dialog open.
 
 #include "downloads/DownloadService.h"
-#include "files/Interruptions.h"
+#include "process/Interruptions.h"
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"

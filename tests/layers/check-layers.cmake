@@ -10,7 +10,8 @@ foreach(expected IN ITEMS
         "Reaches.cpp: #include \"platform/MediaPlayer.h\""
         "Reaches.cpp: #include <window/Form1.h>"
         "Reaches.cpp: #include  \"shell/Form1Ui.h\""
-        "Reaches.cpp:   #  include \"cli/CliOptions.h\"")
+        "Reaches.cpp:   #  include \"cli/CliOptions.h\""
+        "Climbs.cpp: #include \"window/Form1.h\"")
     string(FIND "${output}" "${expected}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the check did not name: ${expected}\nIt said:\n${output}")

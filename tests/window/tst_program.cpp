@@ -1,6 +1,7 @@
 // The program itself, started as a user starts it: what it prints before its
 // window is up.
 
+#include "support/CannedServer.h"
 #include "support/ChildProcess.h"
 
 #include <QDir>
@@ -60,13 +61,19 @@ void TestProgram::runtimeFolderWithoutASession()
         environment.insert(u"XDG_RUNTIME_DIR"_s, session.path());
     else
         environment.remove(u"XDG_RUNTIME_DIR"_s);
+    // Start-up ends with the check of the vendor's version file: its request
+    // reaches a stand-in here, as the proxy every http request goes through.
+    CannedServer proxy;
+    environment.insert(u"http_proxy"_s, proxy.url("/"));
+    environment.remove(u"no_proxy"_s);
+    environment.remove(u"NO_PROXY"_s);
     QProcess program;
     endsWithThisTest(program);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(PELLUCOR_EXE), {});
     QVERIFY(program.waitForStarted());
-    // Start-up is over long before this; the version check's box then waits.
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.requests().isEmpty(), 60000);
+    QVERIFY2(proxy.requests().constFirst().contains("/quorbenjc/dmvt/jc.txt"), proxy.requests().constFirst());
     program.kill();
     program.waitForFinished();
 

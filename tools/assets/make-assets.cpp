@@ -9,7 +9,7 @@
 // installed CJK font, so the committed set is regenerated with:
 //
 //   cmake --build build --target pellucor-make-assets
-//   build/tools/assets/pellucor-make-assets app/shell/assets
+//   build/tools/assets/pellucor-make-assets app/window/shell/assets
 //
 // and committed as it comes out.
 

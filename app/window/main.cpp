@@ -1,9 +1,9 @@
 // Pellucor: extracts the fields of a video page of the site and plays its video.
 
 #include "config/Config.h"
-#include "files/Interruptions.h"
-#include "files/StandardStreams.h"
 #include "platform/RuntimeFolder.h"
+#include "process/Interruptions.h"
+#include "process/StandardStreams.h"
 #include "window/ProgramServices.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "files/StandardStreams.h"
+#include "process/StandardStreams.h"
 
 #include <cerrno>
 #include <csignal>

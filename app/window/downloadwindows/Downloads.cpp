@@ -4,9 +4,9 @@
 #include "downloads/DownloadService.h"
 #include "downloadwindows/DownloadWindow.h"
 #include "downloadwindows/WindowPlacement.h"
-#include "files/Interruptions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveDialog.h"
+#include "process/Interruptions.h"
 #include "text/TextCut.h"
 #include "words/Words.h"
 

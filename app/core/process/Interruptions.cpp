@@ -1,4 +1,4 @@
-#include "files/Interruptions.h"
+#include "process/Interruptions.h"
 
 #include <QSocketNotifier>
 

@@ -2,7 +2,7 @@
 
 #include <QResource>
 
-// The baked pictures' resource file (app/CMakeLists.txt), taken into the
+// The baked pictures' resource file (app/window/CMakeLists.txt), taken into the
 // program byte for byte by the assembler: a C++ array of it would cost the
 // compiler a hundred times its size in memory. The pictures are in it as they
 // are, so the first paint reads them where they lie.
