@@ -56,8 +56,6 @@ Files:
                       ~/.config/QtProject.conf)
 )help";
 
-const char Usage[] = "usage: pellucor [--help | --version]\n";
-
 // Says `text` on standard output; a write that fails says so and ends with status 1.
 int say(QByteArrayView text)
 {
@@ -85,6 +83,15 @@ QByteArray helpText()
     for (const Option& option : Options)
         appendOptionHelp(help, option.word);
     return help + HelpAfter;
+}
+
+// "usage: pellucor [--help | --version]"
+std::string usageLine()
+{
+    std::string line = "usage: pellucor [";
+    for (const Option& option : Options)
+        line.append(&option == Options ? "" : " | ").append(option.word.name);
+    return line + "]\n";
 }
 
 const Option* optionCalled(std::string_view word)
@@ -132,7 +139,7 @@ int main(int argc, char* argv[])
     if (argc > 1) {
         const std::string why
             = (argv[1][0] == '-' ? "unknown option '" : "unexpected argument '") + std::string(argv[1]) + "'";
-        return usageError("pellucor", why, Usage);
+        return usageError("pellucor", why, usageLine());
     }
     if (!hasDisplay()) {
         std::fputs("pellucor: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

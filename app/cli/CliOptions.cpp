@@ -17,9 +17,6 @@ namespace pellucor {
 
 namespace {
 
-const char Usage[] = "usage: pellucor-extract [OPTION]... [--] SOURCE...  "
-                     "(SOURCE: ADDRESS | --page FILE | -; see --help)\n";
-
 // What the help says before its sources, between its options and after them;
 // the sources and options themselves are in the table below.
 const char HelpIntro[] = R"help(Usage: pellucor-extract [OPTION]... [--] SOURCE...
@@ -113,9 +110,11 @@ CliOptions ended(int status)
     return options;
 }
 
+QByteArray usageLine();
+
 CliOptions usageError(const QString& why)
 {
-    return ended(pellucor::usageError("pellucor-extract", why.toUtf8().toStdString(), Usage));
+    return ended(pellucor::usageError("pellucor-extract", why.toUtf8().toStdString(), usageLine().toStdString()));
 }
 
 // Says `text` on standard output and ends; a write that fails ends the
@@ -328,6 +327,17 @@ constexpr Option Table[] = {
      {.name = "--version", .help = "show the version and exit"},
      [](CliOptions&, const Value&) -> Taken { return said("pellucor-extract " PELLUCOR_VERSION "\n"); }},
 };
+
+// "usage: pellucor-extract [OPTION]... [--] SOURCE...  (SOURCE: ADDRESS | --page FILE | -; see --help)"
+QByteArray usageLine()
+{
+    QByteArray sources;
+    for (const Option& option : Table) {
+        if (option.heading == Heading::Sources)
+            sources += (sources.isEmpty() ? "" : " | ") + usageWords(option.word);
+    }
+    return "usage: pellucor-extract [OPTION]... [--] SOURCE...  (SOURCE: " + sources + "; see --help)\n";
+}
 
 QByteArray helpText()
 {

@@ -17,6 +17,14 @@ bool isLongName(std::string_view name)
 
 } // namespace
 
+QByteArray usageWords(const CommandOption& option)
+{
+    QByteArray words(option.name.data(), qsizetype(option.name.size()));
+    if (option.takesValue())
+        words.append(' ').append(option.value.data(), qsizetype(option.value.size()));
+    return words;
+}
+
 void appendOptionHelp(QByteArray& help, const CommandOption& option)
 {
     const qsizetype start = help.size();
@@ -25,9 +33,7 @@ void appendOptionHelp(QByteArray& help, const CommandOption& option)
         help.append('-').append(option.letter).append(", ");
     else if (isLongName(option.name))
         help += "    "; // under the long names of the options that have a letter
-    help.append(option.name.data(), qsizetype(option.name.size()));
-    if (option.takesValue())
-        help.append(' ').append(option.value.data(), qsizetype(option.value.size()));
+    help += usageWords(option);
     const qsizetype namesWidth = help.size() - start;
     if (namesWidth + 2 <= HelpColumn)
         help.append(HelpColumn - namesWidth, ' ');

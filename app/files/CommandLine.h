@@ -24,8 +24,12 @@ struct CommandOption
     // option's column.
     std::string_view help = {};
 
-    bool takesValue() const { return !value.empty(); }
+    constexpr bool takesValue() const { return !value.empty(); }
 };
+
+// The option's name and what its value is called, as a usage line writes them:
+// "--page FILE".
+QByteArray usageWords(const CommandOption& option);
 
 // Adds `option`'s entry to `help` in the layout help2man reads as a tagged
 // paragraph: "  -d, --download DIR  what it does...", its words from the
