@@ -3,6 +3,7 @@
 #include "config/Config.h"
 #include "downloads/ByteSizes.h"
 #include "files/DownloadName.h"
+#include "process/CommandLine.h"
 #include "process/StandardStreams.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,9 @@ namespace pellucor {
 
 namespace {
 
-const char Usage[] = "usage: pellucor-extract [OPTION]... [--] SOURCE...  "
-                     "(SOURCE: ADDRESS | --page FILE | -; see --help)\n";
-
-const char Help[] = R"help(Usage: pellucor-extract [OPTION]... [--] SOURCE...
+// What the help says before its sources, between its options and after them;
+// the sources and options themselves are in the table below.
+const char HelpIntro[] = R"help(Usage: pellucor-extract [OPTION]... [--] SOURCE...
 Cut video pages into their fields, as the Pellucor window does, and print one
 JSON object per page.
 
@@ -28,103 +28,14 @@ exactly as successive extractions in the window: a field whose marker is
 missing from a page keeps (or is derived from) what the previous page left.
 
 Sources:
-  ADDRESS             a video page address, or a text holding one, as a share
-                      button copies it ("作品 http://.../i/photo/3 快来看"); it must
-                      pass the window's address check as typed. What is fetched
-                      over HTTP is the link inside: the first link in the
-                      text that holds the photo page prefix, made of characters
-                      an address may hold unescaped, so that white space (the
-                      full-width space too), line breaks, Chinese text and
-                      Chinese punctuation end it, and so does a comma or
-                      semicolon before the next "http://" or "https://" ("A,B"
-                      is two links); the . , ; : ! ? ' " it ends with belong to
-                      the sentence, and so does a closing ")" that opens
-                      nowhere in it ("(http://.../i/photo/3)"). A text that is
-                      one address is fetched whole, less the blanks and control
-                      characters at its ends and such punctuation. A page is
-                      decoded by the charset its answer names,
-                      else by the one it declares in its first 1024 bytes
-                      (<meta charset=...>, or the http-equiv form), else as
-                      UTF-8
-  -p, --page FILE     a page of UTF-8 text read from FILE, used as the fetched
-                      page without any address check: an ordinary file, a pipe
-                      (--page <(curl -s URL)) or - for standard input, of at
-                      most 32 MiB, as a fetched page may be (more is 页面过大). A
-                      folder cannot be read (无法读取文件)
-  -                   addresses read from standard input, one per line, each
-                      handled as it arrives, so that a list can be piped in;
-                      blank lines, and lines whose first character other than a
-                      blank is "#", are skipped. A line longer than 65536 bytes,
-                      or one holding a NUL byte, is no address: it is reported
-                      on stderr with its number (not its text) and skipped, and
-                      the run goes on with the next line. Standard input is read
-                      once: by the first "-" or "--page -"
+)help";
 
-Options:
-  -r, --record        also print "record": the page record's slots 0 to 12
-  -d, --download DIR  after each source whose page names a video of its own (see
-                      "status_line"), download that video into DIR, created if
-                      missing (when it cannot be, the program says why and stops
-                      with exit status 1). The file is named as the window
-                      proposes, "DATE_AUTHOR_DESCRIPTION.mp4", with " (1)", "
-                      (2)"... added rather than replacing a file or taking a
-                      name another download is writing; only http and https
-                      addresses are downloaded, and a video already saved in
-                      this run is not downloaded again. The line gets
-                      "download": {"path": P, "bytes": N}, or "download_error":
-                      REASON. Progress goes to stderr: a line redrawn in place
-                      on a terminal, else a line at the start and one at the end
-                      of each download; text from pages and servers has its
-                      control characters replaced there. While a download runs
-                      its bytes are in "NAME.part" beside the file. Stopped by
-                      SIGINT (Ctrl+C), SIGTERM or SIGHUP, the run removes that
-                      part file before it ends (unless --continue): nothing is
-                      resumed, and the next run saves under the name again. A
-                      connection that drops when the server named the file's
-                      version (a strong ETag or Last-Modified) is carried on
-                      from its last byte by itself, up to 5 times, after
-                      pauses of 1, 2, 4, 8 and 16 seconds.
-  -o, --output TEMPLATE
-                      with --download: name each file by TEMPLATE instead, a
-                      file name in DIR with the fields {date}, {author},
-                      {description} (the page's, as the window's name takes
-                      them), {id} (the page's identifier, after the photo page
-                      prefix; empty for --page) and {ext} (the video's
-                      extension, else mp4), e.g. "{id}_{author}.{ext}". The name
-                      is made safe and cut short as the window's is, and is
-                      numbered rather than replacing a file
-  -n, --no-overwrite  with --download: a video saved into DIR before (its file,
-                      under its name or a numbered one, records its address) is
-                      not downloaded again: the line gets "download": {"path":
-                      P, "skipped": true}, so that a list can be run again
-                      after an interruption; another video of the same name is
-                      numbered
-      --limit-rate RATE
-                      with --download: take each video at most RATE bytes a
-                      second, over all its connections together; RATE as curl
-                      spells it: 512000, 500K, 2M, 1.5G (K, M and G: 1024,
-                      1024², 1024³)
-      --continue      with --download: a part file stays when the run is
-                      stopped (a signal, as above) or the download fails, with
-                      a record of the file's version (its ETag or
-                      Last-Modified, and its length) kept in extended
-                      attributes, and a later run with --continue carries it on
-                      with one range request when the server proves it is the
-                      same file (If-Range); otherwise it starts over. Where the
-                      file system keeps no extended attributes, nothing is
-                      carried on
-      --connections N with --download: fetch a large file (4 MiB or more) whose
-                      server serves it in ranges of one version (a length, an
-                      ETag or Last-Modified) over up to N connections at once,
-                      1 to 16 (default 4); 1: over one
-  -q, --quiet         no progress on stderr; failures are still said there
-  --                  what follows is a SOURCE, even when it begins with "-"
-  -h, --help          show this help and exit
-      --version       show the version and exit
-  Short options may be grouped (-qn) and take their value attached or as the
+const char HelpOptionsNote[] = R"help(  Short options may be grouped (-qn) and take their value attached or as the
   next word (-dDIR, -d DIR); a long option's value may also be attached
   (--download=DIR). Any other word beginning with "-" is a usage error.
+)help";
 
+const char HelpAfter[] = R"help(
 Output:
   Each source prints one JSON object on its own line, in UTF-8; a lone half of
   a surrogate pair in a page (a page declared as UTF-16 can hold one) is
@@ -199,10 +110,11 @@ CliOptions ended(int status)
     return options;
 }
 
+QByteArray usageLine();
+
 CliOptions usageError(const QString& why)
 {
-    std::fprintf(stderr, "pellucor-extract: %s\n%s", why.toUtf8().constData(), Usage);
-    return ended(ExitUsage);
+    return ended(pellucor::usageError("pellucor-extract", why.toUtf8().toStdString(), usageLine().toStdString()));
 }
 
 // Says `text` on standard output and ends; a write that fails ends the
@@ -217,32 +129,240 @@ QString quoted(const QString& option)
     return u"'"_s + option + u"'"_s;
 }
 
-// Every option, once: what the parser knows. The help above says what each does.
+QByteArray helpText();
+
+using Value = std::optional<QString>; // none: the arguments ended before the option's value
+using Taken = std::optional<CliOptions>; // set: the program ends there, with these
+
+// Every word of the command line, once: the options the parser knows, each
+// with what it does, and the words read by their place, which the help
+// explains among them. The help lists them in this order.
 struct Option
 {
-    QStringView name; // the long name, with its dashes
-    char16_t letter; // the short name's letter; 0: none
-    bool takesValue;
+    enum class Heading { Sources, Options };
+    Heading heading;
+    CommandOption word;
+    // Takes the option in, with its value when it takes one; what ends the
+    // program there, if anything. None: a word read by its place.
+    Taken (*take)(CliOptions& options, const Value& value) = nullptr;
+};
+using Heading = Option::Heading;
+
+constexpr Option Table[] = {
+    {Heading::Sources,
+     {.name = "ADDRESS",
+      .help = "a video page address, or a text holding one, as a share\n"
+              "button copies it (\"作品 http://.../i/photo/3 快来看\"); it must\n"
+              "pass the window's address check as typed. What is fetched\n"
+              "over HTTP is the link inside: the first link in the\n"
+              "text that holds the photo page prefix, made of characters\n"
+              "an address may hold unescaped, so that white space (the\n"
+              "full-width space too), line breaks, Chinese text and\n"
+              "Chinese punctuation end it, and so does a comma or\n"
+              "semicolon before the next \"http://\" or \"https://\" (\"A,B\"\n"
+              "is two links); the . , ; : ! ? ' \" it ends with belong to\n"
+              "the sentence, and so does a closing \")\" that opens\n"
+              "nowhere in it (\"(http://.../i/photo/3)\"). A text that is\n"
+              "one address is fetched whole, less the blanks and control\n"
+              "characters at its ends and such punctuation. A page is\n"
+              "decoded by the charset its answer names,\n"
+              "else by the one it declares in its first 1024 bytes\n"
+              "(<meta charset=...>, or the http-equiv form), else as\n"
+              "UTF-8"}},
+    {Heading::Sources,
+     {.name = "--page",
+      .letter = 'p',
+      .value = "FILE",
+      .help = "a page of UTF-8 text read from FILE, used as the fetched\n"
+              "page without any address check: an ordinary file, a pipe\n"
+              "(--page <(curl -s URL)) or - for standard input, of at\n"
+              "most 32 MiB, as a fetched page may be (more is 页面过大). A\n"
+              "folder cannot be read (无法读取文件)"},
+     [](CliOptions& options, const Value& value) -> Taken {
+         if (!value)
+             return usageError(u"--page needs a file"_s);
+         options.sources.push_back({*value, CliOptions::Source::PageFile});
+         return {};
+     }},
+    {Heading::Sources,
+     {.name = "-",
+      .help = "addresses read from standard input, one per line, each\n"
+              "handled as it arrives, so that a list can be piped in;\n"
+              "blank lines, and lines whose first character other than a\n"
+              "blank is \"#\", are skipped. A line longer than 65536 bytes,\n"
+              "or one holding a NUL byte, is no address: it is reported\n"
+              "on stderr with its number (not its text) and skipped, and\n"
+              "the run goes on with the next line. Standard input is read\n"
+              "once: by the first \"-\" or \"--page -\""}},
+    {Heading::Options,
+     {.name = "--record", .letter = 'r', .help = "also print \"record\": the page record's slots 0 to 12"},
+     [](CliOptions& options, const Value&) -> Taken {
+         options.withRecord = true;
+         return {};
+     }},
+    {Heading::Options,
+     {.name = "--download",
+      .letter = 'd',
+      .value = "DIR",
+      .help = "after each source whose page names a video of its own (see\n"
+              "\"status_line\"), download that video into DIR, created if\n"
+              "missing (when it cannot be, the program says why and stops\n"
+              "with exit status 1). The file is named as the window\n"
+              "proposes, \"DATE_AUTHOR_DESCRIPTION.mp4\", with \" (1)\", \"\n"
+              "(2)\"... added rather than replacing a file or taking a\n"
+              "name another download is writing; only http and https\n"
+              "addresses are downloaded, and a video already saved in\n"
+              "this run is not downloaded again. The line gets\n"
+              "\"download\": {\"path\": P, \"bytes\": N}, or \"download_error\":\n"
+              "REASON. Progress goes to stderr: a line redrawn in place\n"
+              "on a terminal, else a line at the start and one at the end\n"
+              "of each download; text from pages and servers has its\n"
+              "control characters replaced there. While a download runs\n"
+              "its bytes are in \"NAME.part\" beside the file. Stopped by\n"
+              "SIGINT (Ctrl+C), SIGTERM or SIGHUP, the run removes that\n"
+              "part file before it ends (unless --continue): nothing is\n"
+              "resumed, and the next run saves under the name again. A\n"
+              "connection that drops when the server named the file's\n"
+              "version (a strong ETag or Last-Modified) is carried on\n"
+              "from its last byte by itself, up to 5 times, after\n"
+              "pauses of 1, 2, 4, 8 and 16 seconds."},
+     [](CliOptions& options, const Value& value) -> Taken {
+         if (!value || value->isEmpty())
+             return usageError(u"--download needs a folder"_s);
+         options.downloadFolder = *value;
+         return {};
+     }},
+    {Heading::Options,
+     {.name = "--output",
+      .letter = 'o',
+      .value = "TEMPLATE",
+      .help = "with --download: name each file by TEMPLATE instead, a\n"
+              "file name in DIR with the fields {date}, {author},\n"
+              "{description} (the page's, as the window's name takes\n"
+              "them), {id} (the page's identifier, after the photo page\n"
+              "prefix; empty for --page) and {ext} (the video's\n"
+              "extension, else mp4), e.g. \"{id}_{author}.{ext}\". The name\n"
+              "is made safe and cut short as the window's is, and is\n"
+              "numbered rather than replacing a file"},
+     [](CliOptions& options, const Value& value) -> Taken {
+         if (!value || value->isEmpty())
+             return usageError(u"--output needs a file name template"_s);
+         if (value->contains(u'/'))
+             return usageError(u"--output names a file inside the --download folder, without '/'"_s);
+         const QString unknown = unknownNameField(*value);
+         if (!unknown.isEmpty())
+             return usageError(u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
+                 quoted(unknown)));
+         options.outputTemplate = *value;
+         return {};
+     }},
+    {Heading::Options,
+     {.name = "--no-overwrite",
+      .letter = 'n',
+      .help = "with --download: a video saved into DIR before (its file,\n"
+              "under its name or a numbered one, records its address) is\n"
+              "not downloaded again: the line gets \"download\": {\"path\":\n"
+              "P, \"skipped\": true}, so that a list can be run again\n"
+              "after an interruption; another video of the same name is\n"
+              "numbered"},
+     [](CliOptions& options, const Value&) -> Taken {
+         options.noOverwrite = true;
+         return {};
+     }},
+    {Heading::Options,
+     {.name = "--limit-rate",
+      .value = "RATE",
+      .help = "with --download: take each video at most RATE bytes a\n"
+              "second, over all its connections together; RATE as curl\n"
+              "spells it: 512000, 500K, 2M, 1.5G (K, M and G: 1024,\n"
+              "1024², 1024³)"},
+     [](CliOptions& options, const Value& value) -> Taken {
+         const std::optional<qint64> bytes = value ? parseByteRate(*value) : std::nullopt;
+         if (!bytes)
+             return usageError(u"--limit-rate needs a rate such as 500K or 2M"_s);
+         options.limitRate = *bytes;
+         return {};
+     }},
+    {Heading::Options,
+     {.name = "--continue",
+      .help = "with --download: a part file stays when the run is\n"
+              "stopped (a signal, as above) or the download fails, with\n"
+              "a record of the file's version (its ETag or\n"
+              "Last-Modified, and its length) kept in extended\n"
+              "attributes, and a later run with --continue carries it on\n"
+              "with one range request when the server proves it is the\n"
+              "same file (If-Range); otherwise it starts over. Where the\n"
+              "file system keeps no extended attributes, nothing is\n"
+              "carried on"},
+     [](CliOptions& options, const Value&) -> Taken {
+         options.carryOn = true;
+         return {};
+     }},
+    {Heading::Options,
+     {.name = "--connections",
+      .value = "N",
+      .help = "with --download: fetch a large file (4 MiB or more) whose\n"
+              "server serves it in ranges of one version (a length, an\n"
+              "ETag or Last-Modified) over up to N connections at once,\n"
+              "1 to 16 (default 4); 1: over one"},
+     [](CliOptions& options, const Value& value) -> Taken {
+         bool ok = false;
+         const int connections = value ? value->toInt(&ok) : 0;
+         if (!ok || connections < 1 || connections > 16 || value->startsWith(u'+'))
+             return usageError(u"--connections needs a number from 1 to 16"_s);
+         options.connections = connections;
+         return {};
+     }},
+    {Heading::Options,
+     {.name = "--quiet", .letter = 'q', .help = "no progress on stderr; failures are still said there"},
+     [](CliOptions& options, const Value&) -> Taken {
+         options.quiet = true;
+         return {};
+     }},
+    {Heading::Options, {.name = "--", .help = "what follows is a SOURCE, even when it begins with \"-\""}},
+    {Heading::Options,
+     {.name = "--help", .letter = 'h', .help = "show this help and exit"},
+     [](CliOptions&, const Value&) -> Taken { return said(helpText()); }},
+    {Heading::Options,
+     {.name = "--version", .help = "show the version and exit"},
+     [](CliOptions&, const Value&) -> Taken { return said("pellucor-extract " PELLUCOR_VERSION "\n"); }},
 };
 
-constexpr Option Options[] = {
-    {u"--download", u'd', true},
-    {u"--output", u'o', true},
-    {u"--no-overwrite", u'n', false},
-    {u"--limit-rate", 0, true},
-    {u"--continue", 0, false},
-    {u"--connections", 0, true},
-    {u"--page", u'p', true},
-    {u"--quiet", u'q', false},
-    {u"--record", u'r', false},
-    {u"--help", u'h', false},
-    {u"--version", 0, false},
-};
+// "usage: pellucor-extract [OPTION]... [--] SOURCE...  (SOURCE: ADDRESS | --page FILE | -; see --help)"
+QByteArray usageLine()
+{
+    QByteArray sources;
+    for (const Option& option : Table) {
+        if (option.heading == Heading::Sources)
+            sources += (sources.isEmpty() ? "" : " | ") + usageWords(option.word);
+    }
+    return "usage: pellucor-extract [OPTION]... [--] SOURCE...  (SOURCE: " + sources + "; see --help)\n";
+}
+
+QByteArray helpText()
+{
+    QByteArray help = HelpIntro;
+    for (const Option& option : Table) {
+        if (option.heading == Heading::Sources)
+            appendOptionHelp(help, option.word);
+    }
+    help += "\nOptions:\n";
+    for (const Option& option : Table) {
+        if (option.heading == Heading::Options)
+            appendOptionHelp(help, option.word);
+    }
+    return help + HelpOptionsNote + HelpAfter;
+}
+
+QLatin1StringView nameOf(const Option& option)
+{
+    return QLatin1StringView(option.word.name.data(), qsizetype(option.word.name.size()));
+}
 
 const Option* optionNamed(QStringView name)
 {
-    for (const Option& option : Options) {
-        if (option.name == name)
+    for (const Option& option : Table) {
+        if (option.take && nameOf(option) == name)
             return &option;
     }
     return nullptr;
@@ -250,62 +370,11 @@ const Option* optionNamed(QStringView name)
 
 const Option* optionLettered(QChar letter)
 {
-    for (const Option& option : Options) {
-        if (option.letter != 0 && option.letter == letter.unicode())
+    for (const Option& option : Table) {
+        if (option.take && option.word.letter != 0 && QLatin1Char(option.word.letter) == letter)
             return &option;
     }
     return nullptr;
-}
-
-// Takes in one option, with its value when it takes one (none: the arguments
-// ended first); what ends the program there, if anything.
-std::optional<CliOptions>
-takeOption(CliOptions& options, const Option& option, const std::optional<QString>& value = std::nullopt)
-{
-    const QStringView name = option.name;
-    if (name == u"--help")
-        return said(Help);
-    if (name == u"--version")
-        return said("pellucor-extract " PELLUCOR_VERSION "\n");
-    if (name == u"--record") {
-        options.withRecord = true;
-    } else if (name == u"--quiet") {
-        options.quiet = true;
-    } else if (name == u"--no-overwrite") {
-        options.noOverwrite = true;
-    } else if (name == u"--download") {
-        if (!value || value->isEmpty())
-            return usageError(u"--download needs a folder"_s);
-        options.downloadFolder = *value;
-    } else if (name == u"--output") {
-        if (!value || value->isEmpty())
-            return usageError(u"--output needs a file name template"_s);
-        if (value->contains(u'/'))
-            return usageError(u"--output names a file inside the --download folder, without '/'"_s);
-        const QString unknown = unknownNameField(*value);
-        if (!unknown.isEmpty())
-            return usageError(u"unknown field %1 in --output (fields: {date} {author} {description} {id} {ext})"_s.arg(
-                quoted(unknown)));
-        options.outputTemplate = *value;
-    } else if (name == u"--continue") {
-        options.carryOn = true;
-    } else if (name == u"--connections") {
-        bool ok = false;
-        const int connections = value ? value->toInt(&ok) : 0;
-        if (!ok || connections < 1 || connections > 16 || value->startsWith(u'+'))
-            return usageError(u"--connections needs a number from 1 to 16"_s);
-        options.connections = connections;
-    } else if (name == u"--limit-rate") {
-        const std::optional<qint64> bytes = value ? parseByteRate(*value) : std::nullopt;
-        if (!bytes)
-            return usageError(u"--limit-rate needs a rate such as 500K or 2M"_s);
-        options.limitRate = *bytes;
-    } else if (name == u"--page") {
-        if (!value)
-            return usageError(u"--page needs a file"_s);
-        options.sources.push_back({*value, CliOptions::Source::PageFile});
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -334,14 +403,14 @@ CliOptions parseCliOptions(const QStringList& args)
             const Option* option = optionNamed(name);
             if (!option)
                 return usageError(u"unknown option %1"_s.arg(quoted(name)));
-            if (equals >= 0 && !option->takesValue)
+            if (equals >= 0 && !option->word.takesValue())
                 return usageError(u"option %1 takes no value"_s.arg(quoted(name)));
-            std::optional<QString> value;
+            Value value;
             if (equals >= 0)
                 value = arg.mid(equals + 1);
-            else if (option->takesValue && i + 1 < args.size())
+            else if (option->word.takesValue() && i + 1 < args.size())
                 value = args[++i];
-            if (std::optional<CliOptions> end = takeOption(options, *option, value))
+            if (Taken end = option->take(options, value))
                 return *end;
             continue;
         }
@@ -351,15 +420,15 @@ CliOptions parseCliOptions(const QStringList& args)
             const Option* option = optionLettered(arg[at]);
             if (!option)
                 return usageError(u"unknown option %1"_s.arg(quoted(u"-"_s + arg[at])));
-            std::optional<QString> value;
-            if (option->takesValue) {
+            Value value;
+            if (option->word.takesValue()) {
                 if (at + 1 < arg.size())
                     value = arg.mid(at + 1);
                 else if (i + 1 < args.size())
                     value = args[++i];
                 at = arg.size();
             }
-            if (std::optional<CliOptions> end = takeOption(options, *option, value))
+            if (Taken end = option->take(options, value))
                 return *end;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process/CommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,11 +39,10 @@ struct CliOptions
 };
 
 // Exit statuses: a fetch or a download failed; an address was refused; a page
-// named no video of its own; a usage error.
+// named no video of its own. A usage error ends with ExitUsage.
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitRefused = 2;
 inline constexpr int ExitNoVideo = 3;
-inline constexpr int ExitUsage = 64;
 
 // Reads the arguments (without the program's name); prints help, the version
 // or what is wrong with them where that ends the program.

@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "platform/RuntimeFolder.h"
+#include "process/CommandLine.h"
 #include "process/Interruptions.h"
 #include "process/StandardStreams.h"
 #include "window/ProgramServices.h"
@@ -13,14 +14,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace pellucor;
 
 namespace {
 
-const char Help[] = R"help(Usage: pellucor [OPTION]
+// What the help says before its options and after them.
+const char HelpIntro[] = R"help(Usage: pellucor [OPTION]
 Extract, play and download the video of one page of the short-video site.
 
 Paste the address of a video page into the address box and press 提取: the
@@ -35,9 +38,9 @@ The window needs a display (DISPLAY or WAYLAND_DISPLAY). Without one, run it
 under a virtual display: xvfb-run -a pellucor
 
 Options:
-  --help, -h   show this help and exit
-  --version    show the version and exit
-Any other argument is a usage error (exit status 64), Qt's own options
+)help";
+
+const char HelpAfter[] = R"help(Any other argument is a usage error (exit status 64), Qt's own options
 (-platform, -style...) included: set QT_QPA_PLATFORM or QT_STYLE_OVERRIDE
 instead.
 
@@ -52,6 +55,54 @@ Files:
                       into, and the save dialog's state (which Qt would keep in
                       ~/.config/QtProject.conf)
 )help";
+
+// Says `text` on standard output; a write that fails says so and ends with status 1.
+int say(QByteArrayView text)
+{
+    return writeFully(stdout, text) ? 0 : writeError("pellucor", errno);
+}
+
+QByteArray helpText();
+
+// The window's options, each once: what it is called, what the help says of
+// it and what it does. The window takes no other argument.
+struct Option
+{
+    CommandOption word;
+    int (*run)(); // the status the program ends with
+};
+
+const Option Options[] = {
+    {{.name = "--help", .letter = 'h', .help = "show this help and exit"}, [] { return say(helpText()); }},
+    {{.name = "--version", .help = "show the version and exit"}, [] { return say("pellucor " PELLUCOR_VERSION "\n"); }},
+};
+
+QByteArray helpText()
+{
+    QByteArray help = HelpIntro;
+    for (const Option& option : Options)
+        appendOptionHelp(help, option.word);
+    return help + HelpAfter;
+}
+
+// "usage: pellucor [--help | --version]"
+std::string usageLine()
+{
+    std::string line = "usage: pellucor [";
+    for (const Option& option : Options)
+        line.append(&option == Options ? "" : " | ").append(option.word.name);
+    return line + "]\n";
+}
+
+const Option* optionCalled(std::string_view word)
+{
+    for (const Option& option : Options) {
+        const char letter = option.word.letter;
+        if (word == option.word.name || (letter != 0 && word.size() == 2 && word[0] == '-' && word[1] == letter))
+            return &option;
+    }
+    return nullptr;
+}
 
 // The media framework reports each missing sound server and each stream it
 // cannot open on the terminal; the window tells the user what matters in its
@@ -75,30 +126,20 @@ bool hasDisplay()
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-// Says `text` on standard output; a write that fails says so and ends with status 1.
-int say(const char* text)
-{
-    return writeFully(stdout, text) ? 0 : writeError("pellucor", errno);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     keepStandardStreams();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            return say(Help);
-        if (std::strcmp(argv[i], "--version") == 0)
-            return say("pellucor " PELLUCOR_VERSION "\n");
+        if (const Option* option = optionCalled(argv[i]))
+            return option->run();
     }
-    // The window takes no arguments: a mistyped option opens no window.
+    // The window takes no other arguments: a mistyped option opens no window.
     if (argc > 1) {
-        std::fprintf(stderr,
-                     "pellucor: %s '%s'\nusage: pellucor [--help | --version]\n",
-                     argv[1][0] == '-' ? "unknown option" : "unexpected argument",
-                     argv[1]);
-        return 64;
+        const std::string why
+            = (argv[1][0] == '-' ? "unknown option '" : "unexpected argument '") + std::string(argv[1]) + "'";
+        return usageError("pellucor", why, usageLine());
     }
     if (!hasDisplay()) {
         std::fputs("pellucor: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

@@ -8,7 +8,7 @@
 # ".TP TAG", an entry tagged TAG (an indented paragraph would say it as text).
 set -eu
 fail() {
-    echo "$page: $1" >&2
+    printf '%s: %s\n' "$page" "$1" >&2
     exit 1
 }
 while [ $# -ge 2 ]; do
