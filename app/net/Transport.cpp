@@ -3,6 +3,8 @@
 #include "net/CurlHandles.h"
 #include "net/HttpFetch.h"
 
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <limits>
 
@@ -17,15 +19,17 @@ Transport::Transport(NetworkSettings settings, QObject* parent)
 {
     // Counted by curl: the program's last cleanup is the one that ends it.
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { socketReady(int(CURL_SOCKET_TIMEOUT), 0); });
     m_curl->multi = curl_multi_init();
     curl_multi_setopt(m_curl->multi, CURLMOPT_SOCKETFUNCTION, &Transport::onSocket);
     curl_multi_setopt(m_curl->multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_curl->multi, CURLMOPT_TIMERFUNCTION, &Transport::onTimer);
     curl_multi_setopt(m_curl->multi, CURLMOPT_TIMERDATA, this);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { socketReady(int(CURL_SOCKET_TIMEOUT), 0); });
 }
 
+// curl closes the connections it kept for reuse without a word about their
+// sockets: what watched them goes with this object, their parent.
 Transport::~Transport()
 {
     const QList<Transfer*> transfers = m_curl->transfers;
@@ -34,10 +38,6 @@ Transport::~Transport()
         transfer->detach();
     }
     curl_multi_cleanup(m_curl->multi);
-    for (auto& [socket, watch] : m_curl->sockets) {
-        delete watch.read;
-        delete watch.write;
-    }
     curl_global_cleanup();
 }
 
@@ -55,12 +55,8 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
     }
     if (!transfer->configure(request))
         return transfer;
-    CURL* easy = transfer->easy();
-    if (curl_multi_add_handle(m_curl->multi, easy) != CURLM_OK) {
+    if (curl_multi_add_handle(m_curl->multi, transfer->easy()) != CURLM_OK)
         transfer->failNow(FetchError::Kind::NoConnection, u"the transfer could not be started"_s);
-        return transfer;
-    }
-    m_curl->added.insert(easy);
     return transfer;
 }
 
@@ -69,10 +65,10 @@ qsizetype Transport::transferCount() const
     return m_curl->transfers.size();
 }
 
-int Transport::onSocket(void*, int socket, int what, void* transport, void*)
+int Transport::onSocket(void*, int socket, int what, void* transport, void* watch)
 {
-    static_cast<Transport*>(transport)->watch(socket, what);
-    return 0;
+    // A refusal makes curl fail the call that asked.
+    return static_cast<Transport*>(transport)->watch(socket, what, watch) ? 0 : -1;
 }
 
 int Transport::onTimer(void*, long timeoutMs, void* transport)
@@ -86,42 +82,57 @@ int Transport::onTimer(void*, long timeoutMs, void* transport)
     return 0;
 }
 
-void Transport::watch(int socket, int what)
+namespace {
+
+// What is watched on one of curl's sockets: curl keeps it with the socket and
+// hands it back with every change.
+struct SocketWatch : QObject
 {
-    auto drop = [](QSocketNotifier*& notifier) {
-        if (!notifier)
-            return;
-        // It may be the notifier whose signal is being handled right now.
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        notifier = nullptr;
-    };
-    auto set = [this, socket](QSocketNotifier*& notifier, QSocketNotifier::Type type, bool wanted) {
+    using QObject::QObject;
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+};
+
+} // namespace
+
+bool Transport::watch(int socket, int what, void* assigned)
+{
+    auto* watch = static_cast<SocketWatch*>(assigned);
+    if (what == CURL_POLL_REMOVE) {
+        if (watch) {
+            // It may hold the notifier whose signal is being handled right now.
+            for (QSocketNotifier* notifier : {watch->read, watch->write}) {
+                if (notifier)
+                    notifier->setEnabled(false);
+            }
+            watch->deleteLater();
+        }
+        return true;
+    }
+    if (!watch) {
+        watch = new SocketWatch(this);
+        if (curl_multi_assign(m_curl->multi, curl_socket_t(socket), watch) != CURLM_OK) {
+            delete watch;
+            return false;
+        }
+    }
+    auto set = [this, socket, watch](QSocketNotifier*& notifier, QSocketNotifier::Type type, bool wanted) {
         if (!wanted) {
             if (notifier)
                 notifier->setEnabled(false);
             return;
         }
         if (!notifier) {
-            notifier = new QSocketNotifier(qintptr(socket), type, this);
+            notifier = new QSocketNotifier(qintptr(socket), type, watch);
             const int events = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
             connect(
                 notifier, &QSocketNotifier::activated, this, [this, socket, events] { socketReady(socket, events); });
         }
         notifier->setEnabled(true);
     };
-    if (what == CURL_POLL_REMOVE) {
-        const auto found = m_curl->sockets.find(socket);
-        if (found != m_curl->sockets.end()) {
-            drop(found->second.read);
-            drop(found->second.write);
-            m_curl->sockets.erase(found);
-        }
-        return;
-    }
-    Curl::Watch& notifiers = m_curl->sockets[socket];
-    set(notifiers.read, QSocketNotifier::Read, what & CURL_POLL_IN);
-    set(notifiers.write, QSocketNotifier::Write, what & CURL_POLL_OUT);
+    set(watch->read, QSocketNotifier::Read, what & CURL_POLL_IN);
+    set(watch->write, QSocketNotifier::Write, what & CURL_POLL_OUT);
+    return true;
 }
 
 void Transport::socketReady(int socket, int events)
@@ -146,8 +157,8 @@ void Transport::collectFinished()
         curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connections);
         m_connectionsOpened += connections;
         curl_multi_remove_handle(m_curl->multi, easy);
-        m_curl->added.erase(easy);
-        if (!transfer)
+        // One let go while curl still held it has been told of.
+        if (!transfer || transfer->isFinished())
             continue;
         transfer->onDone(int(code));
         queueDelivery(transfer);
@@ -177,12 +188,14 @@ void Transport::deliverSoon(Transfer* transfer)
     QMetaObject::invokeMethod(this, &Transport::deliver, Qt::QueuedConnection);
 }
 
+// A transfer that has not finished is in the multi handle: curl took it at its
+// start, and lets it go at its end or here.
 void Transport::forget(Transfer* transfer)
 {
     m_curl->transfers.removeOne(transfer);
     m_pending.removeAll(transfer);
-    if (CURL* easy = transfer->easy(); easy && m_curl->added.erase(easy) > 0)
-        curl_multi_remove_handle(m_curl->multi, easy);
+    if (!transfer->isFinished())
+        curl_multi_remove_handle(m_curl->multi, transfer->easy());
 }
 
 } // namespace pellucor

@@ -73,9 +73,9 @@ private:
     struct Curl;
 
     // curl's callbacks, and what they change: only the notifiers and the timer.
-    static int onSocket(void* easy, int socket, int what, void* transport, void* socketData);
+    static int onSocket(void* easy, int socket, int what, void* transport, void* watch);
     static int onTimer(void* multi, long timeoutMs, void* transport);
-    void watch(int socket, int what);
+    bool watch(int socket, int what, void* watch);
 
     void socketReady(int socket, int events);
     void collectFinished();
