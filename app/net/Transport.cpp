@@ -21,11 +21,19 @@ Transport::Transport(NetworkSettings settings, QObject* parent)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { socketReady(int(CURL_SOCKET_TIMEOUT), 0); });
-    m_curl->multi = curl_multi_init();
-    curl_multi_setopt(m_curl->multi, CURLMOPT_SOCKETFUNCTION, &Transport::onSocket);
-    curl_multi_setopt(m_curl->multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m_curl->multi, CURLMOPT_TIMERFUNCTION, &Transport::onTimer);
-    curl_multi_setopt(m_curl->multi, CURLMOPT_TIMERDATA, this);
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return;
+    // Without its callbacks nothing would ever drive the handle.
+    const bool ready
+        = check(curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Transport::onSocket), "curl_multi_setopt")
+        && check(curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this), "curl_multi_setopt")
+        && check(curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Transport::onTimer), "curl_multi_setopt")
+        && check(curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this), "curl_multi_setopt");
+    if (ready)
+        m_curl->multi = multi;
+    else
+        check(curl_multi_cleanup(multi), "curl_multi_cleanup");
 }
 
 // curl closes the connections it kept for reuse without a word about their
@@ -37,7 +45,8 @@ Transport::~Transport()
         forget(transfer);
         transfer->detach();
     }
-    curl_multi_cleanup(m_curl->multi);
+    if (m_curl->multi)
+        check(curl_multi_cleanup(m_curl->multi), "curl_multi_cleanup");
     curl_global_cleanup();
 }
 
@@ -53,10 +62,19 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
                           u"not an http or https address: "_s + request.url.toString());
         return transfer;
     }
+    if (!m_curl->multi) {
+        transfer->failNow(FetchError::Kind::NoConnection, u"the program's network could not be set up"_s);
+        return transfer;
+    }
     if (!transfer->configure(request))
         return transfer;
-    if (curl_multi_add_handle(m_curl->multi, transfer->easy()) != CURLM_OK)
-        transfer->failNow(FetchError::Kind::NoConnection, u"the transfer could not be started"_s);
+    const CURLMcode added = curl_multi_add_handle(m_curl->multi, transfer->easy());
+    // One curl did not take is not curl's to let go: it fails on its own.
+    if (added != CURLM_OK) {
+        transfer->failNow(FetchError::Kind::NoConnection,
+                          u"the transfer could not be started: "_s + QString::fromUtf8(curl_multi_strerror(added)));
+    }
+    check(added, "curl_multi_add_handle");
     return transfer;
 }
 
@@ -67,7 +85,7 @@ qsizetype Transport::transferCount() const
 
 int Transport::onSocket(void*, int socket, int what, void* transport, void* watch)
 {
-    // A refusal makes curl fail the call that asked.
+    // A refusal makes curl fail the call that asked, and check() hears of it.
     return static_cast<Transport*>(transport)->watch(socket, what, watch) ? 0 : -1;
 }
 
@@ -135,10 +153,30 @@ bool Transport::watch(int socket, int what, void* assigned)
     return true;
 }
 
+// A call that failed leaves curl's state unknown: what is running in it might
+// never end, or end looking whole. So it all ends here, failed, and is told
+// on the loop's next turn; the transport takes new transfers as before.
+bool Transport::check(int code, const char* call)
+{
+    if (code == CURLM_OK)
+        return true;
+    const QString why = u"the network failed: %1 (%2)"_s.arg(QString::fromUtf8(curl_multi_strerror(CURLMcode(code))),
+                                                             QString::fromLatin1(call));
+    const QList<Transfer*> transfers = m_curl->transfers;
+    for (Transfer* transfer : transfers) {
+        if (transfer->isFinished())
+            continue;
+        // Whatever curl answers to this, the transfer has failed.
+        curl_multi_remove_handle(m_curl->multi, transfer->easy());
+        transfer->failNow(transfer->status() == 0 ? FetchError::Kind::NoConnection : FetchError::Kind::Incomplete, why);
+    }
+    return false;
+}
+
 void Transport::socketReady(int socket, int events)
 {
     int running = 0;
-    curl_multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running);
+    check(curl_multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running), "curl_multi_socket_action");
     collectFinished();
     deliver();
 }
@@ -156,8 +194,8 @@ void Transport::collectFinished()
         long connections = 0;
         curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connections);
         m_connectionsOpened += connections;
-        curl_multi_remove_handle(m_curl->multi, easy);
-        // One let go while curl still held it has been told of.
+        check(curl_multi_remove_handle(m_curl->multi, easy), "curl_multi_remove_handle");
+        // One that failed, or was let go, while curl still held it has been told of.
         if (!transfer || transfer->isFinished())
             continue;
         transfer->onDone(int(code));
@@ -189,13 +227,13 @@ void Transport::deliverSoon(Transfer* transfer)
 }
 
 // A transfer that has not finished is in the multi handle: curl took it at its
-// start, and lets it go at its end or here.
+// start, and lets it go at its end, when it fails with the multi handle, or here.
 void Transport::forget(Transfer* transfer)
 {
     m_curl->transfers.removeOne(transfer);
     m_pending.removeAll(transfer);
     if (!transfer->isFinished())
-        curl_multi_remove_handle(m_curl->multi, transfer->easy());
+        check(curl_multi_remove_handle(m_curl->multi, transfer->easy()), "curl_multi_remove_handle");
 }
 
 } // namespace pellucor
