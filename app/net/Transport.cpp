@@ -50,9 +50,11 @@ Transport::~Transport()
     curl_global_cleanup();
 }
 
-// An address is checked here, where it enters the network, and nowhere on the
-// way: a page must never make the program read a local file or hand an
-// address to another kind of handler.
+// An address is checked here, where it enters the network, whoever asks for
+// it: a page must never make the program read a local file or hand an
+// address to another kind of handler. Where the user is told that an address
+// is not fetched, it was checked before, to say so in the user's words: the
+// window's download box, the progress window, the command line's message.
 std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
 {
     std::unique_ptr<Transfer> transfer(new Transfer(this));
