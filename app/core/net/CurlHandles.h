@@ -5,29 +5,20 @@
 #include "net/Transfer.h"
 #include "net/Transport.h"
 
-#include <QSocketNotifier>
-
 #include <curl/curl.h>
 
 #include <chrono>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace pellucor {
 
+// What is running, and on which sockets, is curl's to know: the multi handle
+// holds every transfer from its start to its end, and keeps with each socket
+// what is watched on it (curl_multi_assign).
 struct Transport::Curl
 {
-    struct Watch
-    {
-        QSocketNotifier* read = nullptr;
-        QSocketNotifier* write = nullptr;
-    };
-
-    CURLM* multi = nullptr;
-    std::unordered_map<curl_socket_t, Watch> sockets;
+    CURLM* multi = nullptr; // none when curl could not make one: every start fails
     QList<Transfer*> transfers; // every transfer that has not been deleted
-    std::unordered_set<CURL*> added; // the handles in the multi handle
 };
 
 struct Transfer::Handle

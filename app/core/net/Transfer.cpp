@@ -183,16 +183,21 @@ void Transfer::abort()
 
 std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, void* transfer)
 {
+    auto* self = static_cast<Transfer*>(transfer);
     const std::size_t bytes = size * count;
-    return static_cast<Transfer*>(transfer)->onHeaderLine(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
+    if (self->m_finished)
+        return 0;
+    return self->onHeaderLine(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
 }
 
 std::size_t Transfer::onWrite(char* data, std::size_t size, std::size_t count, void* transfer)
 {
     auto* self = static_cast<Transfer*>(transfer);
     const std::size_t bytes = size * count;
-    // A refusal sticks, also for what curl hands on again after a pause.
-    if (self->m_handle->refused)
+    // A refusal sticks, also for what curl hands on again after a pause. One
+    // that ended while curl would not let it go (it was let go from inside
+    // curl) takes nothing more: curl ends it, and lets it go then.
+    if (self->m_finished || self->m_handle->refused)
         return 0;
     if (self->isAheadOfPace())
         return CURL_WRITEFUNC_PAUSE; // curl keeps these bytes and hands them on again

@@ -92,7 +92,7 @@ private:
     // not be, and the transfer has failed.
     bool configure(const TransferRequest& request);
     void* easy() const; // curl's handle (CURL is void)
-    // Fails before any byte, told on the loop's next turn.
+    // Fails, told on the loop's next turn.
     void failNow(FetchError::Kind kind, const QString& why);
     // curl's verdict on the finished handle.
     void onDone(int code);

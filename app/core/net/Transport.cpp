@@ -3,6 +3,8 @@
 #include "net/CurlHandles.h"
 #include "net/HttpFetch.h"
 
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <limits>
 
@@ -17,15 +19,25 @@ Transport::Transport(NetworkSettings settings, QObject* parent)
 {
     // Counted by curl: the program's last cleanup is the one that ends it.
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_curl->multi = curl_multi_init();
-    curl_multi_setopt(m_curl->multi, CURLMOPT_SOCKETFUNCTION, &Transport::onSocket);
-    curl_multi_setopt(m_curl->multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m_curl->multi, CURLMOPT_TIMERFUNCTION, &Transport::onTimer);
-    curl_multi_setopt(m_curl->multi, CURLMOPT_TIMERDATA, this);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { socketReady(int(CURL_SOCKET_TIMEOUT), 0); });
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return;
+    // Without its callbacks nothing would ever drive the handle.
+    const bool ready
+        = check(curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Transport::onSocket), "curl_multi_setopt")
+        && check(curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this), "curl_multi_setopt")
+        && check(curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Transport::onTimer), "curl_multi_setopt")
+        && check(curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this), "curl_multi_setopt");
+    if (ready)
+        m_curl->multi = multi;
+    else
+        check(curl_multi_cleanup(multi), "curl_multi_cleanup");
 }
 
+// curl closes the connections it kept for reuse without a word about their
+// sockets: what watched them goes with this object, their parent.
 Transport::~Transport()
 {
     const QList<Transfer*> transfers = m_curl->transfers;
@@ -33,17 +45,16 @@ Transport::~Transport()
         forget(transfer);
         transfer->detach();
     }
-    curl_multi_cleanup(m_curl->multi);
-    for (auto& [socket, watch] : m_curl->sockets) {
-        delete watch.read;
-        delete watch.write;
-    }
+    if (m_curl->multi)
+        check(curl_multi_cleanup(m_curl->multi), "curl_multi_cleanup");
     curl_global_cleanup();
 }
 
-// An address is checked here, where it enters the network, and nowhere on the
-// way: a page must never make the program read a local file or hand an
-// address to another kind of handler.
+// An address is checked here, where it enters the network, whoever asks for
+// it: a page must never make the program read a local file or hand an
+// address to another kind of handler. Where the user is told that an address
+// is not fetched, it was checked before, to say so in the user's words: the
+// window's download box, the progress window, the command line's message.
 std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
 {
     std::unique_ptr<Transfer> transfer(new Transfer(this));
@@ -53,14 +64,19 @@ std::unique_ptr<Transfer> Transport::start(const TransferRequest& request)
                           u"not an http or https address: "_s + request.url.toString());
         return transfer;
     }
-    if (!transfer->configure(request))
-        return transfer;
-    CURL* easy = transfer->easy();
-    if (curl_multi_add_handle(m_curl->multi, easy) != CURLM_OK) {
-        transfer->failNow(FetchError::Kind::NoConnection, u"the transfer could not be started"_s);
+    if (!m_curl->multi) {
+        transfer->failNow(FetchError::Kind::NoConnection, u"the program's network could not be set up"_s);
         return transfer;
     }
-    m_curl->added.insert(easy);
+    if (!transfer->configure(request))
+        return transfer;
+    const CURLMcode added = curl_multi_add_handle(m_curl->multi, transfer->easy());
+    // One curl did not take is not curl's to let go: it fails on its own.
+    if (added != CURLM_OK) {
+        transfer->failNow(FetchError::Kind::NoConnection,
+                          u"the transfer could not be started: "_s + QString::fromUtf8(curl_multi_strerror(added)));
+    }
+    check(added, "curl_multi_add_handle");
     return transfer;
 }
 
@@ -69,10 +85,10 @@ qsizetype Transport::transferCount() const
     return m_curl->transfers.size();
 }
 
-int Transport::onSocket(void*, int socket, int what, void* transport, void*)
+int Transport::onSocket(void*, int socket, int what, void* transport, void* watch)
 {
-    static_cast<Transport*>(transport)->watch(socket, what);
-    return 0;
+    // A refusal makes curl fail the call that asked, and check() hears of it.
+    return static_cast<Transport*>(transport)->watch(socket, what, watch) ? 0 : -1;
 }
 
 int Transport::onTimer(void*, long timeoutMs, void* transport)
@@ -86,48 +102,83 @@ int Transport::onTimer(void*, long timeoutMs, void* transport)
     return 0;
 }
 
-void Transport::watch(int socket, int what)
+namespace {
+
+// What is watched on one of curl's sockets: curl keeps it with the socket and
+// hands it back with every change.
+struct SocketWatch : QObject
 {
-    auto drop = [](QSocketNotifier*& notifier) {
-        if (!notifier)
-            return;
-        // It may be the notifier whose signal is being handled right now.
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        notifier = nullptr;
-    };
-    auto set = [this, socket](QSocketNotifier*& notifier, QSocketNotifier::Type type, bool wanted) {
+    using QObject::QObject;
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+};
+
+} // namespace
+
+bool Transport::watch(int socket, int what, void* assigned)
+{
+    auto* watch = static_cast<SocketWatch*>(assigned);
+    if (what == CURL_POLL_REMOVE) {
+        if (watch) {
+            // It may hold the notifier whose signal is being handled right now.
+            for (QSocketNotifier* notifier : {watch->read, watch->write}) {
+                if (notifier)
+                    notifier->setEnabled(false);
+            }
+            watch->deleteLater();
+        }
+        return true;
+    }
+    if (!watch) {
+        watch = new SocketWatch(this);
+        if (curl_multi_assign(m_curl->multi, curl_socket_t(socket), watch) != CURLM_OK) {
+            delete watch;
+            return false;
+        }
+    }
+    auto set = [this, socket, watch](QSocketNotifier*& notifier, QSocketNotifier::Type type, bool wanted) {
         if (!wanted) {
             if (notifier)
                 notifier->setEnabled(false);
             return;
         }
         if (!notifier) {
-            notifier = new QSocketNotifier(qintptr(socket), type, this);
+            notifier = new QSocketNotifier(qintptr(socket), type, watch);
             const int events = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
             connect(
                 notifier, &QSocketNotifier::activated, this, [this, socket, events] { socketReady(socket, events); });
         }
         notifier->setEnabled(true);
     };
-    if (what == CURL_POLL_REMOVE) {
-        const auto found = m_curl->sockets.find(socket);
-        if (found != m_curl->sockets.end()) {
-            drop(found->second.read);
-            drop(found->second.write);
-            m_curl->sockets.erase(found);
-        }
-        return;
+    set(watch->read, QSocketNotifier::Read, what & CURL_POLL_IN);
+    set(watch->write, QSocketNotifier::Write, what & CURL_POLL_OUT);
+    return true;
+}
+
+// A call that failed leaves curl's state unknown: what is running in it might
+// never end, or end looking whole. So it all ends here, failed, and is told
+// on the loop's next turn; the transport takes new transfers as before.
+bool Transport::check(int code, const char* call)
+{
+    if (code == CURLM_OK)
+        return true;
+    const QString why = u"the network failed: %1 (%2)"_s.arg(QString::fromUtf8(curl_multi_strerror(CURLMcode(code))),
+                                                             QString::fromLatin1(call));
+    const QList<Transfer*> transfers = m_curl->transfers;
+    for (Transfer* transfer : transfers) {
+        if (transfer->isFinished())
+            continue;
+        // Whatever curl answers to this, the transfer has failed.
+        curl_multi_remove_handle(m_curl->multi, transfer->easy());
+        transfer->failNow(transfer->status() == 0 ? FetchError::Kind::NoConnection : FetchError::Kind::Incomplete, why);
     }
-    Curl::Watch& notifiers = m_curl->sockets[socket];
-    set(notifiers.read, QSocketNotifier::Read, what & CURL_POLL_IN);
-    set(notifiers.write, QSocketNotifier::Write, what & CURL_POLL_OUT);
+    return false;
 }
 
 void Transport::socketReady(int socket, int events)
 {
     int running = 0;
-    curl_multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running);
+    check(curl_multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running), "curl_multi_socket_action");
     collectFinished();
     deliver();
 }
@@ -145,9 +196,9 @@ void Transport::collectFinished()
         long connections = 0;
         curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connections);
         m_connectionsOpened += connections;
-        curl_multi_remove_handle(m_curl->multi, easy);
-        m_curl->added.erase(easy);
-        if (!transfer)
+        check(curl_multi_remove_handle(m_curl->multi, easy), "curl_multi_remove_handle");
+        // One that failed, or was let go, while curl still held it has been told of.
+        if (!transfer || transfer->isFinished())
             continue;
         transfer->onDone(int(code));
         queueDelivery(transfer);
@@ -177,12 +228,14 @@ void Transport::deliverSoon(Transfer* transfer)
     QMetaObject::invokeMethod(this, &Transport::deliver, Qt::QueuedConnection);
 }
 
+// A transfer that has not finished is in the multi handle: curl took it at its
+// start, and lets it go at its end, when it fails with the multi handle, or here.
 void Transport::forget(Transfer* transfer)
 {
     m_curl->transfers.removeOne(transfer);
     m_pending.removeAll(transfer);
-    if (CURL* easy = transfer->easy(); easy && m_curl->added.erase(easy) > 0)
-        curl_multi_remove_handle(m_curl->multi, easy);
+    if (!transfer->isFinished())
+        check(curl_multi_remove_handle(m_curl->multi, transfer->easy()), "curl_multi_remove_handle");
 }
 
 } // namespace pellucor

@@ -59,6 +59,7 @@ public:
 
     // Starts a transfer, which the caller owns; deleting it stops it. A
     // request that cannot be made fails at once: the transfer is finished.
+    // So does every request of a transport that curl could not set up.
     std::unique_ptr<Transfer> start(const TransferRequest& request);
 
     // The transfers that exist, running or finished but not yet deleted.
@@ -73,10 +74,14 @@ private:
     struct Curl;
 
     // curl's callbacks, and what they change: only the notifiers and the timer.
-    static int onSocket(void* easy, int socket, int what, void* transport, void* socketData);
+    static int onSocket(void* easy, int socket, int what, void* transport, void* watch);
     static int onTimer(void* multi, long timeoutMs, void* transport);
-    void watch(int socket, int what);
+    bool watch(int socket, int what, void* watch);
 
+    // Every code a call on the multi handle gives is read here: false, and
+    // every transfer still running has failed, when the call did not do
+    // what it was asked.
+    bool check(int code, const char* call);
     void socketReady(int socket, int events);
     void collectFinished();
     void deliver();
