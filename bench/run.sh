@@ -85,6 +85,7 @@ page="$site/i/photo/1"
 poster="$site/img/poster/1.jpg"
 avatar="$site/img/avatar/1.jpg"
 "$extract" "$page" | grep -q "\"poster\":\"$poster\"" || { echo "pellucor-extract cannot cut $page" >&2; exit 1; }
+curl -s -o "$work/page1.html" "$page"
 
 # --- the table -----------------------------------------------------------------
 table="$work/table"
@@ -372,6 +373,14 @@ xvfb_pid=""
 # i. A large file downloaded from nginx, beside curl -o (bench/download.sh).
 echo "--- i. downloads vs curl -o"
 bench/download.sh "$build" "$table"
+
+# k. Many pages in one run, beside one curl process (bench/pages.sh): nginx
+# serves the stand-in's page at the site host's port, so the site goes first.
+echo "--- k. 5000 pages through pellucor-extract - vs one curl"
+kill "$site_pid" 2>/dev/null || true
+wait "$site_pid" 2>/dev/null || true
+site_pid=""
+bench/pages.sh "$build" "$work/page1.html" "$table"
 
 # --- report ----------------------------------------------------------------------
 finished=$(date +%s)

@@ -1,0 +1,107 @@
+#!/bin/sh
+# Many pages in one run: PAGES video page addresses (default 5000) on
+# pellucor-extract's standard input, beside one curl process that fetches the
+# same addresses, both from nginx on loopback serving PAGE_FILE at every
+# /i/photo/N; wall and CPU time of each, in alternating rounds.
+#
+#     bench/pages.sh BUILD_DIR PAGE_FILE [TABLE]
+#
+# pellucor-extract takes only addresses of the site host it was built with,
+# so nginx listens there: that build's PELLUCOR_SITE_HOST must be
+# 127.0.0.1:PORT with PORT free. Called by bench/run.sh, which stops the
+# stand-in site first; TABLE gets the rows in run.sh's format, else they are
+# printed. ROUNDS (default 5) sets the rounds.
+set -eu
+cd "$(dirname "$0")/.."
+build="$1"
+page_file="$2"
+table="${3:-/dev/stdout}"
+pages="${PAGES:-5000}"
+rounds="${ROUNDS:-5}"
+
+host=$(sed -n 's/^PELLUCOR_SITE_HOST:STRING=//p' "$build/CMakeCache.txt")
+case "$host" in
+127.0.0.1:[0-9]*) ;;
+*) echo "bench/pages.sh: $build is built for $host, not for a loopback port" >&2; exit 2 ;;
+esac
+
+scripts/install-deps.sh nginx-light curl time >/dev/null
+work=$(mktemp -d)
+nginx_pid=""
+cleanup() {
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+    [ -n "$nginx_pid" ] && wait "$nginx_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+chmod 755 "$work"
+mkdir -p "$work/www" "$work/nginx"
+cp "$page_file" "$work/www/page.html"
+chmod 644 "$work/www/page.html"
+cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+    access_log off;
+    keepalive_requests 100000;
+    client_body_temp_path $work/nginx;
+    proxy_temp_path $work/nginx;
+    fastcgi_temp_path $work/nginx;
+    uwsgi_temp_path $work/nginx;
+    scgi_temp_path $work/nginx;
+    server {
+        listen $host;
+        root $work/www;
+        location /i/photo/ { default_type "text/html; charset=utf-8"; try_files /page.html =404; }
+    }
+}
+CONF
+nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+for _ in $(seq 50); do
+    curl -sf "http://$host/i/photo/1" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+seq "$pages" | sed "s|^|http://$host/i/photo/|" >"$work/addresses"
+sed 's|.*|url = "&"\noutput = "/dev/null"|' "$work/addresses" >"$work/curl.conf"
+extract="$build/app/cli/pellucor-extract"
+"$extract" - <"$work/addresses" >"$work/out.json" 2>"$work/extract.err" ||
+    { echo "bench/pages.sh: pellucor-extract failed:" >&2; cat "$work/extract.err" >&2; exit 1; }
+[ "$(grep -c '"fetched":true' "$work/out.json")" -eq "$pages" ] ||
+    { echo "bench/pages.sh: not every page was fetched" >&2; exit 1; }
+
+measure() {
+    name="$1"
+    shift
+    /usr/bin/time -f "%e %U %S" -o "$work/one.time" "$@" <"$work/addresses" >/dev/null 2>"$work/$name.err" ||
+        { echo "bench/pages.sh: $name failed:" >&2; cat "$work/$name.err" >&2; exit 1; }
+    cat "$work/one.time" >>"$work/$name.times"
+}
+echo "--- $pages pages in one run, $rounds alternating rounds" >&2
+for _ in $(seq "$rounds"); do
+    measure curl curl -s -K "$work/curl.conf"
+    measure extract "$extract" -
+done
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+wall() { awk '{ print $1 }' "$work/$1.times" | median; }
+cpu() { awk '{ print $2 + $3 }' "$work/$1.times" | median; }
+row() {
+    awk -v item="$1" -v ours="$2" -v base="$3" -v unit="$4" -v goal="$5" 'BEGIN {
+        op = substr(goal, 1, 2); limit = substr(goal, 3) + 0
+        if (ours <= 0 || base <= 0) { printf "%-44s %12s %12s %9s %7s  %s\n", item, "-", "-", "-", goal, "no figure"; exit }
+        ratio = ours / base; ok = ratio <= limit
+        result = goal == "-" ? "" : ok ? "met" : "FAILED"
+        printf "%-44s %10.2f%-2s %10.2f%-2s %8.2fx %7s  %s\n", item, ours, unit, base, unit, ratio, goal, result
+    }' >>"$table"
+}
+row "k. $pages pages on stdin, wall, vs one curl" "$(wall extract)" "$(wall curl)" s "<=1.1"
+row "k. $pages pages on stdin, CPU, vs one curl" "$(cpu extract)" "$(cpu curl)" s "-"
