@@ -2,14 +2,12 @@
 
 #include "extract/PageExtractor.h"
 #include "net/HttpFetch.h"
-#include "pictures/Pictures.h"
 #include "platform/MediaPlayer.h"
 #include "playback/PosterArea.h"
 #include "playback/VolumeWindow.h"
 #include "shell/MainWindow.h"
 #include "words/Words.h"
 
-#include <QImage>
 #include <QScopedValueRollback>
 #include <QUrl>
 
@@ -43,18 +41,11 @@ QString failureText(MediaPlayer::Failure why)
 
 } // namespace
 
-PlaybackControl::PlaybackControl(MediaPlayer& player,
-                                 PosterArea& area,
-                                 MainWindow& window,
-                                 const PageExtractor& extraction,
-                                 const Pictures& pictures,
-                                 QObject* parent)
+PlaybackControl::PlaybackControl(MediaPlayer& player, PosterArea& area, MainWindow& window, QObject* parent)
     : QObject(parent)
     , m_player(player)
     , m_area(area)
     , m_window(window)
-    , m_extraction(extraction)
-    , m_pictures(pictures)
 {
 }
 
@@ -89,15 +80,13 @@ void PlaybackControl::preloadVideo()
 {
     // Only what a click would start; the player ignores it while it has an
     // address, and an address it loads or tried already.
-    const QString video = m_extraction.video();
-    if (!video.isEmpty() && isWebAddress(QUrl(video)))
-        m_player.preload(video);
+    if (!m_video.isEmpty() && isWebAddress(QUrl(m_video)))
+        m_player.preload(m_video);
 }
 
 void PlaybackControl::litIconClicked()
 {
-    const QString video = m_extraction.video();
-    if (video.isEmpty()) {
+    if (m_video.isEmpty()) {
         {
             const QScopedValueRollback boxOpen(m_noVideoBoxOpen, true);
             m_window.inform(words::NoVideo);
@@ -105,7 +94,7 @@ void PlaybackControl::litIconClicked()
         followPointer();
         return;
     }
-    startVideo(video);
+    startVideo(m_video);
 }
 
 void PlaybackControl::startVideo(const QString& video)
@@ -136,15 +125,14 @@ QPoint PlaybackControl::menuPosition(const QRect& button)
 
 void PlaybackControl::menuPlay()
 {
-    const QString video = m_extraction.video();
-    if (video.isEmpty()) {
+    if (m_video.isEmpty()) {
         m_window.inform(words::NoVideo);
         return;
     }
     // With no address, asking the player to play would play nothing; the play
     // icon takes no keyboard focus, so this is the keyboard's way to start.
     if (m_player.url().isEmpty()) {
-        startVideo(video);
+        startVideo(m_video);
         return;
     }
     m_player.play();
@@ -191,12 +179,7 @@ void PlaybackControl::endPlayback(const QString& status)
     m_area.setState(PosterArea::State::Poster);
     m_playing = false;
     m_window.setStatus(status);
-    const quint64 posterBefore = m_area.posterChanges();
-    const QImage poster
-        = m_pictures.LoadPicture(m_extraction.strData().text(PageRecord::PosterAddress), m_area.posterPixels());
-    // An extraction meanwhile has shown its own poster.
-    if (m_area.posterChanges() == posterBefore)
-        m_area.setPoster(poster);
+    m_area.showPosterAgain();
 }
 
 void PlaybackControl::openVolumeWindow()
@@ -215,8 +198,9 @@ void PlaybackControl::extractionStarted()
     m_player.setUrl(QString());
 }
 
-void PlaybackControl::pageShown()
+void PlaybackControl::pageShown(const ExtractionOutcome& page)
 {
+    m_video = page.ownVideo();
     // Under the new page's labels, 下载视频 and 复制链接 act on the new page's
     // video; the one started while the page came would play on as if it were
     // that video. A page that did not come leaves the video it belongs to.

@@ -10,9 +10,8 @@
 namespace pellucor {
 
 class MainWindow;
-class PageExtractor;
-class Pictures;
 class PosterArea;
+struct ExtractionOutcome;
 
 // Ties the play icon, the popup menu's commands and the player together: the
 // icon starts the extracted video, the menu plays, pauses, stops and opens the
@@ -23,14 +22,9 @@ class PlaybackControl : public QObject
 {
     Q_OBJECT
 public:
-    // The video is the one the last extraction gave, and the poster that
+    // The video is the one the last page shown named, and the poster that
     // comes back is that page's, loaded afresh.
-    PlaybackControl(MediaPlayer& player,
-                    PosterArea& area,
-                    MainWindow& window,
-                    const PageExtractor& extraction,
-                    const Pictures& pictures,
-                    QObject* parent = nullptr);
+    PlaybackControl(MediaPlayer& player, PosterArea& area, MainWindow& window, QObject* parent = nullptr);
 
     // While the video started from the icon plays: the icon then ignores the pointer.
     bool isPlaying() const { return m_playing; }
@@ -58,9 +52,9 @@ public slots:
     // An extraction shows the poster with the play icon and lets the player's
     // video go before it fetches; when it ends, the icon may start the new video.
     void extractionStarted();
-    // The extraction's page is shown: a video started while it was fetched
-    // is the previous page's, and stops.
-    void pageShown();
+    // The extraction's page is shown, and its video is the one to play: a
+    // video started while the page was fetched is the previous page's, and stops.
+    void pageShown(const pellucor::ExtractionOutcome& page);
     void extractionEnded();
     // Another address in the box: what was loaded ahead is no longer wanted.
     void addressChanged();
@@ -73,8 +67,7 @@ private:
     MediaPlayer& m_player;
     PosterArea& m_area;
     MainWindow& m_window;
-    const PageExtractor& m_extraction;
-    const Pictures& m_pictures;
+    QString m_video; // the shown page's own; empty when it named none
     bool m_playing = false;
     bool m_inStopHandling = false;
     bool m_playbackFailed = false; // since the video was last started from the icon

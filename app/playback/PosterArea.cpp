@@ -1,5 +1,6 @@
 #include "playback/PosterArea.h"
 
+#include "pictures/Pictures.h"
 #include "platform/AlphaImage.h"
 #include "platform/MediaPlayer.h"
 
@@ -8,11 +9,13 @@
 
 namespace pellucor {
 
-PosterArea::PosterArea(QLabel& poster, AlphaImage& icon, AlphaImage& litIcon, MediaPlayer& player)
+PosterArea::PosterArea(
+    QLabel& poster, AlphaImage& icon, AlphaImage& litIcon, MediaPlayer& player, const Pictures& pictures)
     : m_poster(poster)
     , m_icon(icon)
     , m_litIcon(litIcon)
     , m_player(player)
+    , m_pictures(pictures)
 {
 }
 
@@ -26,9 +29,25 @@ void PosterArea::setState(State state)
     m_player.setVisible(playing);
 }
 
-void PosterArea::setPoster(const QImage& picture)
+void PosterArea::showPoster(const QString& address)
 {
-    ++m_posterChanges;
+    m_posterAddress = address;
+    load(address);
+}
+
+void PosterArea::showPosterAgain()
+{
+    load(m_posterAddress);
+}
+
+void PosterArea::load(const QString& address)
+{
+    // Loads nest: one that starts while another waits ends first, and is the newer.
+    const quint64 before = m_postersShown;
+    const QImage picture = m_pictures.LoadPicture(address, posterPixels());
+    if (m_postersShown != before)
+        return;
+    ++m_postersShown;
     m_poster.setPixmap(QPixmap::fromImage(picture));
 }
 

@@ -110,6 +110,7 @@ private slots:
     void stopHandlingIsReentrant();
     void posterReturns_data();
     void posterReturns();
+    void aNewerPosterStays();
     void leaveWhileTheNoVideoBoxIsOpen_data();
     void leaveWhileTheNoVideoBoxIsOpen();
     void volumeWindow();
@@ -567,6 +568,38 @@ void TestPlayback::posterReturns()
     f.extractVideo(Video, server.url("/missing.png"));
     end();
     QVERIFY(poster->pixmap().isNull());
+}
+
+void TestPlayback::aNewerPosterStays()
+{
+    const auto png = [](Qt::GlobalColor color) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    CannedServer server;
+    server.on("/old.png", {CannedServer::response(200, png(Qt::red), "image/png"), 1500});
+    server.on("/new.png", {CannedServer::response(200, png(Qt::blue), "image/png")});
+    WindowFixture f;
+    f.extractVideo(Video, server.url("/old.png"));
+    run(f, u"over click"_s);
+
+    // The stop fetches the old page's poster again, and while it comes the
+    // user extracts another page, whose poster comes first.
+    bool extractedMeanwhile = false;
+    QTimer::singleShot(0, &f.window(), [&] {
+        QCOMPARE(f.status(), u"视频已停止.."_s);
+        f.extractVideo(Video, server.url("/new.png"));
+        extractedMeanwhile = true;
+    });
+    f.action(u"tz"_s)->trigger();
+    QVERIFY(extractedMeanwhile);
+    const QImage shown = f.label(u"Image1"_s)->pixmap().toImage();
+    QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::blue));
 }
 
 void TestPlayback::leaveWhileTheNoVideoBoxIsOpen_data()
