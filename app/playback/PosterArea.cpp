@@ -12,21 +12,29 @@ namespace pellucor {
 PosterArea::PosterArea(
     QLabel& poster, AlphaImage& icon, AlphaImage& litIcon, MediaPlayer& player, const Pictures& pictures)
     : m_poster(poster)
-    , m_icon(icon)
+    , m_normalIcon(icon)
     , m_litIcon(litIcon)
     , m_player(player)
     , m_pictures(pictures)
 {
 }
 
-void PosterArea::setState(State state)
+void PosterArea::show(Icon icon)
 {
-    m_state = state;
-    const bool playing = state == State::Playing;
-    m_poster.setVisible(!playing);
-    m_icon.setVisible(state == State::Poster || state == State::BothIcons);
-    m_litIcon.setVisible(state == State::LitPoster || state == State::BothIcons);
-    m_player.setVisible(playing);
+    m_icon = icon;
+    m_poster.setVisible(true);
+    m_normalIcon.setVisible(icon == Icon::Normal || icon == Icon::Both);
+    m_litIcon.setVisible(icon == Icon::Lit || icon == Icon::Both);
+    m_player.setVisible(false);
+}
+
+void PosterArea::showPlayer()
+{
+    m_icon = Icon::Normal;
+    m_poster.setVisible(false);
+    m_normalIcon.setVisible(false);
+    m_litIcon.setVisible(false);
+    m_player.setVisible(true);
 }
 
 void PosterArea::showPoster(const QString& address)
@@ -59,7 +67,7 @@ QSize PosterArea::posterPixels() const
 bool PosterArea::isPointerOnIcon() const
 {
     // Both icons lie in the same place.
-    return m_icon.isPointerOver();
+    return m_normalIcon.isPointerOver();
 }
 
 } // namespace pellucor

@@ -105,6 +105,7 @@ private slots:
     void realPlayerFailureRestoresThePoster_data();
     void realPlayerFailureRestoresThePoster();
     void extractionHidesThePlayer();
+    void iconHoldsStillWhileAnExtractionEndsAVideo();
     void playDuringAnExtraction_data();
     void playDuringAnExtraction();
     void stopHandlingIsReentrant();
@@ -460,6 +461,33 @@ void TestPlayback::extractionHidesThePlayer()
     QVERIFY(!f.player.isVisible());
     QCOMPARE(view(f), u"poster+icon"_s);
     QCOMPARE(f.player.url(), QString());
+}
+
+void TestPlayback::iconHoldsStillWhileAnExtractionEndsAVideo()
+{
+    WindowFixture f;
+    f.extractVideo(Video);
+    run(f, u"over click"_s);
+    {
+        // Clearing the address will not make this player report a stop, so
+        // nothing but the extraction's end frees the icon.
+        const QSignalBlocker quiet(&f.player);
+        f.player.reportState(MediaPlayer::Stopped);
+    }
+    const QByteArray slow = SamplePage{u"a"_s, u"d"_s, u"2013-06-01"_s, {}, {}, Video}.bytes();
+    f.site.on("/i/photo/slow", {CannedServer::response(200, slow), 300});
+
+    QString shownWhileExtracting;
+    QTimer::singleShot(0, &f.window(), [&] {
+        run(f, u"over"_s);
+        shownWhileExtracting = view(f);
+    });
+    f.extract(f.pageAddress(u"slow"_s));
+    QCOMPARE(shownWhileExtracting, u"poster+icon"_s);
+    QCOMPARE(f.player.preloaded(), QString());
+    run(f, u"over"_s);
+    QCOMPARE(view(f), u"poster+lit"_s);
+    QCOMPARE(f.player.preloaded(), Video);
 }
 
 void TestPlayback::playDuringAnExtraction_data()
