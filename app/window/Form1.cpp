@@ -93,8 +93,8 @@ Form1::Form1(const Services& services, QWidget* parent)
     Q_ASSERT(services.downloads);
     DownloadHandler& downloads = services.downloads(*this, services);
     MainWindow& window = *this;
-    m_posterArea = std::make_unique<PosterArea>(*m_ui.poster, *m_ui.playIcon, *m_ui.litPlayIcon, player);
-    m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, window, m_extractor, m_pictures);
+    m_posterArea = std::make_unique<PosterArea>(*m_ui.poster, *m_ui.playIcon, *m_ui.litPlayIcon, player, m_pictures);
+    m_playback = std::make_unique<PlaybackControl>(player, *m_posterArea, window);
     m_extract = std::make_unique<ExtractCommand>(m_extractor);
     m_startup = std::make_unique<Startup>(services.settings, services.programFolder, window, *services.transport);
     m_addressBox = std::make_unique<AddressBox>(*m_ui.addressBox);
@@ -147,7 +147,10 @@ void Form1::connectHandlers()
     connect(extract, &ExtractCommand::statusChanged, this, &Form1::setStatus);
     connect(extract, &ExtractCommand::extractEnabledChanged, m_ui.extractButton, &QPushButton::setEnabled);
     connect(extract, &ExtractCommand::started, playback, &PlaybackControl::extractionStarted);
+    // The page that was cut is pushed to each that acts on it; none reads it
+    // back from the extraction.
     connect(extract, &ExtractCommand::pageCut, playback, &PlaybackControl::pageShown);
+    connect(extract, &ExtractCommand::pageCut, commands, &WindowCommands::pageShown);
     connect(extract, &ExtractCommand::pageCut, this, &Form1::showPage);
     connect(extract, &ExtractCommand::ended, playback, &PlaybackControl::extractionEnded);
     // The media framework and its decoders take tens of megabytes that a
@@ -214,11 +217,6 @@ void Form1::endProgram()
 
 // --- The steps of an extraction that the window takes
 
-QImage Form1::LoadPicture(const QString& strFileName)
-{
-    return m_pictures.LoadPicture(strFileName, m_posterArea->posterPixels());
-}
-
 void Form1::DownloadAvatar(const QString& address)
 {
     const QString file = m_pictures.DownloadAvatar(address);
@@ -233,12 +231,7 @@ void Form1::showPage(const ExtractionOutcome& outcome)
     setCaption(*m_ui.dateLabel, outcome.labels.date);
     setCaption(*m_ui.authorLabel, outcome.labels.author);
     setCaption(*m_ui.descriptionLabel, outcome.labels.description);
-    // The user may act while the pictures come: a stop meanwhile shows the
-    // poster it fetched, and this one is then no newer.
-    const quint64 posterBefore = m_posterArea->posterChanges();
-    const QImage poster = LoadPicture(outcome.fields.poster);
-    if (m_posterArea->posterChanges() == posterBefore)
-        m_posterArea->setPoster(poster);
+    m_posterArea->showPoster(outcome.fields.poster);
     DownloadAvatar(outcome.fields.avatar);
 }
 

@@ -96,7 +96,6 @@ private:
     void endProgram() override;
 
     // The steps of an extraction that the window takes.
-    QImage LoadPicture(const QString& strFileName);
     void DownloadAvatar(const QString& address);
     void showPage(const ExtractionOutcome& outcome);
     void unlockExtraction();

@@ -105,11 +105,13 @@ private slots:
     void realPlayerFailureRestoresThePoster_data();
     void realPlayerFailureRestoresThePoster();
     void extractionHidesThePlayer();
+    void iconHoldsStillWhileAnExtractionEndsAVideo();
     void playDuringAnExtraction_data();
     void playDuringAnExtraction();
     void stopHandlingIsReentrant();
     void posterReturns_data();
     void posterReturns();
+    void aNewerPosterStays();
     void leaveWhileTheNoVideoBoxIsOpen_data();
     void leaveWhileTheNoVideoBoxIsOpen();
     void volumeWindow();
@@ -461,6 +463,33 @@ void TestPlayback::extractionHidesThePlayer()
     QCOMPARE(f.player.url(), QString());
 }
 
+void TestPlayback::iconHoldsStillWhileAnExtractionEndsAVideo()
+{
+    WindowFixture f;
+    f.extractVideo(Video);
+    run(f, u"over click"_s);
+    {
+        // Clearing the address will not make this player report a stop, so
+        // nothing but the extraction's end frees the icon.
+        const QSignalBlocker quiet(&f.player);
+        f.player.reportState(MediaPlayer::Stopped);
+    }
+    const QByteArray slow = SamplePage{u"a"_s, u"d"_s, u"2013-06-01"_s, {}, {}, Video}.bytes();
+    f.site.on("/i/photo/slow", {CannedServer::response(200, slow), 300});
+
+    QString shownWhileExtracting;
+    QTimer::singleShot(0, &f.window(), [&] {
+        run(f, u"over"_s);
+        shownWhileExtracting = view(f);
+    });
+    f.extract(f.pageAddress(u"slow"_s));
+    QCOMPARE(shownWhileExtracting, u"poster+icon"_s);
+    QCOMPARE(f.player.preloaded(), QString());
+    run(f, u"over"_s);
+    QCOMPARE(view(f), u"poster+lit"_s);
+    QCOMPARE(f.player.preloaded(), Video);
+}
+
 void TestPlayback::playDuringAnExtraction_data()
 {
     using Answer = CannedServer::Answer;
@@ -567,6 +596,38 @@ void TestPlayback::posterReturns()
     f.extractVideo(Video, server.url("/missing.png"));
     end();
     QVERIFY(poster->pixmap().isNull());
+}
+
+void TestPlayback::aNewerPosterStays()
+{
+    const auto png = [](Qt::GlobalColor color) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    CannedServer server;
+    server.on("/old.png", {CannedServer::response(200, png(Qt::red), "image/png"), 1500});
+    server.on("/new.png", {CannedServer::response(200, png(Qt::blue), "image/png")});
+    WindowFixture f;
+    f.extractVideo(Video, server.url("/old.png"));
+    run(f, u"over click"_s);
+
+    // The stop fetches the old page's poster again, and while it comes the
+    // user extracts another page, whose poster comes first.
+    bool extractedMeanwhile = false;
+    QTimer::singleShot(0, &f.window(), [&] {
+        QCOMPARE(f.status(), u"视频已停止.."_s);
+        f.extractVideo(Video, server.url("/new.png"));
+        extractedMeanwhile = true;
+    });
+    f.action(u"tz"_s)->trigger();
+    QVERIFY(extractedMeanwhile);
+    const QImage shown = f.label(u"Image1"_s)->pixmap().toImage();
+    QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::blue));
 }
 
 void TestPlayback::leaveWhileTheNoVideoBoxIsOpen_data()

@@ -25,7 +25,8 @@ signals:
     // The poster and the normal play icon come to the front and the player lets
     // its video go, before the page is fetched.
     void started();
-    // The page was cut: its labels, poster and avatar are to be shown.
+    // The page was cut: its labels, poster and avatar are to be shown, and its
+    // own video, if any, is the one to play, download and copy from now on.
     void pageCut(const pellucor::ExtractionOutcome& outcome);
     void ended(); // the play icon may start the new video
 

@@ -47,6 +47,8 @@ struct ExtractionOutcome
     // page's video address (a field whose marker is missing keeps what the
     // previous page left), but that video is not this page's.
     bool gaveVideo = false;
+    // The video this page named itself; empty when it named none.
+    QString ownVideo() const { return gaveVideo ? fields.video : QString(); }
 
     bool wasCut() const { return ending == Ending::Cut; }
     // A page came (fetched, or read some other way) and was cut, whatever it held.

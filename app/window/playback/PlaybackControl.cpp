@@ -2,16 +2,15 @@
 
 #include "extract/PageExtractor.h"
 #include "net/HttpFetch.h"
-#include "pictures/Pictures.h"
 #include "platform/MediaPlayer.h"
 #include "playback/PosterArea.h"
 #include "playback/VolumeWindow.h"
 #include "shell/MainWindow.h"
 #include "words/Words.h"
 
-#include <QImage>
-#include <QScopedValueRollback>
 #include <QUrl>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,44 +42,55 @@ QString failureText(MediaPlayer::Failure why)
 
 } // namespace
 
-PlaybackControl::PlaybackControl(MediaPlayer& player,
-                                 PosterArea& area,
-                                 MainWindow& window,
-                                 const PageExtractor& extraction,
-                                 const Pictures& pictures,
-                                 QObject* parent)
+PlaybackControl::PlaybackControl(MediaPlayer& player, PosterArea& area, MainWindow& window, QObject* parent)
     : QObject(parent)
     , m_player(player)
     , m_area(area)
     , m_window(window)
-    , m_extraction(extraction)
-    , m_pictures(pictures)
 {
+}
+
+void PlaybackControl::setState(State next)
+{
+    m_state = next;
+    switch (next) {
+    case State::Starting:
+    case State::Playing:
+    case State::PlayingOn:
+        m_area.showPlayer();
+        return;
+    case State::Idle:
+    case State::Interrupted:
+    case State::Failed:
+        m_area.show(PosterArea::Icon::Normal);
+        return;
+    case State::TellingNoVideo:
+    case State::Stopping:
+        return; // what shows stays until the state after it
+    }
 }
 
 void PlaybackControl::followPointer()
 {
-    // While the video started from the icon plays, the icon ignores the
-    // pointer; while the no-video box is open, the pointer is the box's, and
-    // the icon looks again once it has closed.
-    if (m_playing || m_noVideoBoxOpen)
+    // Only the poster with nothing started follows the pointer: a started
+    // video covers or holds the icon, and while the no-video box is open the
+    // pointer is the box's.
+    if (m_state != State::Idle && m_state != State::Failed)
         return;
     const bool over = m_area.isPointerOnIcon();
-    switch (m_area.state()) {
-    case PosterArea::State::Poster:
+    switch (m_area.icon()) {
+    case PosterArea::Icon::Normal:
         if (!over)
             return;
-        m_area.setState(PosterArea::State::LitPoster);
+        m_area.show(PosterArea::Icon::Lit);
         break;
-    case PosterArea::State::LitPoster:
-    case PosterArea::State::BothIcons:
+    case PosterArea::Icon::Lit:
+    case PosterArea::Icon::Both:
         if (!over) {
-            m_area.setState(PosterArea::State::Poster);
+            m_area.show(PosterArea::Icon::Normal);
             return;
         }
         break;
-    case PosterArea::State::Playing:
-        return;
     }
     preloadVideo();
 }
@@ -89,23 +99,21 @@ void PlaybackControl::preloadVideo()
 {
     // Only what a click would start; the player ignores it while it has an
     // address, and an address it loads or tried already.
-    const QString video = m_extraction.video();
-    if (!video.isEmpty() && isWebAddress(QUrl(video)))
-        m_player.preload(video);
+    if (!m_video.isEmpty() && isWebAddress(QUrl(m_video)))
+        m_player.preload(m_video);
 }
 
 void PlaybackControl::litIconClicked()
 {
-    const QString video = m_extraction.video();
-    if (video.isEmpty()) {
-        {
-            const QScopedValueRollback boxOpen(m_noVideoBoxOpen, true);
-            m_window.inform(words::NoVideo);
-        }
+    if (m_video.isEmpty()) {
+        const State before = std::exchange(m_state, State::TellingNoVideo);
+        m_window.inform(words::NoVideo);
+        if (m_state == State::TellingNoVideo)
+            m_state = before; // the box changed nothing that shows
         followPointer();
         return;
     }
-    startVideo(video);
+    startVideo(m_video);
 }
 
 void PlaybackControl::startVideo(const QString& video)
@@ -116,13 +124,11 @@ void PlaybackControl::startVideo(const QString& video)
         m_window.setStatus(words::PlaybackFailed.arg(words::VideoNotWeb));
         return;
     }
-    // The player covers the poster area while the video runs.
-    m_area.setState(PosterArea::State::Playing);
-    m_playbackFailed = false;
+    setState(State::Starting);
     m_player.setUrl(video);
-    if (m_playbackFailed)
+    if (m_state != State::Starting)
         return; // refused at once: the poster view and the reason are back already
-    m_playing = true;
+    setState(State::Playing);
     m_window.setStatus(words::Playing);
 }
 
@@ -136,15 +142,14 @@ QPoint PlaybackControl::menuPosition(const QRect& button)
 
 void PlaybackControl::menuPlay()
 {
-    const QString video = m_extraction.video();
-    if (video.isEmpty()) {
+    if (m_video.isEmpty()) {
         m_window.inform(words::NoVideo);
         return;
     }
     // With no address, asking the player to play would play nothing; the play
     // icon takes no keyboard focus, so this is the keyboard's way to start.
     if (m_player.url().isEmpty()) {
-        startVideo(video);
+        startVideo(m_video);
         return;
     }
     m_player.play();
@@ -161,42 +166,38 @@ void PlaybackControl::playerStateChanged(MediaPlayer::PlayState state)
 {
     // After a failure the poster view is back and the status line says why; a
     // stop report that trails it must not turn that into a plain stop.
-    if (state == MediaPlayer::Stopped && !m_playbackFailed)
+    if (state == MediaPlayer::Stopped && m_state != State::Failed)
         tzstop();
 }
 
 void PlaybackControl::playerFailed(MediaPlayer::Failure why)
 {
-    m_playbackFailed = true;
-    endPlayback(words::PlaybackFailed.arg(failureText(why)));
+    endPlayback(State::Failed, words::PlaybackFailed.arg(failureText(why)));
 }
 
 void PlaybackControl::tzstop()
 {
-    endPlayback(words::Stopped);
+    endPlayback(State::Idle, words::Stopped);
 }
 
-void PlaybackControl::endPlayback(const QString& status)
+void PlaybackControl::letVideoGo(State next)
+{
+    setState(State::Stopping);
+    m_player.setUrl(QString());
+    setState(next);
+}
+
+void PlaybackControl::endPlayback(State next, const QString& status)
 {
     // Clearing the address makes the player report that it stopped, which
     // lands here again; the outer call sets the same state, so let it.
-    if (m_inStopHandling)
+    if (m_state == State::Stopping)
         return;
-    {
-        const QScopedValueRollback stopping(m_inStopHandling, true);
-        m_player.setUrl(QString());
-    }
     // The poster view is back before the poster is fetched afresh: the user
     // may act while it comes, and acts on the poster view.
-    m_area.setState(PosterArea::State::Poster);
-    m_playing = false;
+    letVideoGo(next);
     m_window.setStatus(status);
-    const quint64 posterBefore = m_area.posterChanges();
-    const QImage poster
-        = m_pictures.LoadPicture(m_extraction.strData().text(PageRecord::PosterAddress), m_area.posterPixels());
-    // An extraction meanwhile has shown its own poster.
-    if (m_area.posterChanges() == posterBefore)
-        m_area.setPoster(poster);
+    m_area.showPosterAgain();
 }
 
 void PlaybackControl::openVolumeWindow()
@@ -208,33 +209,36 @@ void PlaybackControl::openVolumeWindow()
 void PlaybackControl::extractionStarted()
 {
     // The normal icon comes back, and a lit one stays: the pointer is still on
-    // it, and leaving it puts the normal icon alone back.
-    const PosterArea::State now = m_area.state();
-    const bool lit = now == PosterArea::State::LitPoster || now == PosterArea::State::BothIcons;
-    m_area.setState(lit ? PosterArea::State::BothIcons : PosterArea::State::Poster);
+    // it, and leaving it puts the normal icon alone back. The player lets its
+    // video go, which it reports as a stop, or does not.
+    const bool lit = m_area.icon() != PosterArea::Icon::Normal;
+    if (m_state == State::Playing)
+        setState(State::Interrupted);
+    else if (m_state == State::PlayingOn)
+        setState(State::Idle);
+    m_area.show(lit ? PosterArea::Icon::Both : PosterArea::Icon::Normal);
     m_player.setUrl(QString());
 }
 
-void PlaybackControl::pageShown()
+void PlaybackControl::pageShown(const ExtractionOutcome& page)
 {
+    m_video = page.ownVideo();
     // Under the new page's labels, 下载视频 and 复制链接 act on the new page's
     // video; the one started while the page came would play on as if it were
-    // that video. A page that did not come leaves the video it belongs to.
-    if (m_player.url().isEmpty())
-        return;
-    {
-        // As at the start of an extraction: no stop status, no poster of its
-        // own (the page brings its poster).
-        const QScopedValueRollback stopping(m_inStopHandling, true);
-        m_player.setUrl(QString());
-    }
-    m_area.setState(PosterArea::State::Poster);
-    m_playing = false;
+    // that video. (A page that did not come leaves the video it belongs to.)
+    // It goes as at the start of an extraction: no stop status, no poster of
+    // its own, since the page brings its poster.
+    if (!m_player.url().isEmpty())
+        letVideoGo(State::Idle);
 }
 
 void PlaybackControl::extractionEnded()
 {
-    m_playing = false;
+    // The icon is free again; a video started meanwhile plays on.
+    if (m_state == State::Playing)
+        setState(State::PlayingOn);
+    else if (m_state == State::Interrupted)
+        setState(State::Idle);
 }
 
 void PlaybackControl::addressChanged()

@@ -29,9 +29,15 @@ WindowCommands::WindowCommands(const Settings& settings,
 {
 }
 
+void WindowCommands::pageShown(const ExtractionOutcome& page)
+{
+    m_video = page.ownVideo();
+    m_nameHint = page.nameHint;
+}
+
 bool WindowCommands::haveVideo()
 {
-    if (!m_extraction.video().isEmpty())
+    if (!m_video.isEmpty())
         return true;
     m_window.inform(words::NoVideo);
     return false;
@@ -40,7 +46,7 @@ bool WindowCommands::haveVideo()
 void WindowCommands::download()
 {
     if (haveVideo())
-        m_downloads.download(m_extraction.video(), m_extraction.nameHint());
+        m_downloads.download(m_video, m_nameHint);
 }
 
 void WindowCommands::copyLink()
@@ -49,7 +55,7 @@ void WindowCommands::copyLink()
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(m_extraction.video());
+    clipboard->setText(m_video);
     m_window.setStatus(words::LinkCopied);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
+#include "files/DownloadName.h"
 
 #include <QObject>
 
@@ -11,6 +12,7 @@ namespace pellucor {
 class DownloadHandler;
 class MainWindow;
 class PageExtractor;
+struct ExtractionOutcome;
 
 // The window's commands around an extraction — 下载视频, 复制链接, 退出程序,
 // 访问官方论坛, 访问 — and the closing dialog that answers every close request.
@@ -18,8 +20,9 @@ class WindowCommands : public QObject
 {
     Q_OBJECT
 public:
-    // The page to open is the one in `addressBox`; the video, its name and the
-    // address rule are the extraction's; `downloads` takes the video to save.
+    // The page to open is the one in `addressBox`, by the extraction's address
+    // rule; the video and its name are the shown page's; `downloads` takes the
+    // video to save.
     WindowCommands(const Settings& settings,
                    const QLineEdit& addressBox,
                    MainWindow& window,
@@ -32,6 +35,8 @@ public:
     bool closeRequested();
 
 public slots:
+    // The page shown from now on: its own video, if any, and what names it.
+    void pageShown(const pellucor::ExtractionOutcome& page);
     void download();
     void copyLink();
     void exit(); // a close request
@@ -48,6 +53,8 @@ private:
     MainWindow& m_window;
     const PageExtractor& m_extraction;
     DownloadHandler& m_downloads;
+    QString m_video;
+    NameHint m_nameHint;
 };
 
 } // namespace pellucor
