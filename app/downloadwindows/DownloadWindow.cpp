@@ -181,12 +181,16 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     showRunning();
 }
 
-// The job may end while the widget part of this window is being destroyed
-// (its watchers let the job go then): it no longer says so to this window.
+// A window gone unclosed (with its parent) is done with its job all the
+// same; the job it lets go says no more to it, nor is it told how it ended.
 DownloadWindow::~DownloadWindow()
 {
-    if (m_job)
-        m_job->disconnect(this);
+    if (!m_job)
+        return;
+    DownloadJob* job = m_job;
+    job->disconnect(this);
+    m_job = nullptr;
+    emit doneWith(job);
 }
 
 QString DownloadWindow::statusText() const

@@ -44,7 +44,7 @@ public:
     void showEnding(const pellucor::DownloadResult& result);
 
 signals:
-    // Closed: the window is done with the job.
+    // Closed, or gone: the window is done with the job.
     void doneWith(pellucor::DownloadJob* job);
 
 protected:

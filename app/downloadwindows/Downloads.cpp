@@ -203,16 +203,8 @@ void Downloads::showEnding(DownloadJob* job, const DownloadResult& result)
 void Downloads::openWindow(DownloadJob* job)
 {
     auto* window = new DownloadWindow(job, m_parentWindow);
-    // Closed, or gone with its parent unclosed, the window lets its job go;
-    // a window on its way out is told nothing more first.
+    // Closed, or gone with its parent unclosed, the window lets its job go.
     connect(window, &DownloadWindow::doneWith, &m_service, &DownloadService::release);
-    connect(window, &QObject::destroyed, this, [this, window] {
-        m_windows.removeIf([window](const QPointer<DownloadWindow>& open) { return open.data() == window; });
-    });
-    connect(window, &QObject::destroyed, &m_service, [service = &m_service, job = QPointer<DownloadJob>(job)] {
-        if (job)
-            service->release(job);
-    });
     m_windows.removeAll(nullptr);
     window->setCancelQuestion([this, window] {
         return m_messageBoxes.show(window,
