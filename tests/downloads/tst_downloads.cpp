@@ -64,6 +64,7 @@ private slots:
     void failureShowsTheReasonAndRetryResumes();
     void droppedConnectionShowsItsRetry();
     void closingAfterFailureDropsThePart();
+    void windowGoneUnclosedLetsItsJobGo();
     void failuresReadInTheWindowsWords_data();
     void failuresReadInTheWindowsWords();
     void downloadsRunSideBySide();
@@ -360,6 +361,23 @@ void TestDownloads::closingAfterFailureDropsThePart()
 
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_downloads->windows().isEmpty(), Patience);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A progress window that goes without being closed, as with its parent, lets
+// its download go all the same, and hears nothing of it on its way out.
+void TestDownloads::windowGoneUnclosedLetsItsJobGo()
+{
+    m_canned.on("/stall.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    const QString target = m_dir->filePath(u"gone.mp4"_s);
+    DownloadWindow* window = startDownload(m_canned.url("/stall.mp4"), target);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->job()->bytesReceived(), 4096, Patience);
+    QCOMPARE(m_service.jobs().size(), 1);
+
+    delete window;
+    QCOMPARE(m_service.jobs(), QList<DownloadJob*>{});
+    QVERIFY(m_downloads->windows().isEmpty());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
