@@ -1,10 +1,12 @@
-// The window's download engine without the window: one DownloadJob from an
-// address into a file, as a progress window runs it, timed as a whole process.
+// The window's download engine without the window: one download from an
+// address into a file, run by the download service as a progress window's
+// is, timed as a whole process.
 //
 //     bench_download URL PATH
 
-#include "downloads/DownloadJob.h"
+#include "downloads/DownloadService.h"
 #include "net/Transport.h"
+#include "words/FailureText.h"
 
 #include <QCoreApplication>
 
@@ -21,18 +23,16 @@ int main(int argc, char* argv[])
         return 64;
     }
     Transport transport;
-    DownloadJob job(&transport,
-                    {.address = arguments[1], .target = arguments[2], .existing = DownloadRequest::Existing::Replace});
-    QObject::connect(&job, &DownloadJob::stateChanged, &app, [&job](DownloadJob::State state) {
-        if (state == DownloadJob::State::Finished)
-            QCoreApplication::exit(0);
-        else if (state != DownloadJob::State::Running) {
-            std::fprintf(stderr, "bench_download: %s\n", qPrintable(job.errorString()));
-            QCoreApplication::exit(1);
-        }
+    DownloadService service(transport);
+    int status = -1; // until it ends
+    QObject::connect(&service, &DownloadService::finished, &app, [&status](DownloadJob*, const DownloadResult& result) {
+        status = result.status == DownloadResult::Status::Saved ? 0 : 1;
+        if (result.status == DownloadResult::Status::Failed)
+            std::fprintf(stderr, "bench_download: %s\n", qPrintable(downloadFailureText(result.error)));
+        QCoreApplication::exit(status);
     });
-    job.start();
-    if (job.state() != DownloadJob::State::Running)
-        return 1;
+    service.start({.address = arguments[1], .target = arguments[2], .existing = DownloadRequest::Existing::Replace});
+    if (status >= 0)
+        return status;
     return QCoreApplication::exec();
 }

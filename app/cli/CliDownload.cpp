@@ -4,6 +4,7 @@
 #include "downloads/DownloadService.h"
 #include "extract/PageExtractor.h"
 #include "files/FileOrigin.h"
+#include "words/FailureText.h"
 #include "words/Words.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -92,14 +94,14 @@ public:
         update(true);
     }
 
-    void end(const Result<SavedFile>& result)
+    void end(const Result<SavedFile>& saved)
     {
         if (m_terminal && !m_quiet)
             printErr(u"\r\x1b[K"_s);
-        if (result && !m_quiet)
-            printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(result.value().path)).arg(result.value().bytes));
-        else if (!result)
-            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(result.error())));
+        if (saved && !m_quiet)
+            printErr(u"saved %1 (%2 bytes)\n"_s.arg(forTerminal(saved.value().path)).arg(saved.value().bytes));
+        else if (!saved)
+            printErr(u"download failed: %1: %2\n"_s.arg(forTerminal(m_job.address()), forTerminal(saved.error())));
     }
 
 private:
@@ -109,6 +111,20 @@ private:
     QString m_name;
     QElapsedTimer m_sinceRedraw;
 };
+
+// The file a download saved, or why there is none, in the window's words.
+Result<SavedFile> savedOrWhy(const DownloadResult& result)
+{
+    switch (result.status) {
+    case DownloadResult::Status::Saved:
+        return result.saved;
+    case DownloadResult::Status::Failed:
+        return Failure{downloadFailureText(result.error)};
+    case DownloadResult::Status::Cancelled:
+        break;
+    }
+    return Failure{words::Cancelled};
+}
 
 } // namespace
 
@@ -122,23 +138,32 @@ Result<SavedFile> downloadVideo(DownloadService& service, const DownloadRequest&
 
     // The job takes the first name that is free, with its part name, as it
     // starts; another run into the same folder takes another. Its progress is
-    // told from the event loop, so nothing is missed before the loop runs.
+    // told from the event loop, so nothing is missed before the loop runs;
+    // its end may be said before start() returns.
+    QEventLoop loop;
+    DownloadJob* ours = nullptr;
+    std::optional<DownloadResult> ending;
+    QObject::connect(&service, &DownloadService::added, &loop, [&ours](DownloadJob* job) {
+        if (!ours)
+            ours = job;
+    });
+    QObject::connect(&service, &DownloadService::finished, &loop, [&](DownloadJob* job, const DownloadResult& result) {
+        if (job != ours || ending)
+            return;
+        ending = result;
+        loop.quit();
+    });
     DownloadJob* job = service.start(request);
     ProgressReport report(*job, quiet);
-    if (job->state() == DownloadJob::State::Running) {
-        QEventLoop loop;
+    if (!ending) {
         QObject::connect(job, &DownloadJob::progress, &loop, [&report] { report.update(); });
         QObject::connect(job, &DownloadJob::retrying, &loop, [&report](int attempt) { report.retrying(attempt); });
-        QObject::connect(job, &DownloadJob::stateChanged, &loop, [&loop](DownloadJob::State state) {
-            if (state != DownloadJob::State::Running)
-                loop.quit();
-        });
         loop.exec();
     }
-    const Result<SavedFile> outcome = job->outcome();
-    report.end(outcome);
+    const Result<SavedFile> saved = savedOrWhy(*ending);
+    report.end(saved);
     service.release(job); // what a failed one kept goes: no one is left to carry it on
-    return outcome;
+    return saved;
 }
 
 VideoDownloads::VideoDownloads(DownloadService& service, DownloadSettings settings)

@@ -2,6 +2,7 @@
 
 #include "net/FetchError.h"
 #include "net/HttpFetch.h"
+#include "words/FailureText.h"
 #include "words/Words.h"
 
 #include <QCoreApplication>

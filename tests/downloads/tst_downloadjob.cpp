@@ -3,6 +3,7 @@
 #include "files/FileOrigin.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
+#include "support/DownloadRun.h"
 #include "support/RangeServer.h"
 
 #include "site/SiteServer.h"
@@ -27,20 +28,30 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using namespace pellucor;
 using State = DownloadJob::State;
+using Kind = DownloadError::Kind;
 
 namespace {
 
 constexpr int Patience = 30'000;
 
 // The states a job ended in, in the order it said them.
-QList<State> endings(const QSignalSpy& states)
+QList<State> endings(const QList<State>& states)
 {
     QList<State> ended;
-    for (const QList<QVariant>& said : states) {
-        if (const State state = said.first().value<State>(); state != State::Running && state != State::Idle)
+    for (const State state : states) {
+        if (state != State::Running && state != State::Idle)
             ended.append(state);
     }
     return ended;
+}
+
+// Whether a failure is the one expected, by its facts: its kind, and the
+// status, transport's kind, limits and byte counts it names; the server's and
+// the system's own words aside.
+bool sameFacts(const DownloadError& a, const DownloadError& b)
+{
+    return a.kind == b.kind && a.fetch.kind == b.fetch.kind && a.status == b.status && a.period == b.period
+        && a.least == b.least && a.received == b.received && a.total == b.total && a.file.kind == b.file.kind;
 }
 
 constexpr qsizetype Cut = 20'000; // where the first answer breaks off
@@ -54,6 +65,8 @@ bool keepsUserAttributes(const QString& folder)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(DownloadError)
 
 class TestDownloadJob : public QObject
 {
@@ -107,15 +120,17 @@ void TestDownloadJob::init()
 
 void TestDownloadJob::completedDownloadHasTheServedBytes()
 {
-    DownloadJob job(&m_transport, {.address = m_site.url(u"/video/1.mp4"_s), .target = target()});
+    DownloadRun run(m_transport);
+    DownloadJob& job = run.start({.address = m_site.url(u"/video/1.mp4"_s), .target = target()});
     QSignalSpy progress(&job, &DownloadJob::progress);
-    QSignalSpy states(&job, &DownloadJob::stateChanged);
-    job.start();
     QCOMPARE(job.state(), State::Running);
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
-    QCOMPARE(endings(states), QList{State::Finished});
+    QVERIFY2(run.saved(), qPrintable(run.why()));
+    QCOMPARE(endings(run.states), QList{State::Finished});
+    QCOMPARE(run.endings.size(), 1);
+    QCOMPARE(run.ending().saved.path, target());
+    QCOMPARE(run.ending().saved.bytes, m_video.size());
     QVERIFY(readFile(target()) == m_video);
     QVERIFY(!QFile::exists(job.partPath()));
     QCOMPARE(job.bytesReceived(), m_video.size());
@@ -130,7 +145,7 @@ void TestDownloadJob::completedDownloadHasTheServedBytes()
 void TestDownloadJob::failuresLeaveNoFile_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<DownloadError>("reason");
     QTest::addColumn<bool>("partKept");
 
     m_canned.on("/silent", {{}, 0, true});
@@ -144,19 +159,32 @@ void TestDownloadJob::failuresLeaveNoFile_data()
     m_canned.on("/unasked-part-of-unknown",
                 {videoHead("206 Partial Content", 100, "Content-Range: bytes 0-99/*\r\n") + QByteArray(100, 'v')});
 
-    QTest::newRow("404") << m_site.url(u"/status/404"_s) << u"服务器返回 404"_s << false;
-    QTest::newRow("500") << m_site.url(u"/status/500"_s) << u"服务器返回 500"_s << false;
-    QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << u"无法连接服务器"_s << false;
-    QTest::newRow("silent server") << m_canned.url("/silent") << u"秒没有收到数据"_s << false;
-    QTest::newRow("stalls mid-body") << m_canned.url("/stall") << u"传输停滞"_s << true;
-    QTest::newRow("ends short of its length") << m_canned.url("/short") << u"连接提前断开"_s << true;
-    QTest::newRow("local file") << u"file:///etc/passwd"_s << u"无法下载"_s << false;
-    QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << u"无法下载"_s << false;
-    QTest::newRow("redirect to a local file") << m_canned.url("/to-file") << u"无法下载的地址"_s << false;
+    auto fetch = [](FetchError::Kind kind) {
+        DownloadError error{.kind = Kind::Fetch};
+        error.fetch.kind = kind;
+        return error;
+    };
+    QTest::newRow("404") << m_site.url(u"/status/404"_s) << DownloadError{.kind = Kind::ServerAnswered, .status = 404}
+                         << false;
+    QTest::newRow("500") << m_site.url(u"/status/500"_s) << DownloadError{.kind = Kind::ServerAnswered, .status = 500}
+                         << false;
+    QTest::newRow("refused connection") << u"http://127.0.0.1:1/v.mp4"_s << fetch(FetchError::Kind::NoConnection)
+                                        << false;
+    QTest::newRow("silent server") << m_canned.url("/silent")
+                                   << DownloadError{.kind = Kind::StalledSilent, .period = 1s} << false;
+    QTest::newRow("stalls mid-body") << m_canned.url("/stall")
+                                     << DownloadError{.kind = Kind::StalledSlow, .period = 1s, .least = 1024} << true;
+    QTest::newRow("ends short of its length") << m_canned.url("/short") << fetch(FetchError::Kind::Incomplete) << true;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << DownloadError{.kind = Kind::NotDownloadable} << false;
+    QTest::newRow("other scheme") << u"ftp://127.0.0.1/v.mp4"_s << DownloadError{.kind = Kind::NotDownloadable}
+                                  << false;
+    QTest::newRow("redirect to a local file")
+        << m_canned.url("/to-file") << fetch(FetchError::Kind::BadRedirect) << false;
     QTest::newRow("unasked 206 short of its total")
-        << m_canned.url("/unasked-part") << u"连接提前断开: 收到 100 / 1000 字节"_s << true;
+        << m_canned.url("/unasked-part") << DownloadError{.kind = Kind::ConnectionCut, .received = 100, .total = 1000}
+        << true;
     QTest::newRow("unasked 206 of an unknown total")
-        << m_canned.url("/unasked-part-of-unknown") << u"服务器只返回了文件的一部分"_s << false;
+        << m_canned.url("/unasked-part-of-unknown") << DownloadError{.kind = Kind::OnlyPartOfTheFile} << false;
 }
 
 void TestDownloadJob::webPageIsNoVideo_data()
@@ -198,15 +226,15 @@ void TestDownloadJob::webPageIsNoVideo()
     answer.trickleMs = 5;
     m_canned.on("/typed", answer);
 
-    DownloadJob job(&m_transport, {.address = m_canned.url("/typed"), .target = target()});
-    job.start();
+    DownloadRun run(m_transport);
+    DownloadJob& job = run.start({.address = m_canned.url("/typed"), .target = target()});
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     if (saved) {
-        QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+        QVERIFY2(run.saved(), qPrintable(run.why()));
         QVERIFY(readFile(target()) == body);
     } else {
-        QCOMPARE(job.state(), State::Failed);
-        QCOMPARE(job.errorString(), u"服务器返回的是网页，不是视频"_s);
+        QVERIFY(run.failed());
+        QCOMPARE(run.ending().error.kind, Kind::WebPageNotVideo);
         QVERIFY(!QFile::exists(target()));
         QVERIFY(!QFile::exists(job.partPath()));
     }
@@ -215,36 +243,36 @@ void TestDownloadJob::webPageIsNoVideo()
 void TestDownloadJob::failuresLeaveNoFile()
 {
     QFETCH(QString, address);
-    QFETCH(QString, reason);
+    QFETCH(DownloadError, reason);
     QFETCH(bool, partKept);
 
-    DownloadJob job(&m_transport, {.address = address, .target = target(), .stallBytes = 1024, .stallPeriod = 1s});
-    QSignalSpy states(&job, &DownloadJob::stateChanged);
-    job.start();
+    DownloadRun run(m_transport);
+    DownloadJob& job = run.start({.address = address, .target = target(), .stallBytes = 1024, .stallPeriod = 1s});
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
     QCOMPARE(job.state(), State::Failed);
-    QCOMPARE(endings(states), QList{State::Failed});
-    QCOMPARE(job.outcome().error(), job.errorString());
-    QVERIFY2(job.errorString().contains(reason), qPrintable(job.errorString()));
+    QCOMPARE(endings(run.states), QList{State::Failed});
+    QCOMPARE(run.endings.size(), 1);
+    QVERIFY2(run.failed() && sameFacts(run.ending().error, reason), qPrintable(run.why()));
     QVERIFY(!QFile::exists(target()));
-    QCOMPARE(QFile::exists(job.partPath()), partKept);
-    job.discardPartial();
-    QVERIFY(!QFile::exists(job.partPath()));
+    const QString part = job.partPath();
+    QCOMPARE(QFile::exists(part), partKept);
+    run.service.release(&job);
+    QVERIFY(!QFile::exists(part));
 }
 
 void TestDownloadJob::cancelMidwayLeavesNothing()
 {
     m_canned.on("/stall", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
-    DownloadJob job(&m_transport, {.address = m_canned.url("/stall"), .target = target()});
-    QSignalSpy states(&job, &DownloadJob::stateChanged);
-    job.start();
+    DownloadRun run(m_transport);
+    DownloadJob& job = run.start({.address = m_canned.url("/stall"), .target = target()});
     QTRY_COMPARE_WITH_TIMEOUT(job.bytesReceived(), 4096, Patience);
     QVERIFY(QFile::exists(job.partPath()));
 
     job.cancel();
     QCOMPARE(job.state(), State::Cancelled);
-    QCOMPARE(endings(states), QList{State::Cancelled});
+    QCOMPARE(endings(run.states), QList{State::Cancelled});
+    QCOMPARE(run.ending().status, DownloadResult::Status::Cancelled);
     QVERIFY(!QFile::exists(target()));
     QVERIFY(!QFile::exists(job.partPath()));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
@@ -257,8 +285,8 @@ void TestDownloadJob::serviceTellsAndEndsItsDownloads()
     m_canned.on("/stall", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
     DownloadService service(m_transport);
     QSignalSpy added(&service, &DownloadService::added);
-    QList<Result<SavedFile>> outcomes;
-    connect(&service, &DownloadService::finished, this, [&](DownloadJob*, const Result<SavedFile>& outcome) {
+    QList<DownloadResult> outcomes;
+    connect(&service, &DownloadService::finished, this, [&](DownloadJob*, const DownloadResult& outcome) {
         outcomes.append(outcome);
     });
 
@@ -267,9 +295,9 @@ void TestDownloadJob::serviceTellsAndEndsItsDownloads()
     QCOMPARE(added.size(), 2);
     QCOMPARE(service.runningCount(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, Patience);
-    QVERIFY2(outcomes[0], qPrintable(outcomes[0] ? QString() : outcomes[0].error()));
-    QCOMPARE(outcomes[0]->path, target());
-    QCOMPARE(outcomes[0]->bytes, m_video.size());
+    QVERIFY2(outcomes[0].status == DownloadResult::Status::Saved, qPrintable(downloadFailureText(outcomes[0].error)));
+    QCOMPARE(outcomes[0].saved.path, target());
+    QCOMPARE(outcomes[0].saved.bytes, m_video.size());
     QCOMPARE(whole->state(), State::Finished);
     QTRY_COMPARE_WITH_TIMEOUT(stalled->bytesReceived(), 4096, Patience);
     QCOMPARE(service.runningCount(), 1);
@@ -278,7 +306,7 @@ void TestDownloadJob::serviceTellsAndEndsItsDownloads()
 
     QCOMPARE(service.endAll(), 1); // the stalled one's part file
     QCOMPARE(outcomes.size(), 2);
-    QVERIFY(!outcomes[1]);
+    QCOMPARE(outcomes[1].status, DownloadResult::Status::Cancelled);
     QCOMPARE(service.jobs(), QList<DownloadJob*>{});
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"video.mp4"_s});
 }
@@ -387,9 +415,8 @@ void TestDownloadJob::retryAfterCut()
     QFETCH(QByteArray, expected);
 
     m_canned.on("/cut", {videoHead("200 OK", m_video.size(), firstHeaders) + m_video.left(Cut)});
-    DownloadJob job(&m_transport, {.address = m_canned.url("/cut"), .target = target()});
-    job.setRetryPolicy({.attempts = 0}); // the user's retry, not the job's own
-    job.start();
+    DownloadRun run(m_transport, {.attempts = 0}); // the user's retry, not the job's own
+    DownloadJob& job = run.start({.address = m_canned.url("/cut"), .target = target()});
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
     QVERIFY(!QFile::exists(target()));
@@ -400,7 +427,7 @@ void TestDownloadJob::retryAfterCut()
     const qsizetype before = m_canned.requests().size();
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     const QByteArray retry = m_canned.requests().at(before);
     if (ifRange.isEmpty()) {
         QVERIFY2(!retry.contains("\r\nRange:"), retry.constData());
@@ -421,23 +448,21 @@ void TestDownloadJob::droppedConnectionResumesByItself_data()
     QTest::addColumn<int>("changeAt"); // the request from which the server has another file; -1: never
     QTest::addColumn<bool>("servesRanges");
     QTest::addColumn<int>("requests");
-    QTest::addColumn<QString>("failure"); // empty: the file comes whole
+    QTest::addColumn<bool>("cut"); // it fails with the connection cut; else the file comes whole
 
     const QByteArray tag = "\"v1\"";
     const QByteArray date = "Sat, 01 Jun 2013 08:00:00 GMT";
-    QTest::newRow("one drop, ETag") << 1 << tag << QByteArray() << -1 << true << 2 << QString();
-    QTest::newRow("one drop, Last-Modified") << 1 << QByteArray() << date << -1 << true << 2 << QString();
-    QTest::newRow("weak ETag and a date: the date")
-        << 1 << QByteArray("W/\"w\"") << date << -1 << true << 2 << QString();
-    QTest::newRow("five drops") << 5 << tag << QByteArray() << -1 << true << 6 << QString();
-    QTest::newRow("six drops: fails") << 6 << tag << QByteArray() << -1 << true << 6 << u"连接提前断开"_s;
+    QTest::newRow("one drop, ETag") << 1 << tag << QByteArray() << -1 << true << 2 << false;
+    QTest::newRow("one drop, Last-Modified") << 1 << QByteArray() << date << -1 << true << 2 << false;
+    QTest::newRow("weak ETag and a date: the date") << 1 << QByteArray("W/\"w\"") << date << -1 << true << 2 << false;
+    QTest::newRow("five drops") << 5 << tag << QByteArray() << -1 << true << 6 << false;
+    QTest::newRow("six drops: fails") << 6 << tag << QByteArray() << -1 << true << 6 << true;
     // Nothing proves the rest would be of the same file.
-    QTest::newRow("no validator: fails") << 1 << QByteArray() << QByteArray() << -1 << true << 1 << u"连接提前断开"_s;
-    QTest::newRow("weak ETag alone: fails")
-        << 1 << QByteArray("W/\"w\"") << QByteArray() << -1 << true << 1 << u"连接提前断开"_s;
+    QTest::newRow("no validator: fails") << 1 << QByteArray() << QByteArray() << -1 << true << 1 << true;
+    QTest::newRow("weak ETag alone: fails") << 1 << QByteArray("W/\"w\"") << QByteArray() << -1 << true << 1 << true;
     // The server's 200 to If-Range brings the new file whole, from its first byte.
-    QTest::newRow("file changed: starts over") << 1 << tag << QByteArray() << 1 << true << 2 << QString();
-    QTest::newRow("Range ignored: starts over") << 1 << tag << QByteArray() << -1 << false << 2 << QString();
+    QTest::newRow("file changed: starts over") << 1 << tag << QByteArray() << 1 << true << 2 << false;
+    QTest::newRow("Range ignored: starts over") << 1 << tag << QByteArray() << -1 << false << 2 << false;
 }
 
 // A connection cut mid-file carries on from the part file's end, each time
@@ -451,7 +476,7 @@ void TestDownloadJob::droppedConnectionResumesByItself()
     QFETCH(int, changeAt);
     QFETCH(bool, servesRanges);
     QFETCH(int, requests);
-    QFETCH(QString, failure);
+    QFETCH(bool, cut);
 
     QByteArray file(1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < file.size(); ++i)
@@ -463,10 +488,9 @@ void TestDownloadJob::droppedConnectionResumesByItself()
     server.servesRanges = servesRanges;
     server.drops = drops;
     server.dropAfter = 150'000;
-    DownloadJob job(&m_transport, {.address = server.url(), .target = target()});
-    job.setRetryPolicy({.attempts = 5, .firstPause = 10ms});
+    DownloadRun run(m_transport, {.attempts = 5, .firstPause = 10ms});
+    DownloadJob& job = run.start({.address = server.url(), .target = target()});
     QSignalSpy retries(&job, &DownloadJob::retrying);
-    job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
     QCOMPARE(server.requests().size(), requests);
@@ -478,13 +502,14 @@ void TestDownloadJob::droppedConnectionResumesByItself()
         QVERIFY2(resume.contains("\r\nRange: bytes="), resume.constData());
         QVERIFY2((resume + "\r\n").contains("\r\nIf-Range: " + validator + "\r\n"), resume.constData());
     }
-    if (failure.isEmpty()) {
-        QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    if (!cut) {
+        QVERIFY2(run.saved(), qPrintable(run.why()));
         QVERIFY(readFile(target()) == server.file());
         QCOMPARE(job.bytesReceived(), file.size());
     } else {
-        QCOMPARE(job.state(), State::Failed);
-        QVERIFY2(job.errorString().startsWith(failure), qPrintable(job.errorString()));
+        QVERIFY(run.failed());
+        QCOMPARE(run.ending().error.kind, Kind::Fetch);
+        QCOMPARE(run.ending().error.fetch.kind, FetchError::Kind::Incomplete);
         QVERIFY(!QFile::exists(target()));
         // What came is kept for the user's retry.
         QCOMPARE(QFileInfo(job.partPath()).size(), job.bytesReceived());
@@ -496,10 +521,9 @@ void TestDownloadJob::cancelDuringThePauseEndsAtOnce()
     RangeServer server(QByteArray(1024 * 1024, 'c'));
     server.drops = 1;
     server.dropAfter = 100'000;
-    DownloadJob job(&m_transport, {.address = server.url(), .target = target()});
-    job.setRetryPolicy({.attempts = 5, .firstPause = 500ms});
+    DownloadRun run(m_transport, {.attempts = 5, .firstPause = 500ms});
+    DownloadJob& job = run.start({.address = server.url(), .target = target()});
     QSignalSpy retries(&job, &DownloadJob::retrying);
-    job.start();
     QTRY_COMPARE_WITH_TIMEOUT(retries.size(), 1, Patience);
     job.cancel();
     QCOMPARE(job.state(), State::Cancelled);
@@ -589,11 +613,10 @@ void TestDownloadJob::largeFileComesInRanges()
     server.dropAfter = 300'000;
     // Slow enough for more connections: the rest would take seconds over one.
     server.bytesPerSecond = 2 * 1024 * 1024;
-    DownloadJob job(&m_transport, {.address = server.url(), .target = target(), .connections = connections});
-    job.setRetryPolicy({.attempts = 5, .firstPause = 10ms});
-    job.start();
+    DownloadRun run(m_transport, {.attempts = 5, .firstPause = 10ms});
+    DownloadJob& job = run.start({.address = server.url(), .target = target(), .connections = connections});
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     QVERIFY(readFile(target()) == file);
     QCOMPARE(job.bytesReceived(), file.size());
 
@@ -636,13 +659,12 @@ void TestDownloadJob::tricklingServerFailsResumably()
     trickle.trickleBytes = 1;
     trickle.trickleMs = 100;
     m_canned.on("/trickle", trickle);
-    DownloadJob job(&m_transport,
-                    {.address = m_canned.url("/trickle"), .target = target(), .stallBytes = 1024, .stallPeriod = 1s});
-    job.setRetryPolicy({.attempts = 0});
-    job.start();
+    DownloadRun run(m_transport, {.attempts = 0});
+    DownloadJob& job
+        = run.start({.address = m_canned.url("/trickle"), .target = target(), .stallBytes = 1024, .stallPeriod = 1s});
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, 10'000);
     QCOMPARE(job.state(), State::Failed);
-    QVERIFY2(job.errorString().contains(u"停滞"_s), qPrintable(job.errorString()));
+    QVERIFY2(run.failed() && run.ending().error.kind == Kind::StalledSlow, qPrintable(run.why()));
     const qint64 kept = QFileInfo(job.partPath()).size();
     QVERIFY(kept > 0);
     QCOMPARE(job.bytesReceived(), kept);
@@ -651,7 +673,7 @@ void TestDownloadJob::tricklingServerFailsResumably()
     const qsizetype before = m_canned.requests().size();
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     QVERIFY(m_canned.requests().at(before).contains("\r\nRange: bytes=" + QByteArray::number(kept) + '-'));
     QVERIFY(readFile(target()) == m_video);
 }
@@ -672,12 +694,12 @@ void TestDownloadJob::writeFailureGivesTheSystemsReason()
         std::signal(SIGXFSZ, oldHandler);
     });
 
-    DownloadJob job(&m_transport, {.address = m_site.url(u"/video/1.mp4"_s), .target = target()});
-    job.start();
+    DownloadRun run(m_transport);
+    DownloadJob& job = run.start({.address = m_site.url(u"/video/1.mp4"_s), .target = target()});
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
-    QCOMPARE(job.state(), State::Failed);
-    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
-    QVERIFY2(job.errorString().contains(reason), qPrintable(job.errorString()));
+    QVERIFY2(run.failed() && run.ending().error.kind == Kind::File, qPrintable(run.why()));
+    QCOMPARE(run.ending().error.file.kind, FileError::Kind::CannotWrite);
+    QCOMPARE(run.ending().error.file.detail, QString::fromLocal8Bit(std::strerror(EFBIG)));
     QVERIFY(!QFile::exists(target()));
     // What was received, as far as a retry goes, is what the part file holds.
     QCOMPARE(QFileInfo(job.partPath()).size(), qint64(Limit));
@@ -695,8 +717,8 @@ void TestDownloadJob::keptPartIsTheFilesStartWheneverItIsRecorded()
         file[i] = char((i * 131) ^ (i >> 11));
     RangeServer server(file);
     server.bytesPerSecond = 2 * 1024 * 1024;
-    DownloadJob job(&m_transport, {.address = server.url(), .target = target(), .keepPart = true});
-    job.start();
+    DownloadRun run(m_transport);
+    DownloadJob& job = run.start({.address = server.url(), .target = target(), .keepPart = true});
     int recordedLooks = 0;
     QString wrong;
     QTimer look;
@@ -712,7 +734,7 @@ void TestDownloadJob::keptPartIsTheFilesStartWheneverItIsRecorded()
     look.start(20);
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     look.stop();
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     QVERIFY(readFile(target()) == file);
     QVERIFY2(server.requests().size() > 2, "the file did not come in ranges");
     QVERIFY(recordedLooks > 0);

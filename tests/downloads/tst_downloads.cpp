@@ -5,6 +5,7 @@
 #include "net/Transport.h"
 #include "support/CannedServer.h"
 #include "support/RangeServer.h"
+#include "words/FailureText.h"
 
 #include "site/SiteServer.h"
 
@@ -37,6 +38,8 @@ constexpr int Patience = 30'000;
 
 } // namespace
 
+Q_DECLARE_METATYPE(DownloadError)
+
 class TestDownloads : public QObject
 {
     Q_OBJECT
@@ -61,6 +64,9 @@ private slots:
     void failureShowsTheReasonAndRetryResumes();
     void droppedConnectionShowsItsRetry();
     void closingAfterFailureDropsThePart();
+    void windowGoneUnclosedLetsItsJobGo();
+    void failuresReadInTheWindowsWords_data();
+    void failuresReadInTheWindowsWords();
     void downloadsRunSideBySide();
     void endingTheProgramRemovesThePartFiles_data();
     void endingTheProgramRemovesThePartFiles();
@@ -314,7 +320,7 @@ void TestDownloads::droppedConnectionShowsItsRetry()
     // Once bytes come again, it says so.
     QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), u"正在下载…"_s, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(window->job()->state() != State::Running, Patience);
-    QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->job()->errorString()));
+    QVERIFY2(window->job()->state() == State::Finished, qPrintable(window->statusText()));
     QVERIFY(readFile(target) == m_video);
 }
 
@@ -356,6 +362,97 @@ void TestDownloads::closingAfterFailureDropsThePart()
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_downloads->windows().isEmpty(), Patience);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A progress window that goes without being closed, as with its parent, lets
+// its download go all the same, and hears nothing of it on its way out.
+void TestDownloads::windowGoneUnclosedLetsItsJobGo()
+{
+    m_canned.on("/stall.mp4", {videoHead("200 OK", m_video.size()) + m_video.left(4096), 0, false, true});
+    const QString target = m_dir->filePath(u"gone.mp4"_s);
+    DownloadWindow* window = startDownload(m_canned.url("/stall.mp4"), target);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->job()->bytesReceived(), 4096, Patience);
+    QCOMPARE(m_service.jobs().size(), 1);
+
+    delete window;
+    QCOMPARE(m_service.jobs(), QList<DownloadJob*>{});
+    QVERIFY(m_downloads->windows().isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestDownloads::failuresReadInTheWindowsWords_data()
+{
+    QTest::addColumn<DownloadError>("error");
+    QTest::addColumn<QString>("shown"); // after "下载失败: "
+
+    using Kind = DownloadError::Kind;
+    auto fetch = [](FetchError::Kind kind, const QString& detail) {
+        DownloadError error{.kind = Kind::Fetch};
+        error.fetch.kind = kind;
+        error.fetch.detail = detail;
+        return error;
+    };
+    auto file = [](FileError::Kind kind, const QString& path, const QString& detail, const QString& name = {}) {
+        return DownloadError{.kind = Kind::File, .file = {.kind = kind, .path = path, .name = name, .detail = detail}};
+    };
+    QTest::newRow("no web address") << DownloadError{.kind = Kind::NotDownloadable}
+                                    << u"不是 http 或 https 地址，无法下载"_s;
+    QTest::newRow("no connection") << fetch(FetchError::Kind::NoConnection, u"Couldn't connect to server"_s)
+                                   << u"无法连接服务器 (Couldn't connect to server)"_s;
+    QTest::newRow("cut, as the transport says")
+        << fetch(FetchError::Kind::Incomplete, u"transfer closed"_s) << u"连接提前断开 (transfer closed)"_s;
+    QTest::newRow("redirected away") << fetch(FetchError::Kind::BadRedirect, u"file:"_s)
+                                     << u"服务器转向了无法下载的地址 (file:)"_s;
+    QTest::newRow("a download has no size cap")
+        << fetch(FetchError::Kind::TooLarge, u"big"_s) << u"服务器应答无效 (big)"_s;
+    QTest::newRow("silent") << DownloadError{.kind = Kind::StalledSilent, .period = std::chrono::seconds(60)}
+                            << u"传输停滞: 连续 60 秒没有收到数据"_s;
+    QTest::newRow("slow") << DownloadError{.kind = Kind::StalledSlow, .period = std::chrono::seconds(60), .least = 1024}
+                          << u"传输停滞: 60 秒内收到的数据不到 1.0 KB"_s;
+    QTest::newRow("status") << DownloadError{.kind = Kind::ServerAnswered, .status = 404} << u"服务器返回 404"_s;
+    QTest::newRow("status and reason") << DownloadError{.kind = Kind::ServerAnswered,
+                                                        .status = 404,
+                                                        .detail = u"Not %1 Found"_s}
+                                       << u"服务器返回 404 (Not %1 Found)"_s;
+    QTest::newRow("no content") << DownloadError{.kind = Kind::NoFileSent, .status = 204}
+                                << u"服务器返回 204，没有发送文件"_s;
+    QTest::newRow("a part of it") << DownloadError{.kind = Kind::OnlyPartOfTheFile} << u"服务器只返回了文件的一部分"_s;
+    QTest::newRow("encoded") << DownloadError{.kind = Kind::EncodedFile, .detail = u"gzip, br"_s}
+                             << u"服务器发送了编码过的内容 (gzip, br)，无法保存"_s;
+    QTest::newRow("web page") << DownloadError{.kind = Kind::WebPageNotVideo} << u"服务器返回的是网页，不是视频"_s;
+    QTest::newRow("nothing") << DownloadError{.kind = Kind::NothingSent} << u"服务器没有发送任何数据"_s;
+    QTest::newRow("cut short of its length")
+        << DownloadError{.kind = Kind::ConnectionCut, .received = 100, .total = 1000}
+        << u"连接提前断开: 收到 100 / 1000 字节"_s;
+    QTest::newRow("unusable name") << file(FileError::Kind::NameUnusable, u"/d/nnn"_s, u"File name too long"_s)
+                                   << u"/d/nnn: File name too long"_s;
+    QTest::newRow("part not made") << file(FileError::Kind::CannotCreatePart, u"/d/v.part"_s, u"Permission denied"_s)
+                                   << u"无法创建临时文件 /d/v.part: Permission denied"_s;
+    QTest::newRow("part names taken") << file(FileError::Kind::PartNamesTaken, u"/d/v.part"_s, {})
+                                      << u"无法创建临时文件 /d/v.part: 名称都已被占用"_s;
+    // A folder's name is never read as the place of the name after it.
+    QTest::newRow("no free name") << file(FileError::Kind::NoFreeName, u"/d/%2"_s, {}, u"v.mp4"_s)
+                                  << u"/d/%2 中没有可用的文件名: v.mp4"_s;
+    QTest::newRow("part not emptied") << file(FileError::Kind::CannotEmptyPart, u"/d/v.part"_s, u"I/O error"_s)
+                                      << u"无法清空临时文件 /d/v.part: I/O error"_s;
+    QTest::newRow("part not carried on") << file(FileError::Kind::CannotAppendPart, u"/d/v.part"_s, u"I/O error"_s)
+                                         << u"无法续写临时文件 /d/v.part: I/O error"_s;
+    QTest::newRow("write") << file(FileError::Kind::CannotWrite, {}, u"File too large"_s)
+                           << u"写入文件失败: File too large"_s;
+    QTest::newRow("part replaced") << file(FileError::Kind::PartReplaced, u"/d/v.part"_s, {})
+                                   << u"临时文件 /d/v.part 已被删除或替换"_s;
+    QTest::newRow("not saved") << file(FileError::Kind::CannotSaveAs, u"/d/v.mp4"_s, u"Permission denied"_s)
+                               << u"无法保存为 /d/v.mp4: Permission denied"_s;
+}
+
+// What the core says of a failure as facts, the user reads in these words,
+// in the progress window ("下载失败: " before them) as from pellucor-extract.
+void TestDownloads::failuresReadInTheWindowsWords()
+{
+    QFETCH(DownloadError, error);
+    QFETCH(QString, shown);
+    QCOMPARE(downloadFailureText(error), shown);
 }
 
 // A transfer that stalls keeps its window while another one completes; the

@@ -1,6 +1,7 @@
 #include "downloads/DownloadJob.h"
 #include "net/Transport.h"
 #include "support/CannedServer.h"
+#include "support/DownloadRun.h"
 
 #include "site/SiteServer.h"
 
@@ -145,14 +146,14 @@ void TestDownloadFiles::takenPartNameIsLeftAlone()
 
     const QString part = inDir(u"video.mp4.part"_s);
     plant(planted, part);
-    DownloadJob job(&m_transport,
-                    {.address = m_canned.url("/v.mp4"),
+    DownloadRun run(m_transport);
+    DownloadJob& job
+        = run.start({.address = m_canned.url("/v.mp4"),
                      .target = inDir(u"video.mp4"_s),
                      .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
-    job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     QCOMPARE(job.targetPath(), inDir(saved));
     QVERIFY(readFile(inDir(saved)) == m_video);
     verifyUntouched(planted, part);
@@ -191,16 +192,16 @@ void TestDownloadFiles::takenTargetIsNeverWrittenThrough()
     CannedServer::Answer slow{videoHead("200 OK", m_video.size()) + m_video};
     slow.delayMs = 200;
     m_canned.on("/slow.mp4", slow);
-    DownloadJob job(&m_transport,
-                    {.address = m_canned.url("/slow.mp4"),
+    DownloadRun run(m_transport);
+    DownloadJob& job
+        = run.start({.address = m_canned.url("/slow.mp4"),
                      .target = target,
                      .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
-    job.start();
     if (meanwhile)
         plant(planted, target);
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     QCOMPARE(job.targetPath(), inDir(saved));
     QVERIFY(readFile(inDir(saved)) == m_video);
     QVERIFY(!QFileInfo(inDir(saved)).isSymLink());
@@ -235,12 +236,11 @@ void TestDownloadFiles::retryAfterThePartWasSwapped()
     QFETCH(QString, saved);
 
     m_canned.on("/swap.mp4", {videoHead("200 OK", m_video.size(), "ETag: \"v\"\r\n") + m_video.left(Cut)});
-    DownloadJob job(&m_transport,
-                    {.address = m_canned.url("/swap.mp4"),
+    DownloadRun run(m_transport, {.attempts = 0}); // the user's retry, not the job's own
+    DownloadJob& job
+        = run.start({.address = m_canned.url("/swap.mp4"),
                      .target = inDir(u"video.mp4"_s),
                      .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
-    job.setRetryPolicy({.attempts = 0}); // the user's retry, not the job's own
-    job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QCOMPARE(job.state(), State::Failed);
     const QString part = job.partPath();
@@ -257,7 +257,7 @@ void TestDownloadFiles::retryAfterThePartWasSwapped()
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     QCOMPARE(job.targetPath(), inDir(saved));
     QVERIFY(readFile(inDir(saved)) == m_video);
     verifyUntouched(planted, part);
@@ -278,14 +278,14 @@ void TestDownloadFiles::abandonedPartIsTakenOver()
 {
     QFETCH(bool, replace);
     plant(Planted::File, inDir(u"video.mp4.part"_s));
-    DownloadJob job(&m_transport,
-                    {.address = m_canned.url("/v.mp4"),
+    DownloadRun run(m_transport);
+    DownloadJob& job
+        = run.start({.address = m_canned.url("/v.mp4"),
                      .target = inDir(u"video.mp4"_s),
                      .existing = replace ? DownloadRequest::Existing::Replace : DownloadRequest::Existing::Number});
-    job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
 
-    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY2(run.saved(), qPrintable(run.why()));
     QCOMPARE(job.targetPath(), inDir(u"video.mp4"_s));
     QVERIFY(readFile(inDir(u"video.mp4"_s)) == m_video);
     QCOMPARE(folder(), QStringList{u"video.mp4"_s});

@@ -266,8 +266,8 @@ void TestDownloadName::reservationNumbersTakenNames()
         QVERIFY(writer->open(QIODevice::ReadOnly) && ::flock(writer->handle(), LOCK_EX | LOCK_NB) == 0);
     }
     PartFile part;
-    const Result<> reserved = part.reserveNumbered(dir.path(), name);
-    QVERIFY2(reserved, qPrintable(reserved ? QString() : reserved.error()));
+    const FileResult<> reserved = part.reserveNumbered(dir.path(), name);
+    QVERIFY2(reserved, qPrintable(reserved ? QString() : reserved.error().path + u": "_s + reserved.error().detail));
     QCOMPARE(part.targetPath(), dir.filePath(expected));
     QCOMPARE(part.path(), dir.filePath(expected + u".part"_s));
     QVERIFY(QFileInfo(part.path()).isFile());
@@ -283,10 +283,10 @@ void TestDownloadName::unusableNameFailsAtOnce()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     PartFile part;
-    const Result<> reserved = part.reserveNumbered(dir.filePath(QString(300, u'n')), u"a.mp4"_s);
+    const FileResult<> reserved = part.reserveNumbered(dir.filePath(QString(300, u'n')), u"a.mp4"_s);
     QVERIFY(!reserved);
-    QVERIFY2(reserved.error().contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))),
-             qPrintable(reserved.error()));
+    QCOMPARE(reserved.error().kind, FileError::Kind::NameUnusable);
+    QCOMPARE(reserved.error().detail, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
 }
 
 void TestDownloadName::savedCopyIsOnlyTheSameVideo_data()
@@ -359,9 +359,9 @@ void TestDownloadName::partNamesFitTheFileSystem()
     QVERIFY(dir.isValid());
     QVERIFY(createEmpty(dir, existing));
     PartFile part;
-    const Result<> reserved
+    const FileResult<> reserved
         = chosen ? part.reserveReplacing(dir.filePath(name)) : part.reserveNumbered(dir.path(), name);
-    QVERIFY2(reserved, qPrintable(reserved ? QString() : reserved.error()));
+    QVERIFY2(reserved, qPrintable(reserved ? QString() : reserved.error().path + u": "_s + reserved.error().detail));
     const QFileInfo info(part.path());
     QVERIFY(info.isFile());
     QCOMPARE(info.absolutePath(), dir.path());

@@ -1,10 +1,8 @@
 #include "downloads/DownloadJob.h"
 
-#include "downloads/ByteSizes.h"
 #include "net/HeaderValues.h"
 #include "net/HttpFetch.h"
 #include "net/Transport.h"
-#include "words/Words.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -27,6 +25,11 @@ bool isWebPageType(const QByteArray& type)
     return (semicolon < 0 ? type : type.first(semicolon)).trimmed().toLower() == "text/html";
 }
 
+DownloadError fileFailure(FileError error)
+{
+    return {.kind = DownloadError::Kind::File, .file = std::move(error)};
+}
+
 } // namespace
 
 DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject* parent)
@@ -43,19 +46,19 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
     connect(&m_retryTimer, &QTimer::timeout, this, &DownloadJob::resumeNow);
 }
 
-Result<SavedFile> DownloadJob::outcome() const
+DownloadResult DownloadJob::result() const
 {
     switch (m_state) {
     case State::Finished:
-        return SavedFile{m_targetPath, m_received, m_originKept};
-    case State::Cancelled:
-        return Failure{words::Cancelled};
+        return {.status = DownloadResult::Status::Saved, .saved = {m_targetPath, m_received, m_originKept}};
+    case State::Failed:
+        return {.status = DownloadResult::Status::Failed, .error = m_error};
     case State::Idle:
     case State::Running:
-    case State::Failed:
+    case State::Cancelled:
         break;
     }
-    return Failure{m_error};
+    return {.status = DownloadResult::Status::Cancelled};
 }
 
 DownloadJob::~DownloadJob()
@@ -79,12 +82,12 @@ void DownloadJob::start()
     // file's version: without it, the rest might come from another file.
     const bool resumable = m_state == State::Failed && !validator().isEmpty() && m_part.isIntact();
     const qint64 from = resumable ? m_part.size() : 0;
-    m_error.clear();
+    m_error = {};
     m_retries = 0;
     m_rangesRefused = false;
     setState(State::Running);
     if (!isDownloadable(m_request.address))
-        return fail(words::NotDownloadable);
+        return fail({.kind = DownloadError::Kind::NotDownloadable});
     // A part file whose name now leads elsewhere is not ours any more: take a new one.
     if (!m_part.isIntact()) {
         if (!reservePart())
@@ -115,11 +118,11 @@ bool DownloadJob::reservePart()
     if (m_request.keepPart)
         m_part.adoptPartsOf(m_request.address);
     const QFileInfo target(m_request.target);
-    const Result<> reserved = m_request.existing == DownloadRequest::Existing::Replace
+    const FileResult<> reserved = m_request.existing == DownloadRequest::Existing::Replace
         ? m_part.reserveReplacing(m_request.target)
         : m_part.reserveNumbered(target.path(), target.fileName());
     if (!reserved) {
-        fail(reserved.error());
+        fail(fileFailure(reserved.error()));
         return false;
     }
     m_targetPath = m_part.targetPath();
@@ -130,7 +133,7 @@ void DownloadJob::request(qint64 from)
 {
     m_requestedFrom = from;
     m_verdict = Verdict::Pending;
-    m_refusal.clear();
+    m_refusal = {};
     m_refusalDropsPart = false;
     m_sniffing = false;
     m_opening = {};
@@ -316,8 +319,8 @@ bool DownloadJob::dropRanges()
     m_ranges.clear();
     if (!m_part.isOpen())
         return true;
-    if (const Result<> cut = m_part.cutTo(m_received); !cut) {
-        m_refusal = cut.error();
+    if (const FileResult<> cut = m_part.cutTo(m_received); !cut) {
+        m_refusal = fileFailure(cut.error());
         return false;
     }
     recordVersion();
@@ -332,7 +335,7 @@ qint64 DownloadJob::bytesReceived() const
     return received;
 }
 
-bool DownloadJob::refuse(const QString& reason, bool dropPart)
+bool DownloadJob::refuse(const DownloadError& reason, bool dropPart)
 {
     m_verdict = Verdict::Refused;
     m_refusal = reason;
@@ -354,7 +357,7 @@ DownloadJob::Verdict DownloadJob::judge()
     const QList<QByteArray> codings = appliedCodings(transfer.header("content-encoding"));
     const bool encoded = !codings.isEmpty() && isSuccessStatus(status);
     if (encoded) {
-        refuse(words::EncodedFile.arg(QString::fromLatin1(codings.join(", ").left(40))));
+        refuse({.kind = DownloadError::Kind::EncodedFile, .detail = QString::fromLatin1(codings.join(", ").left(40))});
         return m_verdict;
     }
     if (status == 206) {
@@ -373,20 +376,18 @@ DownloadJob::Verdict DownloadJob::judge()
         // Another part, or of another file, than asked for: fetch the whole file instead.
         if (m_requestedFrom > 0)
             return m_verdict = Verdict::StartOver;
-        refuse(words::OnlyPartOfTheFile);
+        refuse({.kind = DownloadError::Kind::OnlyPartOfTheFile});
         return m_verdict;
     }
     if (status == 416 && m_requestedFrom > 0)
         return m_verdict = Verdict::StartOver;
     if (!isSuccessStatus(status)) {
-        const QString reason = transfer.reasonPhrase();
-        refuse(reason.isEmpty() ? words::ServerAnswered.arg(status)
-                                : words::ServerAnsweredWithReason.arg(status).arg(reason));
+        refuse({.kind = DownloadError::Kind::ServerAnswered, .status = status, .detail = transfer.reasonPhrase()});
         return m_verdict;
     }
     // No content by its very status.
     if (status == 204 || status == 205) {
-        refuse(words::NoFileSent.arg(status));
+        refuse({.kind = DownloadError::Kind::NoFileSent, .status = status});
         return m_verdict;
     }
     // A whole file, also when a part was asked for and the server ignored it.
@@ -426,7 +427,7 @@ bool DownloadJob::take(QByteArrayView bytes)
     if (m_buffered + bytes.size() > WriteBuffer && !flush())
         return false;
     if (bytes.size() >= WriteBuffer) {
-        if (const Result<> written = m_part.write(bytes); !written)
+        if (const FileResult<> written = m_part.write(bytes); !written)
             return refuseUnwritten(written.error());
     } else {
         if (!m_buffer)
@@ -443,17 +444,17 @@ bool DownloadJob::flush()
     const qsizetype buffered = std::exchange(m_buffered, 0);
     if (buffered == 0)
         return true;
-    if (const Result<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written)
+    if (const FileResult<> written = m_part.write(QByteArrayView(m_buffer.get(), buffered)); !written)
         return refuseUnwritten(written.error());
     return true;
 }
 
 // What did not reach the file was never received, as far as a retry knows;
 // a write that failed part way has put some of it there all the same.
-bool DownloadJob::refuseUnwritten(const QString& reason)
+bool DownloadJob::refuseUnwritten(const FileError& reason)
 {
     m_received = m_part.size();
-    return refuse(reason);
+    return refuse(fileFailure(reason));
 }
 
 // A server that answers with a web page, a login or an error page sent as
@@ -465,7 +466,7 @@ bool DownloadJob::sniff(QByteArrayView bytes, bool atEnd)
     if (!html)
         return true;
     m_sniffing = false;
-    return *html ? refuse(words::WebPageNotVideo, true) : true;
+    return *html ? refuse({.kind = DownloadError::Kind::WebPageNotVideo}, true) : true;
 }
 
 // A part answer fits the part file only when it starts where the file ends,
@@ -512,8 +513,8 @@ QByteArray DownloadJob::validator() const
 
 bool DownloadJob::openPart(qint64 from)
 {
-    if (const Result<> opened = from > 0 ? m_part.seekToEnd() : m_part.truncate(); !opened)
-        return refuse(opened.error());
+    if (const FileResult<> opened = from > 0 ? m_part.seekToEnd() : m_part.truncate(); !opened)
+        return refuse(fileFailure(opened.error()));
     m_received = from;
     m_rate.restart(from);
     return true;
@@ -533,17 +534,17 @@ void DownloadJob::tellProgress()
     emit progress(received, m_total);
 }
 
-// Why the transfer failed, in the words the progress window shows.
-QString DownloadJob::transferFailure() const
+// Why the transfer failed: stalled, by the limit the request set, or as the transport says.
+DownloadError DownloadJob::transferFailure() const
 {
     const Transfer& transfer = *m_transfer;
     if (transfer.wasTooSlow()) {
-        const QString period = QString::number(m_request.stallPeriod.count());
-        return m_received == m_requestedFrom ? words::StalledSilent.arg(period)
-                                             : words::StalledSlow.arg(period, formatBytes(m_request.stallBytes));
+        if (m_received == m_requestedFrom)
+            return {.kind = DownloadError::Kind::StalledSilent, .period = m_request.stallPeriod};
+        return {
+            .kind = DownloadError::Kind::StalledSlow, .period = m_request.stallPeriod, .least = m_request.stallBytes};
     }
-    const FetchError& error = transfer.error();
-    return words::WithDetail.arg(fetchFailureText(error.kind, FetchContext::Download), error.detail);
+    return {.kind = DownloadError::Kind::Fetch, .fetch = transfer.error()};
 }
 
 void DownloadJob::onFinished()
@@ -582,13 +583,14 @@ void DownloadJob::onFinished()
     }
     tellProgress();
     if (!failed && m_received == 0)
-        return fail(words::NothingSent);
+        return fail({.kind = DownloadError::Kind::NothingSent});
     const bool cut = !failed && m_total >= 0 && m_received != m_total;
     if (!failed && !cut)
         return complete();
     if (mayResume(failed))
         return resumeLater();
-    fail(failed ? transferFailure() : words::ConnectionCutAt.arg(m_received).arg(m_total));
+    fail(failed ? transferFailure()
+                : DownloadError{.kind = DownloadError::Kind::ConnectionCut, .received = m_received, .total = m_total});
 }
 
 // A connection that dropped in the middle of the file (cut, reset, timed out)
@@ -634,13 +636,13 @@ void DownloadJob::complete()
     // saved all the same, and is only not known for this video later.
     m_part.forgetRecord();
     m_originKept = m_part.recordOrigin(m_request.address).has_value();
-    if (const Result<> published = m_part.publish(); !published)
-        return fail(published.error());
+    if (const FileResult<> published = m_part.publish(); !published)
+        return fail(fileFailure(published.error()));
     m_targetPath = m_part.targetPath();
     setState(State::Finished);
 }
 
-void DownloadJob::fail(const QString& reason, bool dropPart)
+void DownloadJob::fail(const DownloadError& reason, bool dropPart)
 {
     if (m_state != State::Running)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads/DownloadRequest.h"
+#include "downloads/DownloadResult.h"
 #include "downloads/HtmlOpening.h"
 #include "downloads/RangeFetch.h"
 #include "downloads/TransferRate.h"
@@ -39,10 +40,6 @@ public:
 
     void start(); // from the beginning, or after a failure from where it stopped
     void cancel(); // stops and removes the part file
-    void discardPartial(); // removes what a failed transfer left
-    // Ends as cancel() does, but keeps the part file with what came, for a
-    // later run; only a download asked to keep its part.
-    void stopKeepingPart();
     bool keepsPart() const { return m_request.keepPart; }
     void setRetryPolicy(RetryPolicy policy) { m_retryPolicy = policy; }
 
@@ -52,9 +49,6 @@ public:
     QString targetPath() const { return m_targetPath; }
     QString partPath() const; // the part file, or where it would be
     bool hasPartFile() const { return m_part.isIntact(); }
-    QString errorString() const { return m_error; } // why it failed, in the progress window's words
-    // What it came to: the file, or why there is none. Only once it has ended.
-    Result<SavedFile> outcome() const;
     qint64 bytesReceived() const;
     qint64 bytesTotal() const { return m_total; } // -1 while unknown
     double bytesPerSecond() const;
@@ -84,6 +78,16 @@ signals:
     void retrying(int attempt);
 
 private:
+    // How it ended is told by the service that runs it, and only there.
+    friend class DownloadService;
+    // What it came to, once it has ended.
+    DownloadResult result() const;
+    // What the service does as it lets the job go.
+    void discardPartial(); // removes what a failed transfer left
+    // Ends as cancel() does, but keeps the part file with what came, for a
+    // later run; only a download asked to keep its part.
+    void stopKeepingPart();
+
     // What becomes of an answer, decided before its first byte.
     enum class Verdict { Pending, Accepted, Refused, StartOver };
 
@@ -96,8 +100,8 @@ private:
     bool reservePart();
     qint64 carriedOn();
     bool openPart(qint64 from);
-    bool refuse(const QString& reason, bool dropPart = false);
-    bool refuseUnwritten(const QString& reason);
+    bool refuse(const DownloadError& reason, bool dropPart = false);
+    bool refuseUnwritten(const FileError& reason);
     bool open(const Transfer& transfer) override;
     bool write(QByteArrayView bytes) override;
     bool take(QByteArrayView bytes);
@@ -117,12 +121,12 @@ private:
     void resumeNow();
     void tellProgress();
     void complete();
-    void fail(const QString& reason, bool dropPart = false);
+    void fail(const DownloadError& reason, bool dropPart = false);
     void dropTransfer();
     void letTransferGo();
     qint64 rateShare() const;
     void setState(State state);
-    QString transferFailure() const;
+    DownloadError transferFailure() const;
 
     Transport* m_transport;
     const DownloadRequest m_request;
@@ -130,9 +134,9 @@ private:
     PartFile m_part;
     std::unique_ptr<Transfer> m_transfer;
     State m_state = State::Idle;
-    QString m_error;
+    DownloadError m_error; // why it failed
     Verdict m_verdict = Verdict::Pending; // of the current answer
-    QString m_refusal; // why it was refused
+    DownloadError m_refusal; // why it was refused
     bool m_refusalDropsPart = false; // what it brought is no part of the file
     // An answer served as a web page is looked at until its first bytes show
     // whether it is one.

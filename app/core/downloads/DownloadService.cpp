@@ -35,7 +35,7 @@ void DownloadService::onStateChanged(DownloadJob* job, DownloadJob::State state)
     case DownloadJob::State::Finished:
     case DownloadJob::State::Failed:
     case DownloadJob::State::Cancelled:
-        emit finished(job, job->outcome());
+        emit finished(job, job->result());
         break;
     case DownloadJob::State::Idle:
     case DownloadJob::State::Running:

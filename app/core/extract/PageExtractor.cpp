@@ -1,5 +1,6 @@
 #include "extract/PageExtractor.h"
 
+#include "words/FailureText.h"
 #include "words/Words.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -32,21 +32,26 @@ Found lookAt(const QString& path, struct stat& info)
     return errno == ENOENT ? Found::Nothing : Found::Error;
 }
 
+Failure<FileError> notRecorded(int error)
+{
+    return Failure{FileError{FileError::Kind::CannotRecord, {}, {}, QString::fromLocal8Bit(std::strerror(error))}};
+}
+
 } // namespace
 
-Result<> recordOrigin(int fd, const QString& address)
+FileResult<> recordOrigin(int fd, const QString& address)
 {
     const QByteArray value = address.toUtf8();
     if (::fsetxattr(fd, OriginAttribute, value.constData(), std::size_t(value.size()), 0) != 0)
-        return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+        return notRecorded(errno);
     return {};
 }
 
-Result<> recordPart(int fd, const PartRecord& record)
+FileResult<> recordPart(int fd, const PartRecord& record)
 {
     const QByteArray value = QByteArray::number(record.total) + '\n' + record.etag + '\n' + record.lastModified;
     if (::fsetxattr(fd, PartAttribute, value.constData(), std::size_t(value.size()), 0) != 0)
-        return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+        return notRecorded(errno);
     return recordOrigin(fd, record.address);
 }
 

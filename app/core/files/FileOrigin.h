@@ -1,6 +1,6 @@
 #pragma once
 
-#include "result/Result.h"
+#include "files/FileError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +19,7 @@ namespace pellucor {
 // Records `address` as the origin of the file open at `fd`. A file system
 // without user attributes (FAT, exFAT, tmpfs before Linux 6.6, some FUSE file
 // systems) refuses, and the file is then from nowhere known.
-Result<> recordOrigin(int fd, const QString& address);
+FileResult<> recordOrigin(int fd, const QString& address);
 
 // The version of the file whose start a part file holds, kept on the part
 // file for a later run to carry on: the marks and the length of the answer it
@@ -31,7 +31,7 @@ struct PartRecord
     QByteArray lastModified;
     qint64 total = -1;
 };
-Result<> recordPart(int fd, const PartRecord& record);
+FileResult<> recordPart(int fd, const PartRecord& record);
 // What recordPart() kept on the file open at `fd`; an address left empty when none.
 PartRecord recordedPart(int fd);
 void forgetPart(int fd);

@@ -2,7 +2,6 @@
 
 #include "files/DownloadName.h"
 #include "files/FileOrigin.h"
-#include "words/Words.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +31,12 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
+// What failed, on which path, and the reason the system gave.
+Failure<FileError> failed(FileError::Kind kind, const QString& path, int error)
+{
+    return Failure{FileError{kind, path, {}, QString::fromLocal8Bit(std::strerror(error))}};
+}
+
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -40,7 +45,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // Whether anything at all is at `path`, a dangling link included; an error
 // other than "no such file" (a name too long, a folder that cannot be
 // searched) says no name there is usable, and is no reason to try the next.
-Result<bool> isTaken(const QString& path)
+FileResult<bool> isTaken(const QString& path)
 {
     struct stat info
     {
@@ -50,7 +55,7 @@ Result<bool> isTaken(const QString& path)
     const int error = errno;
     if (error == ENOENT)
         return false;
-    return Failure{path + u": "_s + QString::fromLocal8Bit(std::strerror(error))};
+    return failed(FileError::Kind::NameUnusable, path, error);
 }
 
 // A part file is locked by the download that writes it for as long as that
@@ -110,12 +115,6 @@ bool lockNew(int fd, const QByteArray& path, const struct stat& made)
     return ::lstat(path.constData(), &named) == 0 && sameFile(named, made);
 }
 
-// What failed, and the reason the system gave.
-Failure<> failed(const QString& what, int error)
-{
-    return Failure{what + u": "_s + QString::fromLocal8Bit(std::strerror(error))};
-}
-
 // The longest file name, in bytes, that the file system of `folder` takes.
 qsizetype longestName(const QString& folder)
 {
@@ -135,7 +134,7 @@ PartFile::~PartFile()
 // O_EXCL makes the creation fail on any existing name, a link included,
 // instead of opening what is there. An abandoned part file at the name is
 // removed, and the name tried once more.
-Result<PartFile::Created> PartFile::create(const QString& path)
+FileResult<PartFile::Created> PartFile::create(const QString& path)
 {
     close();
     m_adopted = false;
@@ -154,7 +153,7 @@ Result<PartFile::Created> PartFile::create(const QString& path)
     if (fd < 0) {
         if (error == EEXIST)
             return Created::Taken;
-        return failed(words::CannotCreatePart.arg(path), error);
+        return failed(FileError::Kind::CannotCreatePart, path, error);
     }
     struct stat info
     {
@@ -162,7 +161,7 @@ Result<PartFile::Created> PartFile::create(const QString& path)
     if (::fstat(fd, &info) != 0) {
         error = errno;
         ::close(fd);
-        return failed(words::CannotCreatePart.arg(path), error);
+        return failed(FileError::Kind::CannotCreatePart, path, error);
     }
     if (!lockNew(fd, name, info)) {
         ::close(fd);
@@ -200,7 +199,7 @@ PartRecord PartFile::record() const
     return m_fd >= 0 ? recordedPart(m_fd) : PartRecord{};
 }
 
-Result<> PartFile::keepRecord(const PartRecord& record)
+FileResult<> PartFile::keepRecord(const PartRecord& record)
 {
     return pellucor::recordPart(m_fd, record);
 }
@@ -216,7 +215,7 @@ qsizetype PartFile::longestTargetName(const QString& folder)
     return qMin(MaxDownloadNameBytes, longestName(folder) - PartSuffix.size());
 }
 
-Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
+FileResult<> PartFile::reserveNumbered(const QString& folder, const QString& name)
 {
     const QDir dir(folder);
     m_replacing = false;
@@ -225,12 +224,12 @@ Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
     m_nameBytes = longestTargetName(folder);
     for (int n = 0; n <= MaxNumberedNames; ++n) {
         const QString target = dir.filePath(numberedFileName(name, n, m_nameBytes));
-        const Result<bool> taken = isTaken(target);
+        const FileResult<bool> taken = isTaken(target);
         if (!taken)
             return Failure{taken.error()};
         if (taken.value())
             continue;
-        const Result<Created> created = create(target + PartSuffix);
+        const FileResult<Created> created = create(target + PartSuffix);
         if (!created)
             return Failure{created.error()};
         if (created.value() == Created::Taken)
@@ -239,10 +238,10 @@ Result<> PartFile::reserveNumbered(const QString& folder, const QString& name)
         m_number = n;
         return {};
     }
-    return Failure{words::NoFreeName.arg(folder, name)};
+    return Failure{FileError{FileError::Kind::NoFreeName, folder, name, {}}};
 }
 
-Result<> PartFile::reserveReplacing(const QString& target)
+FileResult<> PartFile::reserveReplacing(const QString& target)
 {
     m_replacing = true;
     m_target = target;
@@ -251,7 +250,7 @@ Result<> PartFile::reserveReplacing(const QString& target)
     const qsizetype longest = longestName(info.path());
     auto partName
         = [&](const QString& tail) { return folder.filePath(fittedFileName(info.fileName(), tail, longest)); };
-    Result<Created> created = create(partName(PartSuffix));
+    FileResult<Created> created = create(partName(PartSuffix));
     for (int i = 0; created && created.value() == Created::Taken && i < OtherPartNames; ++i) {
         const QString unique = QString::number(QRandomGenerator::global()->generate(), 36);
         created = create(partName(u'.' + unique + PartSuffix));
@@ -259,7 +258,7 @@ Result<> PartFile::reserveReplacing(const QString& target)
     if (!created)
         return Failure{created.error()};
     if (created.value() == Created::Taken)
-        return Failure{words::PartNamesTaken.arg(partName(PartSuffix))};
+        return Failure{FileError{FileError::Kind::PartNamesTaken, partName(PartSuffix), {}, {}}};
     return {};
 }
 
@@ -286,30 +285,30 @@ qint64 PartFile::size() const
     return m_fd >= 0 && ::fstat(m_fd, &info) == 0 ? qint64(info.st_size) : 0;
 }
 
-Result<> PartFile::truncate()
+FileResult<> PartFile::truncate()
 {
     if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
         const int error = errno;
-        return failed(words::CannotEmptyPart.arg(m_path), error);
+        return failed(FileError::Kind::CannotEmptyPart, m_path, error);
     }
     return {};
 }
 
-Result<> PartFile::seekToEnd()
+FileResult<> PartFile::seekToEnd()
 {
     if (::lseek(m_fd, 0, SEEK_END) < 0) {
         const int error = errno;
-        return failed(words::CannotAppendPart.arg(m_path), error);
+        return failed(FileError::Kind::CannotAppendPart, m_path, error);
     }
     return {};
 }
 
-Result<> PartFile::write(QByteArrayView data)
+FileResult<> PartFile::write(QByteArrayView data)
 {
     return writeAt(-1, data);
 }
 
-Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
+FileResult<> PartFile::writeAt(qint64 offset, QByteArrayView data)
 {
     const char* from = data.constData();
     qsizetype left = data.size();
@@ -320,7 +319,7 @@ Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
             const int error = errno;
             if (error == EINTR)
                 continue;
-            return failed(words::CannotWrite, error);
+            return failed(FileError::Kind::CannotWrite, {}, error);
         }
         from += written;
         left -= written;
@@ -330,50 +329,50 @@ Result<> PartFile::writeAt(qint64 offset, QByteArrayView data)
     return {};
 }
 
-Result<> PartFile::cutTo(qint64 size)
+FileResult<> PartFile::cutTo(qint64 size)
 {
     if (::ftruncate(m_fd, off_t(size)) != 0 || ::lseek(m_fd, off_t(size), SEEK_SET) < 0) {
         const int error = errno;
-        return failed(words::CannotEmptyPart.arg(m_path), error);
+        return failed(FileError::Kind::CannotEmptyPart, m_path, error);
     }
     return {};
 }
 
-Result<> PartFile::recordOrigin(const QString& address)
+FileResult<> PartFile::recordOrigin(const QString& address)
 {
     return pellucor::recordOrigin(m_fd, address);
 }
 
-Result<> PartFile::publish()
+FileResult<> PartFile::publish()
 {
     if (!isIntact())
-        return Failure{words::PartReplaced.arg(m_path)};
+        return Failure{FileError{FileError::Kind::PartReplaced, m_path, {}, {}}};
     if (m_replacing) {
         // rename() puts the file in the place of whatever is at the target, a
         // link included, in one step; it never writes through a link.
         if (std::rename(encoded(m_path).constData(), encoded(m_target).constData()) != 0) {
             const int error = errno;
-            return failed(words::CannotSaveAs.arg(m_target), error);
+            return failed(FileError::Kind::CannotSaveAs, m_target, error);
         }
         close();
         return {};
     }
-    Result<> published = publishNumbered();
+    FileResult<> published = publishNumbered();
     if (published)
         close();
     return published;
 }
 
 // The reserved name first; when something took it meanwhile, the next free one.
-Result<> PartFile::publishNumbered()
+FileResult<> PartFile::publishNumbered()
 {
     const QByteArray from = encoded(m_path);
     const QDir dir(m_folder);
     for (int n = m_number; n <= MaxNumberedNames; ++n) {
         const QString target = dir.filePath(numberedFileName(m_name, n, m_nameBytes));
         if (n != m_number) {
-            const Result<bool> taken = isTaken(target);
-            const Result<bool> partTaken = isTaken(target + PartSuffix);
+            const FileResult<bool> taken = isTaken(target);
+            const FileResult<bool> partTaken = isTaken(target + PartSuffix);
             if (!taken || !partTaken || taken.value() || partTaken.value())
                 continue;
         }
@@ -392,9 +391,9 @@ Result<> PartFile::publishNumbered()
             return {};
         }
         if (error != EEXIST)
-            return failed(words::CannotSaveAs.arg(target), error);
+            return failed(FileError::Kind::CannotSaveAs, target, error);
     }
-    return Failure{words::NoFreeName.arg(m_folder, m_name)};
+    return Failure{FileError{FileError::Kind::NoFreeName, m_folder, m_name, {}}};
 }
 
 void PartFile::remove()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "files/FileError.h"
 #include "files/FileOrigin.h"
-#include "result/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,7 +16,7 @@ namespace pellucor {
 // or a link leading out of the folder) is opened or written; it stays open for
 // the whole download, so a retry writes to this very file whatever happens to
 // its name meanwhile; and it takes the target's name only once complete.
-// Reporting failures, it says what the system said.
+// A failure says what failed, where, and what the system said (FileError).
 class PartFile
 {
 public:
@@ -30,11 +30,11 @@ public:
     // target is never replaced: if its name is taken by the end, the next free
     // numbered name is used. Each name, its part name too, is cut short where the
     // folder's file system would find it too long.
-    Result<> reserveNumbered(const QString& folder, const QString& name);
+    FileResult<> reserveNumbered(const QString& folder, const QString& name);
     // Creates the part file for `target`, which the user agreed to replace:
     // "target.part", or another new name beside it when that one is taken, each
     // cut short where the file system would find it too long.
-    Result<> reserveReplacing(const QString& target);
+    FileResult<> reserveReplacing(const QString& target);
 
     // A part file an earlier run left at a name this one takes, held by no
     // one, that records `address` as its origin, is carried on instead of
@@ -42,7 +42,7 @@ public:
     void adoptPartsOf(const QString& address) { m_adoptFor = address; }
     bool wasAdopted() const { return m_adopted; }
     PartRecord record() const;
-    Result<> keepRecord(const PartRecord& record);
+    FileResult<> keepRecord(const PartRecord& record);
     void forgetRecord();
 
     // How long, in UTF-8 bytes, a numbered name in `folder` may be: what its
@@ -56,27 +56,27 @@ public:
     // Whether the part file's name still leads to the file held open.
     bool isIntact() const;
     qint64 size() const;
-    Result<> truncate(); // empties the file, to start over
-    Result<> seekToEnd(); // to carry on after what is there
-    Result<> write(QByteArrayView data);
+    FileResult<> truncate(); // empties the file, to start over
+    FileResult<> seekToEnd(); // to carry on after what is there
+    FileResult<> write(QByteArrayView data);
     // Writes at `offset`, wherever the file's position is, and the position
     // stays; a negative offset writes at the position, as write() does.
-    Result<> writeAt(qint64 offset, QByteArrayView data);
+    FileResult<> writeAt(qint64 offset, QByteArrayView data);
     // Keeps the first `size` bytes, to carry on after them.
-    Result<> cutTo(qint64 size);
+    FileResult<> cutTo(qint64 size);
     // Records on the file the address it comes from (see FileOrigin).
-    Result<> recordOrigin(const QString& address);
+    FileResult<> recordOrigin(const QString& address);
 
     // Gives the complete file its target's name and closes it.
-    Result<> publish();
+    FileResult<> publish();
     // Removes the part file, if its name still leads to it, and closes it.
     void remove();
     void close();
 
 private:
     enum class Created { Yes, Taken }; // taken: something is at the name
-    Result<Created> create(const QString& path);
-    Result<> publishNumbered();
+    FileResult<Created> create(const QString& path);
+    FileResult<> publishNumbered();
 
     bool adopt(const QByteArray& path);
 

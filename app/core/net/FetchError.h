@@ -4,7 +4,8 @@
 
 namespace pellucor {
 
-// Why a fetch brought no whole response.
+// Why a fetch brought no whole response. The words the user reads are
+// chosen where it is shown (words/FailureText.h).
 struct FetchError
 {
     enum class Kind {
@@ -21,13 +22,5 @@ struct FetchError
     QString detail; // in English, for logs and scripts
     int httpStatus = 0; // the answer's status, when one had come
 };
-
-// What the failure is being told about: a page (or picture, or version file)
-// the program reads, or a file the user downloads. A few kinds read
-// differently to the user for each.
-enum class FetchContext { Page, Download };
-
-// The short reason, in the interface's language.
-QString fetchFailureText(FetchError::Kind kind, FetchContext context = FetchContext::Page);
 
 } // namespace pellucor

@@ -17,14 +17,20 @@ namespace {
 
 // A picture's bytes, taken only from the answer that is the picture itself:
 // an error page, or any answer but a success, is none.
-Result<QByteArray> fetchPicture(Transport& transport, const QString& address, const FetchLimits& limits)
+Result<QByteArray, PictureError> fetchPicture(Transport& transport, const QString& address, const FetchLimits& limits)
 {
     Result<Response, FetchError> fetched = fetchBytes(transport, address, {}, limits);
     if (!fetched)
-        return Failure{fetched.error().detail};
+        return Failure{PictureError{PictureError::Kind::NotFetched, fetched.error().detail}};
     if (!isSuccessStatus(fetched->httpStatus))
-        return Failure{u"the server answered %1"_s.arg(fetched->httpStatus)};
+        return Failure{
+            PictureError{PictureError::Kind::NotServed, u"the server answered %1"_s.arg(fetched->httpStatus)}};
     return std::move(fetched).value().body;
+}
+
+PictureError notSaved(const FileError& error)
+{
+    return {PictureError::Kind::NotSaved, error.path.isEmpty() ? error.detail : error.path + u": "_s + error.detail};
 }
 
 } // namespace
@@ -41,7 +47,7 @@ Pictures::Pictures(
 
 QImage Pictures::LoadPicture(const QString& strFileName, QSize shownSize) const
 {
-    Result<QByteArray> fetched = fetchPicture(m_transport, strFileName, m_limits);
+    Result<QByteArray, PictureError> fetched = fetchPicture(m_transport, strFileName, m_limits);
     if (!fetched)
         return {};
     QByteArray bytes = std::move(fetched).value();
@@ -66,32 +72,34 @@ QString Pictures::DownloadAvatar(const QString& address) const
         return {};
     const QString path = avatarFilePath();
     // A failed download keeps the avatar there was, which is then shown again.
-    [[maybe_unused]] const Result<> saved = saveAvatar(address, path);
+    [[maybe_unused]] const Result<void, PictureError> saved = saveAvatar(address, path);
     return path;
 }
 
 // Only a complete, successful download that the avatar's control takes for a
 // picture replaces the file: an error page sent as a success, or bytes that
 // the control would refuse, leave the file as it was.
-Result<> Pictures::saveAvatar(const QString& address, const QString& path) const
+Result<void, PictureError> Pictures::saveAvatar(const QString& address, const QString& path) const
 {
-    const Result<QByteArray> fetched = fetchPicture(m_transport, address, m_limits);
+    const Result<QByteArray, PictureError> fetched = fetchPicture(m_transport, address, m_limits);
     if (!fetched)
         return Failure{fetched.error()};
     if (const Result<QImage> picture = m_decodeAvatar(fetched.value()); !picture)
-        return Failure{u"not a picture that can be shown: "_s + picture.error()};
+        return Failure{PictureError{PictureError::Kind::NotShowable, picture.error()}};
     // Written beside the file as a new file, then put in its place in one
     // step: a link planted at the name is replaced, never written through, and
     // a full disk or a second copy of the program never leaves half a picture.
     PartFile file;
-    if (const Result<> reserved = file.reserveReplacing(path); !reserved)
-        return reserved;
-    Result<> saved = file.write(fetched.value());
+    if (const FileResult<> reserved = file.reserveReplacing(path); !reserved)
+        return Failure{notSaved(reserved.error())};
+    FileResult<> saved = file.write(fetched.value());
     if (saved)
         saved = file.publish();
-    if (!saved)
+    if (!saved) {
         file.remove();
-    return saved;
+        return Failure{notSaved(saved.error())};
+    }
+    return {};
 }
 
 } // namespace pellucor

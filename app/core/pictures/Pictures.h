@@ -12,6 +12,21 @@ namespace pellucor {
 
 class Transport;
 
+// Why a picture from a page did not come, or was not kept. Nothing of it is
+// shown to the user: a picture that does not come leaves its place as it was.
+struct PictureError
+{
+    enum class Kind {
+        NotFetched, // no whole answer
+        NotServed, // an answer, but not a success
+        NotShowable, // bytes the control that shows them would refuse
+        NotSaved, // the avatar file could not be written
+    };
+
+    Kind kind = Kind::NotFetched;
+    QString detail; // in English or the system's words, for logs
+};
+
 // Decodes a picture file's bytes as whatever will show the file does, or says
 // why it will not show them.
 using PictureDecoder = Result<QImage> (*)(const QByteArray& bytes);
@@ -48,7 +63,7 @@ public:
     QString avatarFilePath() const;
 
 private:
-    Result<> saveAvatar(const QString& address, const QString& path) const;
+    Result<void, PictureError> saveAvatar(const QString& address, const QString& path) const;
 
     Transport& m_transport;
     QString m_programFolder;

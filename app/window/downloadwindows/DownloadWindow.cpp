@@ -3,6 +3,7 @@
 #include "downloads/ByteSizes.h"
 #include "downloads/DownloadJob.h"
 #include "text/TextCut.h"
+#include "words/FailureText.h"
 #include "words/Words.h"
 
 #include <QCloseEvent>
@@ -166,22 +167,30 @@ DownloadWindow::DownloadWindow(DownloadJob* job, QWidget* parent)
     connect(m_retry, &QPushButton::clicked, job, &DownloadJob::start);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(job, &DownloadJob::progress, this, &DownloadWindow::showProgress);
-    connect(job, &DownloadJob::stateChanged, this, &DownloadWindow::showState);
+    // A retry runs again; how it ends the service says.
+    connect(job, &DownloadJob::stateChanged, this, [this](DownloadJob::State state) {
+        if (state == DownloadJob::State::Running)
+            showRunning();
+    });
     connect(job, &DownloadJob::retrying, this, [this](int attempt) {
         m_retriedAt = m_job ? m_job->bytesReceived() : 0;
         setStatus(words::ConnectionRetry.arg(attempt));
     });
     connect(&m_tick, &QTimer::timeout, this, &DownloadWindow::showProgress);
     m_tick.setInterval(1000);
-    showState();
+    showRunning();
 }
 
-// The job may end while the widget part of this window is being destroyed
-// (its watchers let the job go then): it no longer says so to this window.
+// A window gone unclosed (with its parent) is done with its job all the
+// same; the job it lets go says no more to it, nor is it told how it ended.
 DownloadWindow::~DownloadWindow()
 {
-    if (m_job)
-        m_job->disconnect(this);
+    if (!m_job)
+        return;
+    DownloadJob* job = m_job;
+    job->disconnect(this);
+    m_job = nullptr;
+    emit doneWith(job);
 }
 
 QString DownloadWindow::statusText() const
@@ -225,39 +234,46 @@ void DownloadWindow::showProgress()
     m_speed->setText(running ? words::Speed.arg(formatSpeed(m_job->bytesPerSecond())) : QString());
 }
 
-void DownloadWindow::showState()
+void DownloadWindow::showRunning()
 {
     if (!m_job)
         return;
     m_retriedAt = -1;
+    m_openFolder->setVisible(false);
+    m_retry->setVisible(false);
+    m_cancel->setText(words::Cancel);
+    m_status->setStyleSheet(QString());
+    setWindowTitle(words::DownloadingTitle.arg(QFileInfo(m_job->targetPath()).fileName()));
+    setStatus(words::Downloading);
+    m_tick.start();
+    showProgress();
+}
+
+void DownloadWindow::showEnding(const DownloadResult& result)
+{
+    if (!m_job)
+        return;
+    using Status = DownloadResult::Status;
+    m_retriedAt = -1;
+    m_tick.stop();
     const QString name = QFileInfo(m_job->targetPath()).fileName();
-    const DownloadJob::State state = m_job->state();
-    m_openFolder->setVisible(state == DownloadJob::State::Finished);
-    m_retry->setVisible(state == DownloadJob::State::Failed);
-    m_cancel->setText(state == DownloadJob::State::Finished ? words::Close : words::Cancel);
-    m_status->setStyleSheet(state == DownloadJob::State::Failed ? u"color: #b00020;"_s : QString());
-    switch (state) {
-    case DownloadJob::State::Idle:
-    case DownloadJob::State::Running:
-        setWindowTitle(words::DownloadingTitle.arg(name));
-        setStatus(words::Downloading);
-        m_tick.start();
-        break;
-    case DownloadJob::State::Finished:
+    m_openFolder->setVisible(result.status == Status::Saved);
+    m_retry->setVisible(result.status == Status::Failed);
+    m_cancel->setText(result.status == Status::Saved ? words::Close : words::Cancel);
+    m_status->setStyleSheet(result.status == Status::Failed ? u"color: #b00020;"_s : QString());
+    switch (result.status) {
+    case Status::Saved:
         setWindowTitle(words::DoneTitle.arg(name));
         setStatus(words::Downloaded); // the name and the folder are shown above
-        m_tick.stop();
         break;
-    case DownloadJob::State::Failed:
+    case Status::Failed:
         setWindowTitle(words::FailedTitle.arg(name));
-        setStatus(words::DownloadFailed.arg(m_job->errorString()));
+        setStatus(words::DownloadFailed.arg(downloadFailureText(result.error)));
         m_retry->setFocus();
-        m_tick.stop();
         break;
-    case DownloadJob::State::Cancelled:
+    case Status::Cancelled:
         setWindowTitle(words::CancelledTitle.arg(name));
         setStatus(words::Cancelled);
-        m_tick.stop();
         break;
     }
     showProgress();
@@ -281,10 +297,8 @@ void DownloadWindow::keyPressEvent(QKeyEvent* event)
 
 void DownloadWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_job && m_job->state() == DownloadJob::State::Running)
-        m_job->cancel();
-    else if (m_job)
-        m_job->discardPartial();
+    if (m_job)
+        emit doneWith(m_job);
     event->accept();
 }
 

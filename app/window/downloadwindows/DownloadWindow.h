@@ -16,8 +16,10 @@ namespace pellucor {
 
 // The small window that follows one download: what is saved where, how far it
 // has got and how fast, why it failed; it cancels, retries, opens the folder.
-// Closing it while the transfer runs cancels the transfer; closing it after a
-// failure drops what was received. The job is the download service's.
+// How the download ended it is told (showEnding), as the service says it.
+// Closing it says it is done with the job, which the service then lets go:
+// a running transfer is cancelled, what a failed one received is dropped.
+// The job is the download service's.
 class DownloadWindow : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,13 @@ public:
     // cancelled only on a yes. Without it, Escape leaves a running transfer be.
     void setCancelQuestion(std::function<bool()> ask) { m_askCancel = std::move(ask); }
 
+    // How the download ended, each time it ends.
+    void showEnding(const pellucor::DownloadResult& result);
+
+signals:
+    // Closed, or gone: the window is done with the job.
+    void doneWith(pellucor::DownloadJob* job);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape: asks before it cancels a running transfer; 关闭 once it has ended.
@@ -45,7 +54,7 @@ protected:
 
 private:
     void showProgress();
-    void showState();
+    void showRunning();
     void setStatus(const QString& text);
 
     QPointer<DownloadJob> m_job;

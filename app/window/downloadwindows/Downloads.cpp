@@ -44,14 +44,15 @@ Downloads::Downloads(DownloadService& service,
     , m_parentWindow(parentWindow)
 {
     connect(&m_service, &DownloadService::added, this, &Downloads::openWindow);
+    connect(&m_service, &DownloadService::finished, this, &Downloads::showEnding);
 }
 
 Downloads::~Downloads()
 {
-    // Windows without a parent window are ours to close; closing cancels.
-    for (const QPointer<DownloadWindow>& window : std::as_const(m_windows)) {
-        if (window && !window->parentWidget())
-            delete window.data();
+    // Windows without a parent window are ours to close; their jobs go with them.
+    for (DownloadWindow* window : windows()) {
+        if (!window->parentWidget())
+            delete window;
     }
 }
 
@@ -123,8 +124,8 @@ int Downloads::runningCount() const
 
 void Downloads::endAll()
 {
-    // Closing a progress window cancels its transfer, or drops what a failed
-    // one kept: nothing is left that a later run could carry on.
+    // Every transfer is cancelled, and what failed ones kept is dropped:
+    // nothing is left that a later run could carry on.
     for (DownloadWindow* window : windows())
         window->close();
     m_service.endAll();
@@ -191,13 +192,19 @@ void Downloads::download(const QString& address, const NameHint& hint)
     m_service.start({.address = address, .target = target, .existing = DownloadRequest::Existing::Replace});
 }
 
+void Downloads::showEnding(DownloadJob* job, const DownloadResult& result)
+{
+    for (DownloadWindow* window : windows()) {
+        if (window->job() == job)
+            window->showEnding(result);
+    }
+}
+
 void Downloads::openWindow(DownloadJob* job)
 {
     auto* window = new DownloadWindow(job, m_parentWindow);
-    connect(window, &QObject::destroyed, &m_service, [service = &m_service, job = QPointer<DownloadJob>(job)] {
-        if (job)
-            service->release(job);
-    });
+    // Closed, or gone with its parent unclosed, the window lets its job go.
+    connect(window, &DownloadWindow::doneWith, &m_service, &DownloadService::release);
     m_windows.removeAll(nullptr);
     window->setCancelQuestion([this, window] {
         return m_messageBoxes.show(window,

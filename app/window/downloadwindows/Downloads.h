@@ -11,6 +11,7 @@
 namespace pellucor {
 
 class DownloadJob;
+struct DownloadResult;
 class DownloadService;
 class DownloadWindow;
 class MessageBoxes;
@@ -52,6 +53,8 @@ private:
     void placeBesideParent(QWidget* window) const;
     // A window for each download the service adds; closing it lets the job go.
     void openWindow(DownloadJob* job);
+    // What the service says of a download's end goes to its window.
+    void showEnding(DownloadJob* job, const DownloadResult& result);
 
     DownloadService& m_service;
     MessageBoxes& m_messageBoxes;
