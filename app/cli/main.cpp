@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
         } else {
             outcome = extractor.extract(source.text);
         }
-        QJsonObject line = outcomeLine(source.text, outcome);
+        JsonObjectText line = outcomeLine(source.text, outcome);
         if (outcome.ending == ExtractionOutcome::Ending::Refused) {
             anyRefused = true;
         } else {
