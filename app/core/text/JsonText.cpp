@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace pellucor {
 
@@ -91,6 +92,12 @@ void appendJsonString(QByteArray& out, QStringView text)
     out.resize(cursor - out.constData());
 }
 
+JsonObjectText::JsonObjectText()
+{
+    // A page's line takes some 400 bytes: one allocation for most objects.
+    m_values.reserve(512);
+}
+
 void JsonObjectText::insert(QLatin1StringView key, QStringView text)
 {
     const qsizetype from = m_values.size();
@@ -154,23 +161,31 @@ void JsonObjectText::place(QLatin1StringView key, qsizetype from)
 
 QByteArray JsonObjectText::toJson(char end) const
 {
-    qsizetype size = 2 + (end != 0);
+    // "{", then "key": and the value with a comma after each, the last comma
+    // making room for "}".
+    qsizetype size = 1 + (end != 0) + (m_members.isEmpty() ? 1 : 0);
     for (const Member& member : m_members)
-        size += 1 + member.key.size() + 2 + member.size + 1;
-    QByteArray json;
-    json.reserve(size);
-    json += '{';
+        size += member.key.size() + 3 + member.size + 1;
+    QByteArray json(size, Qt::Uninitialized);
+    char* cursor = json.data();
+    auto put = [&cursor](const char* bytes, qsizetype count) {
+        std::memcpy(cursor, bytes, std::size_t(count));
+        cursor += count;
+    };
+    *cursor++ = '{';
     for (const Member& member : m_members) {
-        if (&member != m_members.cbegin())
-            json += ',';
-        json += '"';
-        json += member.key;
-        json += "\":";
-        json.append(m_values.constData() + member.from, member.size);
+        *cursor++ = '"';
+        put(member.key.data(), member.key.size());
+        put("\":", 2);
+        put(m_values.constData() + member.from, member.size);
+        *cursor++ = ',';
     }
-    json += '}';
+    if (!m_members.isEmpty())
+        --cursor;
+    *cursor++ = '}';
     if (end != 0)
-        json += end;
+        *cursor++ = end;
+    Q_ASSERT(cursor == json.constData() + json.size());
     return json;
 }
 

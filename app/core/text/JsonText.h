@@ -24,6 +24,8 @@ void appendJsonString(QByteArray& out, QStringView text);
 class JsonObjectText
 {
 public:
+    JsonObjectText();
+
     void insert(QLatin1StringView key, QStringView text);
     // Only a bool itself: a pointer or an array would turn into one.
     template <std::same_as<bool> Bool> void insert(QLatin1StringView key, Bool value) { insertBool(key, value); }
