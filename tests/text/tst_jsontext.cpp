@@ -122,8 +122,6 @@ void TestJsonText::objectsAsQtWritesThem()
     object.insert("fetched"_L1, true);
     object.insert("status_line"_L1, u"视频提取完毕.."_s);
     object.insert("zero"_L1, 0);
-    QVERIFY(object.contains("labels"_L1));
-    QVERIFY(!object.contains("label"_L1));
 
     const QJsonObject expected{
         {u"video"_s, withoutLoneSurrogates(hostile)},

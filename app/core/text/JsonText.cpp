@@ -140,11 +140,6 @@ void JsonObjectText::insert(QLatin1StringView key, const JsonObjectText& object)
     place(key, from);
 }
 
-bool JsonObjectText::contains(QLatin1StringView key) const
-{
-    return std::any_of(m_members.cbegin(), m_members.cend(), [key](const Member& m) { return m.key == key; });
-}
-
 void JsonObjectText::place(QLatin1StringView key, qsizetype from)
 {
     Q_ASSERT(

@@ -18,9 +18,10 @@ namespace pellucor {
 void appendJsonString(QByteArray& out, QStringView text);
 
 // A JSON object kept as the compact text QJsonDocument would write for it: the
-// keys (plain ASCII names, which need no escape) in the order of their names, each value written as it is
-// inserted, so a line per page costs one buffer and no tree of values.
-// Inserting a key again replaces its value, as in a QJsonObject.
+// keys (plain ASCII names, which need no escape) in the order of their names,
+// each value written as it is inserted, so a line per page costs one buffer
+// and no tree of values. Inserting a key again replaces its value, as in a
+// QJsonObject.
 class JsonObjectText
 {
 public:
@@ -35,7 +36,6 @@ public:
     void insert(QLatin1StringView key, std::span<const QString> texts);
     void insert(QLatin1StringView key, const JsonObjectText& object);
 
-    bool contains(QLatin1StringView key) const;
     // The object's text; `end`, when not 0, follows it (a line break, say).
     QByteArray toJson(char end = 0) const;
 
