@@ -198,7 +198,7 @@ QString VideoDownloads::targetName(const ExtractionOutcome& outcome, const QStri
     return templatedDownloadName(m_settings.nameTemplate, outcome.nameHint, pageId, video);
 }
 
-bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageId, QJsonObject& line)
+bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageId, JsonObjectText& line)
 {
     const QString video = outcome.fields.video;
     if (m_settings.folder.isEmpty() || !outcome.gaveVideo)
@@ -213,7 +213,10 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
         if (!copy.isEmpty()) {
             if (!m_settings.quiet)
                 printErr(u"skipped %1: the video is there\n"_s.arg(forTerminal(copy)));
-            line.insert(u"download"_s, QJsonObject{{u"path"_s, copy}, {u"skipped"_s, true}});
+            JsonObjectText skipped;
+            skipped.insert("path"_L1, copy);
+            skipped.insert("skipped"_L1, true);
+            line.insert("download"_L1, skipped);
             return true;
         }
         const Result<SavedFile> download = downloadVideo(m_service,
@@ -224,7 +227,7 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
                                                           .keepPart = m_settings.keepParts},
                                                          m_settings.quiet);
         if (!download) {
-            line.insert(u"download_error"_s, download.error());
+            line.insert("download_error"_L1, download.error());
             return false;
         }
         m_saved.insert(video, download.value());
@@ -236,7 +239,10 @@ bool VideoDownloads::save(const ExtractionOutcome& outcome, const QString& pageI
         }
     }
     const SavedFile saved = m_saved.value(video);
-    line.insert(u"download"_s, QJsonObject{{u"path"_s, saved.path}, {u"bytes"_s, saved.bytes}});
+    JsonObjectText downloaded;
+    downloaded.insert("path"_L1, saved.path);
+    downloaded.insert("bytes"_L1, saved.bytes);
+    line.insert("download"_L1, downloaded);
     return true;
 }
 

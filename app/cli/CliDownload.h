@@ -3,9 +3,9 @@
 #include "downloads/DownloadRequest.h"
 #include "files/DownloadName.h"
 #include "result/Result.h"
+#include "text/JsonText.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QString>
 
 namespace pellucor {
@@ -44,7 +44,7 @@ public:
     // Saves the video a fetched page named itself, and says how in the line
     // ("download" or "download_error"); false when the download failed.
     // `pageId` fills the name template's {id}.
-    bool save(const ExtractionOutcome& outcome, const QString& pageId, QJsonObject& line);
+    bool save(const ExtractionOutcome& outcome, const QString& pageId, JsonObjectText& line);
 
 private:
     QString targetName(const ExtractionOutcome& outcome, const QString& pageId) const;

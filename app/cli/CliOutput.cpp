@@ -1,80 +1,54 @@
 #include "cli/CliOutput.h"
 
 #include "extract/PageExtractor.h"
-#include "net/TextDecoding.h"
 #include "process/StandardStreams.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <array>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace pellucor {
 
-namespace {
-
-// Qt writes half a surrogate pair as a "\ud800" escape, which strict JSON
-// readers refuse; every text goes out in whole characters.
-QJsonValue inWholeCharacters(const QJsonValue& value)
+JsonObjectText outcomeLine(const QString& source, const ExtractionOutcome& outcome)
 {
-    if (value.isString())
-        return withoutLoneSurrogates(value.toString());
-    if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue& item : value.toArray())
-            array.append(inWholeCharacters(item));
-        return array;
-    }
-    if (value.isObject()) {
-        QJsonObject object;
-        const QJsonObject source = value.toObject();
-        for (auto it = source.begin(); it != source.end(); ++it)
-            object.insert(withoutLoneSurrogates(it.key()), inWholeCharacters(it.value()));
-        return object;
-    }
-    return value;
-}
-
-} // namespace
-
-QJsonObject outcomeLine(const QString& source, const ExtractionOutcome& outcome)
-{
-    QJsonObject line{{u"source"_s, source}};
+    JsonObjectText line;
+    line.insert("source"_L1, source);
     if (outcome.ending == ExtractionOutcome::Ending::Refused) {
-        line.insert(u"refused"_s, outcome.status);
+        line.insert("refused"_L1, outcome.status);
         return line;
     }
-    line.insert(u"fetched"_s, outcome.pageCame());
+    line.insert("fetched"_L1, outcome.pageCame());
     if (!outcome.pageCame())
-        line.insert(u"error"_s, outcome.error);
+        line.insert("error"_L1, outcome.error);
     if (outcome.httpStatus > 0)
-        line.insert(u"status"_s, outcome.httpStatus);
-    line.insert(u"status_line"_s, outcome.status);
+        line.insert("status"_L1, outcome.httpStatus);
+    line.insert("status_line"_L1, outcome.status);
     const PageFields& f = outcome.fields;
-    line.insert(u"author"_s, f.author);
-    line.insert(u"description"_s, f.description);
-    line.insert(u"date"_s, f.date);
-    line.insert(u"avatar"_s, f.avatar);
-    line.insert(u"poster"_s, f.poster);
-    line.insert(u"video"_s, f.video);
+    line.insert("author"_L1, f.author);
+    line.insert("description"_L1, f.description);
+    line.insert("date"_L1, f.date);
+    line.insert("avatar"_L1, f.avatar);
+    line.insert("poster"_L1, f.poster);
+    line.insert("video"_L1, f.video);
     // "video" is the record's, which keeps an earlier page's video when this
     // page names none: a script needs to know which it is.
-    line.insert(u"own_video"_s, outcome.gaveVideo);
-    line.insert(u"labels"_s, QJsonArray{outcome.labels.author, outcome.labels.description, outcome.labels.date});
+    line.insert("own_video"_L1, outcome.gaveVideo);
+    const QString labels[] = {outcome.labels.author, outcome.labels.description, outcome.labels.date};
+    line.insert("labels"_L1, labels);
     return line;
 }
 
-void addRecord(QJsonObject& line, const PageRecord& strData)
+void addRecord(JsonObjectText& line, const PageRecord& strData)
 {
-    QJsonArray record;
+    std::array<QString, PageRecord::VideoAddress + 1> record;
     for (int slot = 0; slot <= PageRecord::VideoAddress; ++slot)
-        record.append(strData.text(slot));
-    line.insert(u"record"_s, record);
+        record[slot] = strData.text(slot);
+    line.insert("record"_L1, record);
 }
 
-bool printLine(const QJsonObject& line)
+bool printLine(const JsonObjectText& line)
 {
-    return writeFully(stdout, QJsonDocument(inWholeCharacters(line).toObject()).toJson(QJsonDocument::Compact) + '\n');
+    return writeFully(stdout, line.toJson('\n'));
 }
 
 } // namespace pellucor

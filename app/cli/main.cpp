@@ -63,13 +63,14 @@ int main(int argc, char* argv[])
         } else {
             outcome = extractor.extract(source.text);
         }
-        QJsonObject line = outcomeLine(source.text, outcome);
+        JsonObjectText line = outcomeLine(source.text, outcome);
         if (outcome.ending == ExtractionOutcome::Ending::Refused) {
             anyRefused = true;
         } else {
             anyFailed |= !outcome.pageCame();
             anyWithoutVideo |= outcome.pageCame() && !outcome.gaveVideo;
-            const QString pageId = source.kind == CliOptions::Source::PageFile
+            // Only a file's name needs the page's id.
+            const QString pageId = source.kind == CliOptions::Source::PageFile || options.downloadFolder.isEmpty()
                 ? QString()
                 : pageIdentifier(extractor.pageAddress(source.text), prefix);
             anyFailed |= !downloads.save(outcome, pageId, line);
