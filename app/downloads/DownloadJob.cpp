@@ -39,8 +39,10 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
     m_retryTimer.setSingleShot(true);
     m_splitTimer.setSingleShot(true);
+    m_rangeRetryTimer.setSingleShot(true);
     connect(&m_splitTimer, &QTimer::timeout, this, &DownloadJob::split);
     connect(&m_retryTimer, &QTimer::timeout, this, &DownloadJob::resumeNow);
+    connect(&m_rangeRetryTimer, &QTimer::timeout, this, &DownloadJob::resumeRanges);
 }
 
 Result<SavedFile> DownloadJob::outcome() const
@@ -213,47 +215,84 @@ void DownloadJob::split()
 // Keeps every connection busy: one that is done takes the next range of what
 // is left, so the last seconds do not run on one connection. Each range is a
 // request of its own, a short one, as a server that paces each request
-// lets a new one start fast.
+// lets a new one start fast. Once none is left to ask for, a free
+// connection takes over half of what another still lacks.
 void DownloadJob::topUp()
 {
     const int connections = m_request.connections;
+    qsizetype busy = (m_streamDone ? 0 : 1) + qsizetype(m_ranges.size());
+    for (; busy < connections && m_nextRange < m_total; ++busy) {
+        const qint64 end = std::min(m_total, m_nextRange + RangeBytes);
+        startRange(m_nextRange, end);
+        m_nextRange = end;
+    }
+    while (busy < connections && steal())
+        ++busy;
+}
+
+// A range of the file beside the first connection, asked for at once or,
+// for the rest of a share whose connection dropped, after the pause.
+void DownloadJob::startRange(qint64 first, qint64 end, bool now)
+{
     TransferRequest request = transferRequest();
     if (m_request.maxBytesPerSecond > 0)
         request.maxBytesPerSecond = rateShare();
     const FileVersion version{m_etag, m_lastModified, validator(), m_total};
-    qsizetype busy = (m_streamDone ? 0 : 1) + qsizetype(m_ranges.size());
-    for (; busy < connections && m_nextRange < m_total; ++busy) {
-        const qint64 end = std::min(m_total, m_nextRange + RangeBytes);
-        auto range = std::make_unique<RangeFetch>(m_transport, request, m_nextRange, end, version, m_part, this);
-        connect(range.get(), &RangeFetch::finished, this, &DownloadJob::onRangeFinished);
-        m_ranges.push_back(std::move(range));
-        m_nextRange = end;
-    }
+    auto range = std::make_unique<RangeFetch>(m_transport, request, first, end, version, m_part, this);
+    RangeFetch* fetch = range.get();
+    connect(fetch, &RangeFetch::finished, this, [this, fetch] { onRangeFinished(fetch); });
+    m_ranges.push_back(std::move(range));
+    if (now)
+        fetch->start();
 }
 
-// A range that did not come whole as asked (another answer, another
-// version, a drop) ends the ranges: the rest comes over one connection,
-// checked as any resume is, so no two versions are ever joined.
-void DownloadJob::onRangeFinished()
+// The connection with the most left to bring, the first one or a range's,
+// gives the second half of it to a new request: it stops where that begins,
+// so no byte is fetched twice. Ranges waiting after a drop keep theirs: the
+// server that dropped them gets its pause.
+bool DownloadJob::steal()
 {
-    const bool broken = std::any_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) {
-        return range->isFinished() && !range->isComplete();
-    });
-    if (!broken) {
-        // What is complete is counted, and its connection goes to the next range.
-        for (auto it = m_ranges.begin(); it != m_ranges.end();) {
-            if (!(*it)->isFinished()) {
-                ++it;
-                continue;
-            }
-            m_rangeBytes += (*it)->received();
-            (*it)->disconnect(this);
-            it->release()->deleteLater();
-            it = m_ranges.erase(it);
+    qint64 mostLeft = 0;
+    RangeFetch* victim = nullptr;
+    if (!m_streamDone && m_transfer && m_streamEnd >= 0)
+        mostLeft = m_streamEnd - m_received;
+    for (const std::unique_ptr<RangeFetch>& range : m_ranges) {
+        if (range->isRunning() && range->end() - range->next() > mostLeft) {
+            mostLeft = range->end() - range->next();
+            victim = range.get();
         }
+    }
+    if (mostLeft < 2 * StealFrom)
+        return false;
+    const qint64 end = victim ? victim->end() : m_streamEnd;
+    const qint64 middle = end - mostLeft / 2;
+    if (victim)
+        victim->shrinkTo(middle);
+    else
+        m_streamEnd = middle;
+    startRange(middle, end);
+    return true;
+}
+
+// A complete range's connection goes to the next range. One that dropped
+// is asked again from its next byte after the download's pause; anything
+// else (another answer, another version, retries spent) ends the ranges:
+// the rest comes over one connection, checked as any resume is, so no two
+// versions are ever joined.
+void DownloadJob::onRangeFinished(RangeFetch* range)
+{
+    if (range->isComplete()) {
+        m_rangeBytes += range->received();
+        const auto it
+            = std::find_if(m_ranges.begin(), m_ranges.end(), [range](const auto& held) { return held.get() == range; });
+        range->disconnect(this);
+        it->release()->deleteLater();
+        m_ranges.erase(it);
         topUp();
         return finishIfWhole();
     }
+    if (range->dropped() && resumeRangesLater())
+        return;
     const bool streamDone = m_streamDone;
     if (!fallBack())
         return fail(m_refusal, true);
@@ -262,6 +301,43 @@ void DownloadJob::onRangeFinished()
         letTransferGo();
         request(m_received);
     }
+}
+
+// Connections that drop together (a server restarting, a network changing)
+// met one interruption: they wait for one pause and count as one attempt.
+bool DownloadJob::resumeRangesLater()
+{
+    if (m_rangeRetryTimer.isActive())
+        return true;
+    if (m_retries >= m_retryPolicy.attempts)
+        return false;
+    m_rangeRetryTimer.start(retryPause());
+    ++m_retries;
+    emit retrying(m_retries);
+    return true;
+}
+
+void DownloadJob::resumeRanges()
+{
+    for (const std::unique_ptr<RangeFetch>& range : m_ranges)
+        range->start();
+}
+
+// The first connection dropped before the end of its share: the rest of the
+// share becomes a range like the others, asked again after the pause, and
+// the ranges carry on. False when the retries are spent.
+bool DownloadJob::handOnShare()
+{
+    if (m_received < m_streamEnd) {
+        if (!resumeRangesLater())
+            return false;
+        startRange(m_received, m_streamEnd, false);
+    }
+    m_streamDone = true;
+    letTransferGo();
+    topUp();
+    finishIfWhole();
+    return true;
 }
 
 // Each connection's part of the rate limit, so that together they keep it.
@@ -302,6 +378,7 @@ bool DownloadJob::fallBack()
 
 bool DownloadJob::dropRanges()
 {
+    m_rangeRetryTimer.stop();
     const bool any = !m_ranges.empty() || m_rangeBytes > 0;
     m_rangeBytes = 0;
     m_nextRange = -1;
@@ -567,9 +644,15 @@ void DownloadJob::onFinished()
     // What came before a failure goes to the part file for a retry.
     if (m_verdict == Verdict::Accepted)
         flush();
-    // The first connection ended before its share: the rest comes over one.
-    if (m_streamEnd >= 0 && !fallBack())
-        return fail(m_refusal, true);
+    // The first connection ended before its share: a drop hands the rest of
+    // the share on as a range; anything else ends the ranges, and the rest
+    // comes over one connection.
+    if (m_streamEnd >= 0) {
+        if (m_verdict == Verdict::Accepted && isDrop(failed) && handOnShare())
+            return;
+        if (!fallBack())
+            return fail(m_refusal, true);
+    }
     switch (m_verdict) {
     case Verdict::StartOver:
         dropTransfer();
@@ -600,20 +683,31 @@ bool DownloadJob::mayResume(bool failed) const
 {
     if (m_retries >= m_retryPolicy.attempts || validator().isEmpty() || !m_part.isIntact())
         return false;
-    if (!failed)
-        return m_verdict == Verdict::Accepted;
-    using Kind = FetchError::Kind;
-    const Kind kind = m_transfer->error().kind;
-    const bool dropped = kind == Kind::Incomplete || kind == Kind::NoResponse;
     if (m_verdict == Verdict::Accepted)
-        return dropped;
-    return m_verdict == Verdict::Pending && m_retries > 0 && (dropped || kind == Kind::NoConnection);
+        return isDrop(failed);
+    if (!failed || m_verdict != Verdict::Pending || m_retries == 0)
+        return false;
+    const FetchError::Kind kind = m_transfer->error().kind;
+    return connectionDropped(kind) || kind == FetchError::Kind::NoConnection;
+}
+
+// Whether the first connection's answer, once taken, ended for its
+// connection rather than for what it brought.
+bool DownloadJob::isDrop(bool failed) const
+{
+    return !failed || connectionDropped(m_transfer->error().kind);
+}
+
+// Each pause twice the one before.
+std::chrono::milliseconds DownloadJob::retryPause() const
+{
+    return m_retryPolicy.firstPause * (1 << std::min(m_retries, 16));
 }
 
 void DownloadJob::resumeLater()
 {
     dropTransfer();
-    m_retryTimer.start(m_retryPolicy.firstPause * (1 << std::min(m_retries, 16)));
+    m_retryTimer.start(retryPause());
     ++m_retries;
     emit retrying(m_retries);
 }

@@ -75,6 +75,11 @@ public:
     static constexpr std::chrono::milliseconds SlowIfLeft{2000};
     // The most one range request asks for.
     static constexpr qint64 RangeBytes = 1024 * 1024;
+    // The least a free connection takes over of another's range once none
+    // is left to ask for: a new request costs a connection's set-up and its
+    // slow start, a few round trips, in which a connection paced at 1-2 MB/s
+    // (as video servers pace them) brings about a quarter of a MiB itself.
+    static constexpr qint64 StealFrom = 256 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -104,7 +109,12 @@ private:
     void watchPace();
     void split();
     void topUp();
-    void onRangeFinished();
+    void startRange(qint64 first, qint64 end, bool now = true);
+    bool steal();
+    void onRangeFinished(RangeFetch* range);
+    bool resumeRangesLater();
+    void resumeRanges();
+    bool handOnShare();
     void finishIfWhole();
     bool fallBack();
     bool dropRanges();
@@ -113,6 +123,8 @@ private:
     bool sniff(QByteArrayView bytes, bool atEnd);
     void onFinished();
     bool mayResume(bool failed) const;
+    bool isDrop(bool failed) const;
+    std::chrono::milliseconds retryPause() const;
     void resumeLater();
     void resumeNow();
     void tellProgress();
@@ -151,7 +163,9 @@ private:
     QByteArray m_lastModified;
     TransferRate m_rate;
     // The ranges fetched beside the first connection, which then ends at
-    // m_streamEnd (-1: at the file's end); m_streamDone once it has.
+    // m_streamEnd (-1: at the file's end); m_streamDone once it has. A range
+    // whose connection dropped stays among them, not running, until it is
+    // asked again.
     std::vector<std::unique_ptr<RangeFetch>> m_ranges;
     qint64 m_streamEnd = -1;
     bool m_streamDone = false;
@@ -162,8 +176,9 @@ private:
     qint64 m_nextRange = -1; // where the next range starts; the file's length: none left
     qint64 m_rangeBytes = 0; // of the ranges complete
     RetryPolicy m_retryPolicy;
-    int m_retries = 0; // the automatic resumes so far
+    int m_retries = 0; // the automatic resumes so far, of the first connection and the ranges
     QTimer m_retryTimer;
+    QTimer m_rangeRetryTimer; // the pause before dropped ranges are asked again
 };
 
 } // namespace pellucor
