@@ -76,9 +76,10 @@ public:
     // The most one range request asks for.
     static constexpr qint64 RangeBytes = 1024 * 1024;
     // The least a free connection takes over of another's range once none
-    // is left to ask for: a new request costs a connection's set-up and its
-    // slow start, a few round trips, in which a connection paced at 1-2 MB/s
-    // (as video servers pace them) brings about a quarter of a MiB itself.
+    // is left to ask for. A new request costs a connection's set-up and its
+    // slow start, a few round trips (about 0.1 s to a distant server), in
+    // which a connection paced at 2 MB/s, as video servers pace them, brings
+    // a quarter of a MiB by itself: a smaller half comes as soon without help.
     static constexpr qint64 StealFrom = 256 * 1024;
 
 signals:

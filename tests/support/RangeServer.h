@@ -10,7 +10,8 @@
 // A loopback server of one file at "/file" that serves byte ranges as a file
 // server does (Range, If-Range, Content-Range), with the faults a download
 // meets on the way: connections cut at a chosen byte, a server that ignores
-// Range, a file changed between two requests, and a pace per connection.
+// Range, a file changed between two requests, and a pace per connection
+// (one request's slower than the rest's).
 // Every answer closes its connection. Runs on the test's own event loop.
 class RangeServer : public QObject
 {
