@@ -78,6 +78,7 @@ private slots:
     void cancelDuringThePauseEndsAtOnce();
     void largeFileComesInRanges_data();
     void largeFileComesInRanges();
+    void rangesThatKeepDroppingFailHonestly();
     void keptPartIsTheFilesStartWheneverItIsRecorded();
     void writeFailureGivesTheSystemsReason();
 
@@ -714,6 +715,41 @@ void TestDownloadJob::largeFileComesInRanges()
                              [&](const Asked& a) { return a.first > from.first && a.first <= from.last; }),
                  "no later request carries on from inside it");
     }
+}
+
+// Once the retries are spent the download fails as one connection would,
+// its part file cut back to the file's start: what ranges wrote past holes
+// must not be taken for more of it when the user tries again.
+void TestDownloadJob::rangesThatKeepDroppingFailHonestly()
+{
+    QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) ^ (i >> 11));
+    RangeServer server(file);
+    server.bytesPerSecond = 2 * 1024 * 1024;
+    server.cutFirstWhen = 1;
+    server.drops = 1000;
+    server.dropsFrom = 1;
+    server.dropAfter = 300'000;
+    DownloadJob job(&m_transport, {.address = server.url(), .target = target()});
+    job.setRetryPolicy({.attempts = 1, .firstPause = 10ms});
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QCOMPARE(job.state(), State::Failed);
+    QVERIFY2(job.errorString().startsWith(u"连接提前断开"_s), qPrintable(job.errorString()));
+    QVERIFY(!QFile::exists(target()));
+    const QByteArray kept = readFile(job.partPath());
+    QVERIFY(kept.size() > 0);
+    QCOMPARE(job.bytesReceived(), kept.size());
+    QVERIFY(kept == file.first(kept.size()));
+
+    server.drops = 0;
+    const qsizetype before = server.requests().size();
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(job.state() == State::Finished, qPrintable(job.errorString()));
+    QVERIFY(server.requests().at(before).contains("\r\nRange: bytes=" + QByteArray::number(kept.size()) + "-\r\n"));
+    QVERIFY(readFile(target()) == file);
 }
 
 // A byte now and then keeps a connection open but brings the file no nearer.
