@@ -34,6 +34,7 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
     , m_transport(transport)
     , m_request(std::move(request))
     , m_targetPath(m_request.target)
+    , m_ranges(transport, m_part)
 {
     m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
@@ -42,7 +43,9 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
     m_rangeRetryTimer.setSingleShot(true);
     connect(&m_splitTimer, &QTimer::timeout, this, &DownloadJob::split);
     connect(&m_retryTimer, &QTimer::timeout, this, &DownloadJob::resumeNow);
-    connect(&m_rangeRetryTimer, &QTimer::timeout, this, &DownloadJob::resumeRanges);
+    connect(&m_rangeRetryTimer, &QTimer::timeout, &m_ranges, &RangeSet::resumeDropped);
+    connect(&m_ranges, &RangeSet::rangeComplete, this, &DownloadJob::onRangeComplete);
+    connect(&m_ranges, &RangeSet::rangeFailed, this, &DownloadJob::onRangeFailed);
 }
 
 Result<SavedFile> DownloadJob::outcome() const
@@ -136,8 +139,6 @@ void DownloadJob::request(qint64 from)
     m_refusalDropsPart = false;
     m_sniffing = false;
     m_opening = {};
-    m_streamEnd = -1;
-    m_streamDone = false;
     TransferRequest request = transferRequest();
     request.sink = this;
     if (from > 0) {
@@ -189,7 +190,7 @@ void DownloadJob::watchPace()
 void DownloadJob::split()
 {
     const int connections = m_request.connections;
-    if (m_state != State::Running || !m_transfer || m_verdict != Verdict::Accepted || m_streamEnd >= 0
+    if (m_state != State::Running || !m_transfer || m_verdict != Verdict::Accepted || m_ranges.hasBegun()
         || m_rangesRefused || connections < 2 || m_total < 0 || validator().isEmpty()
         || m_total - m_received < SplitFrom)
         return;
@@ -203,97 +204,33 @@ void DownloadJob::split()
         return;
     if (m_request.maxBytesPerSecond > 0)
         m_transfer->setMaxRate(rateShare());
-    m_streamEnd = m_received + std::min(RangeBytes, (m_total - m_received) / connections);
-    m_nextRange = m_streamEnd;
+    TransferRequest request = transferRequest();
+    if (m_request.maxBytesPerSecond > 0)
+        request.maxBytesPerSecond = rateShare();
+    m_ranges.begin(request, {m_etag, m_lastModified, validator(), m_total}, m_received, connections);
     // Ranges are written at their places, past holes: a part file killed
     // meanwhile is no start of the file that a later run could carry on.
     // The record comes back once the file is cut to its start again.
     m_part.forgetRecord();
-    topUp();
+    m_ranges.topUp(m_received);
 }
 
-// Keeps every connection busy: one that is done takes the next range of what
-// is left, so the last seconds do not run on one connection. Each range is a
-// request of its own, a short one, as a server that paces each request
-// lets a new one start fast. Once none is left to ask for, a free
-// connection takes over half of what another still lacks.
-void DownloadJob::topUp()
+// A complete range's connection goes to the next range.
+void DownloadJob::onRangeComplete()
 {
-    const int connections = m_request.connections;
-    qsizetype busy = (m_streamDone ? 0 : 1) + qsizetype(m_ranges.size());
-    for (; busy < connections && m_nextRange < m_total; ++busy) {
-        const qint64 end = std::min(m_total, m_nextRange + RangeBytes);
-        startRange(m_nextRange, end);
-        m_nextRange = end;
-    }
-    while (busy < connections && steal())
-        ++busy;
+    m_ranges.topUp(m_received);
+    finishIfWhole();
 }
 
-// A range of the file beside the first connection, asked for at once or,
-// for the rest of a share whose connection dropped, after the pause.
-void DownloadJob::startRange(qint64 first, qint64 end, bool now)
+// A range that dropped is asked again from its next byte after the
+// download's pause; anything else (another answer, another version, retries
+// spent) ends the ranges: the rest comes over one connection, checked as
+// any resume is, so no two versions are ever joined.
+void DownloadJob::onRangeFailed(bool dropped)
 {
-    TransferRequest request = transferRequest();
-    if (m_request.maxBytesPerSecond > 0)
-        request.maxBytesPerSecond = rateShare();
-    const FileVersion version{m_etag, m_lastModified, validator(), m_total};
-    auto range = std::make_unique<RangeFetch>(m_transport, request, first, end, version, m_part, this);
-    RangeFetch* fetch = range.get();
-    connect(fetch, &RangeFetch::finished, this, [this, fetch] { onRangeFinished(fetch); });
-    m_ranges.push_back(std::move(range));
-    if (now)
-        fetch->start();
-}
-
-// The connection with the most left to bring, the first one or a range's,
-// gives the second half of it to a new request: it stops where that begins,
-// so no byte is fetched twice. Ranges waiting after a drop keep theirs: the
-// server that dropped them gets its pause.
-bool DownloadJob::steal()
-{
-    qint64 mostLeft = 0;
-    RangeFetch* victim = nullptr;
-    if (!m_streamDone && m_transfer && m_streamEnd >= 0)
-        mostLeft = m_streamEnd - m_received;
-    for (const std::unique_ptr<RangeFetch>& range : m_ranges) {
-        if (range->isRunning() && range->end() - range->next() > mostLeft) {
-            mostLeft = range->end() - range->next();
-            victim = range.get();
-        }
-    }
-    if (mostLeft < 2 * StealFrom)
-        return false;
-    const qint64 end = victim ? victim->end() : m_streamEnd;
-    const qint64 middle = end - mostLeft / 2;
-    if (victim)
-        victim->shrinkTo(middle);
-    else
-        m_streamEnd = middle;
-    startRange(middle, end);
-    return true;
-}
-
-// A complete range's connection goes to the next range. One that dropped
-// is asked again from its next byte after the download's pause; anything
-// else (another answer, another version, retries spent) ends the ranges:
-// the rest comes over one connection, checked as any resume is, so no two
-// versions are ever joined.
-void DownloadJob::onRangeFinished(RangeFetch* range)
-{
-    if (range->isComplete()) {
-        m_rangeBytes += range->received();
-        const auto it
-            = std::find_if(m_ranges.begin(), m_ranges.end(), [range](const auto& held) { return held.get() == range; });
-        range->disconnect(this);
-        it->release()->deleteLater();
-        m_ranges.erase(it);
-        topUp();
-        return finishIfWhole();
-    }
-    if (range->dropped() && resumeRangesLater())
+    if (dropped && resumeRangesLater())
         return;
-    const bool streamDone = m_streamDone;
+    const bool streamDone = m_ranges.isStreamDone();
     if (!fallBack())
         return fail(m_refusal, true);
     // The first connection had ended at its share: one more carries on from there.
@@ -317,25 +254,16 @@ bool DownloadJob::resumeRangesLater()
     return true;
 }
 
-void DownloadJob::resumeRanges()
-{
-    for (const std::unique_ptr<RangeFetch>& range : m_ranges)
-        range->start();
-}
-
 // The first connection dropped before the end of its share: the rest of the
 // share becomes a range like the others, asked again after the pause, and
 // the ranges carry on. False when the retries are spent.
 bool DownloadJob::handOnShare()
 {
-    if (m_received < m_streamEnd) {
-        if (!resumeRangesLater())
-            return false;
-        startRange(m_received, m_streamEnd, false);
-    }
-    m_streamDone = true;
+    if (m_received < m_ranges.streamEnd() && !resumeRangesLater())
+        return false;
+    m_ranges.handOnStream(m_received);
     letTransferGo();
-    topUp();
+    m_ranges.topUp(m_received);
     finishIfWhole();
     return true;
 }
@@ -348,9 +276,7 @@ qint64 DownloadJob::rateShare() const
 
 void DownloadJob::finishIfWhole()
 {
-    const bool whole = m_streamDone && m_nextRange >= m_total
-        && std::all_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) { return range->isComplete(); });
-    if (!whole)
+    if (!m_ranges.isWhole())
         return;
     // The first connection may not have said it ended yet: what it brought
     // last is still in the buffer.
@@ -369,8 +295,6 @@ bool DownloadJob::fallBack()
     if (m_verdict == Verdict::Accepted && !flush())
         return false;
     m_rangesRefused = true;
-    m_streamEnd = -1;
-    m_streamDone = false;
     if (m_transfer)
         m_transfer->setMaxRate(m_request.maxBytesPerSecond);
     return dropRanges();
@@ -379,19 +303,7 @@ bool DownloadJob::fallBack()
 bool DownloadJob::dropRanges()
 {
     m_rangeRetryTimer.stop();
-    const bool any = !m_ranges.empty() || m_rangeBytes > 0;
-    m_rangeBytes = 0;
-    m_nextRange = -1;
-    if (!any)
-        return true;
-    for (std::unique_ptr<RangeFetch>& range : m_ranges) {
-        range->disconnect(this);
-        range->abort();
-        // It may be the range whose signal is being handled.
-        range.release()->deleteLater();
-    }
-    m_ranges.clear();
-    if (!m_part.isOpen())
+    if (!m_ranges.clear() || !m_part.isOpen())
         return true;
     if (const Result<> cut = m_part.cutTo(m_received); !cut) {
         m_refusal = cut.error();
@@ -403,10 +315,7 @@ bool DownloadJob::dropRanges()
 
 qint64 DownloadJob::bytesReceived() const
 {
-    qint64 received = m_received + m_rangeBytes;
-    for (const std::unique_ptr<RangeFetch>& range : m_ranges)
-        received += range->received();
-    return received;
+    return m_received + m_ranges.bytesReceived();
 }
 
 bool DownloadJob::refuse(const QString& reason, bool dropPart)
@@ -487,12 +396,13 @@ bool DownloadJob::open(const Transfer&)
 // transfer.
 bool DownloadJob::write(QByteArrayView bytes)
 {
-    if (m_streamEnd < 0 || bytes.size() <= m_streamEnd - m_received)
+    const qint64 streamEnd = m_ranges.streamEnd();
+    if (streamEnd < 0 || bytes.size() <= streamEnd - m_received)
         return take(bytes);
     // What follows is other connections' to bring: this one is done.
-    if (!take(bytes.first(m_streamEnd - m_received)))
+    if (!take(bytes.first(streamEnd - m_received)))
         return false;
-    m_streamDone = true;
+    m_ranges.endStream();
     return false;
 }
 
@@ -625,13 +535,13 @@ QString DownloadJob::transferFailure() const
 
 void DownloadJob::onFinished()
 {
-    if (m_streamDone) {
+    if (m_ranges.isStreamDone()) {
         // The first connection brought its share and was stopped.
         if (!flush())
             return fail(m_refusal);
         m_transfer->disconnect(this);
         m_transfer.release()->deleteLater();
-        topUp();
+        m_ranges.topUp(m_received);
         return finishIfWhole();
     }
     const bool failed = m_transfer->failed();
@@ -647,7 +557,7 @@ void DownloadJob::onFinished()
     // The first connection ended before its share: a drop hands the rest of
     // the share on as a range; anything else ends the ranges, and the rest
     // comes over one connection.
-    if (m_streamEnd >= 0) {
+    if (m_ranges.hasBegun()) {
         if (m_verdict == Verdict::Accepted && isDrop(failed) && handOnShare())
             return;
         if (!fallBack())

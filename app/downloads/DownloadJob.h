@@ -2,7 +2,7 @@
 
 #include "downloads/DownloadRequest.h"
 #include "downloads/HtmlOpening.h"
-#include "downloads/RangeFetch.h"
+#include "downloads/RangeSet.h"
 #include "downloads/TransferRate.h"
 #include "files/PartFile.h"
 #include "net/Transfer.h"
@@ -73,14 +73,6 @@ public:
     // take at its pace for more connections to be worth opening.
     static constexpr std::chrono::milliseconds SplitAfter{500};
     static constexpr std::chrono::milliseconds SlowIfLeft{2000};
-    // The most one range request asks for.
-    static constexpr qint64 RangeBytes = 1024 * 1024;
-    // The least a free connection takes over of another's range once none
-    // is left to ask for. A new request costs a connection's set-up and its
-    // slow start, a few round trips (about 0.1 s to a distant server), in
-    // which a connection paced at 2 MB/s, as video servers pace them, brings
-    // a quarter of a MiB by itself: a smaller half comes as soon without help.
-    static constexpr qint64 StealFrom = 256 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -109,12 +101,9 @@ private:
     bool take(QByteArrayView bytes);
     void watchPace();
     void split();
-    void topUp();
-    void startRange(qint64 first, qint64 end, bool now = true);
-    bool steal();
-    void onRangeFinished(RangeFetch* range);
+    void onRangeComplete();
+    void onRangeFailed(bool dropped);
     bool resumeRangesLater();
-    void resumeRanges();
     bool handOnShare();
     void finishIfWhole();
     bool fallBack();
@@ -164,18 +153,12 @@ private:
     QByteArray m_lastModified;
     TransferRate m_rate;
     // The ranges fetched beside the first connection, which then ends at
-    // m_streamEnd (-1: at the file's end); m_streamDone once it has. A range
-    // whose connection dropped stays among them, not running, until it is
-    // asked again.
-    std::vector<std::unique_ptr<RangeFetch>> m_ranges;
-    qint64 m_streamEnd = -1;
-    bool m_streamDone = false;
+    // their streamEnd().
+    RangeSet m_ranges;
     bool m_rangesRefused = false; // a range came wrong: one connection from then on
     QTimer m_splitTimer;
     QElapsedTimer m_paceClock;
     qint64 m_paceFrom = 0;
-    qint64 m_nextRange = -1; // where the next range starts; the file's length: none left
-    qint64 m_rangeBytes = 0; // of the ranges complete
     RetryPolicy m_retryPolicy;
     int m_retries = 0; // the automatic resumes so far, of the first connection and the ranges
     QTimer m_retryTimer;
