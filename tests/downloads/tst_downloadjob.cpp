@@ -659,7 +659,7 @@ void TestDownloadJob::largeFileComesInRanges()
     QFETCH(int, retries);
     QFETCH(int, takenUp);
 
-    QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray file(8 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < file.size(); ++i)
         file[i] = char((i * 131) ^ (i >> 11));
     RangeServer server(file);
