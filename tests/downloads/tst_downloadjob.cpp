@@ -91,6 +91,7 @@ private slots:
     void cancelDuringThePauseEndsAtOnce();
     void largeFileComesInRanges_data();
     void largeFileComesInRanges();
+    void rangesThatKeepDroppingFailHonestly();
     void keptPartIsTheFilesStartWheneverItIsRecorded();
     void writeFailureGivesTheSystemsReason();
 
@@ -544,15 +545,79 @@ struct RangeServerSetup
     int changeAt = -1;
     int drops = 0;
     int dropsFrom = 0;
+    qint64 dropAfter = 300'000;
+    int cutFirstWhen = -1;
+    int slowRequest = -1;
+    int attempts = 5; // the download's automatic resumes
 };
 Q_DECLARE_METATYPE(RangeServerSetup)
+
+namespace {
+
+// What a request asked for: [first, last], the whole file when it named no range.
+struct Asked
+{
+    qint64 first = 0;
+    qint64 last = 0;
+    bool closed = false; // a range with an end
+    qint64 end = 0; // where its bytes were taken up by a later request, else last + 1
+};
+
+QList<Asked> askedOf(const QList<QByteArray>& requests, qint64 size)
+{
+    QList<Asked> asked;
+    for (const QByteArray& request : requests) {
+        Asked one{0, size - 1};
+        if (const qsizetype at = request.indexOf("\r\nRange: bytes="); at >= 0) {
+            const QByteArray spec = request.mid(at + 15, request.indexOf("\r\n", at + 2) - at - 15);
+            const QList<QByteArray> ends = spec.split('-');
+            one.first = ends[0].toLongLong();
+            one.closed = !ends.value(1).isEmpty();
+            if (one.closed)
+                one.last = ends[1].toLongLong();
+        }
+        asked.append(one);
+    }
+    // A later request that starts inside an earlier one took the rest of it
+    // up: a resume after a drop, or a free connection's share.
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        asked[i].end = asked[i].last + 1;
+        for (qsizetype j = i + 1; j < asked.size(); ++j) {
+            if (asked[j].first >= asked[i].first && asked[j].first <= asked[i].last)
+                asked[i].end = std::min(asked[i].end, asked[j].first);
+        }
+    }
+    return asked;
+}
+
+// Whether the spans, each up to where it was taken up, follow each other
+// without a gap or a byte in two; from `from` to `to` unless those are -1.
+bool follow(QList<Asked> spans, qint64 from, qint64 to)
+{
+    std::sort(spans.begin(), spans.end(), [](const Asked& a, const Asked& b) {
+        return std::pair(a.first, a.end) < std::pair(b.first, b.end);
+    });
+    if (spans.isEmpty())
+        return from < 0;
+    for (qsizetype i = 1; i < spans.size(); ++i) {
+        if (spans[i].first != spans[i - 1].end)
+            return false;
+    }
+    return (from < 0 || spans.first().first == from) && (to < 0 || spans.last().end == to);
+}
+
+} // namespace
 
 void TestDownloadJob::largeFileComesInRanges_data()
 {
     QTest::addColumn<RangeServerSetup>("setup");
     QTest::addColumn<int>("connections");
     QTest::addColumn<bool>("inRanges"); // requests for closed ranges were made
-    QTest::addColumn<bool>("fellBack"); // a request for the rest to the end followed
+    // Once the ranges began, the rest came over one connection: the first
+    // answer went on to its end, or a request for the rest to the end followed.
+    QTest::addColumn<bool>("fellBack");
+    QTest::addColumn<int>("retries"); // the times the download said it carries on by itself
+    QTest::addColumn<int>("takenUp"); // the request a later one carries on from inside; -1: none
 
     using Fault = RangeServer::RangeFault;
     auto with = [](auto change) {
@@ -560,45 +625,65 @@ void TestDownloadJob::largeFileComesInRanges_data()
         change(setup);
         return setup;
     };
-    QTest::newRow("ranges of an ETag's version") << RangeServerSetup{} << 4 << true << false;
+    QTest::newRow("ranges of an ETag's version") << RangeServerSetup{} << 4 << true << false << 0 << -1;
     QTest::newRow("ranges of a date's version") << with([](RangeServerSetup& s) {
         s.etag.clear();
         s.lastModified = "Sat, 01 Jun 2013 08:00:00 GMT";
-    }) << 4 << true << false;
-    QTest::newRow("two connections") << RangeServerSetup{} << 2 << true << false;
-    QTest::newRow("one connection asked") << RangeServerSetup{} << 1 << false << false;
+    }) << 4 << true << false << 0 << -1;
+    QTest::newRow("two connections") << RangeServerSetup{} << 2 << true << false << 0 << -1;
+    QTest::newRow("one connection asked") << RangeServerSetup{} << 1 << false << false << 0 << -1;
     QTest::newRow("no validator: one stream")
-        << with([](RangeServerSetup& s) { s.etag.clear(); }) << 4 << false << false;
+        << with([](RangeServerSetup& s) { s.etag.clear(); }) << 4 << false << false << 0 << -1;
     QTest::newRow("no ranges served: one stream")
-        << with([](RangeServerSetup& s) { s.servesRanges = false; }) << 4 << false << false;
-    // Each of these is taken for nothing: the first connection brings the rest.
+        << with([](RangeServerSetup& s) { s.servesRanges = false; }) << 4 << false << false << 0 << -1;
+    // Each of these is taken for nothing: one connection brings the rest.
     QTest::newRow("ranges said, 200 sent") << with([](RangeServerSetup& s) {
         s.servesRanges = false;
         s.claimsRanges = true;
-    }) << 4 << true << false;
-    QTest::newRow("ETag changes mid-way") << with([](RangeServerSetup& s) { s.changeAt = 2; }) << 4 << true << false;
+    }) << 4 << true << true << 0 << -1;
+    QTest::newRow("ETag changes mid-way")
+        << with([](RangeServerSetup& s) { s.changeAt = 2; }) << 4 << true << true << 0 << -1;
     QTest::newRow("416 to a range") << with([](RangeServerSetup& s) { s.fault = Fault::Unsatisfiable; }) << 4 << true
-                                    << false;
-    QTest::newRow("shorter range") << with([](RangeServerSetup& s) { s.fault = Fault::Shorter; }) << 4 << true << false;
+                                    << true << 0 << -1;
+    QTest::newRow("shorter range") << with([](RangeServerSetup& s) { s.fault = Fault::Shorter; }) << 4 << true << true
+                                   << 0 << -1;
+    // A drop is no refusal: the range alone is asked again, from its next byte.
     QTest::newRow("a range drops") << with([](RangeServerSetup& s) {
         s.drops = 1;
         s.dropsFrom = 2;
-    }) << 4 << true << false;
-    // The first connection's drop: the ranges go, and one stream resumes from its end.
-    QTest::newRow("first connection drops") << with([](RangeServerSetup& s) { s.drops = 1; }) << 4 << true << true;
+    }) << 4 << true << false << 1 << 2;
+    // The third drop finds the one retry spent.
+    QTest::newRow("a range drops more often than the retries allow") << with([](RangeServerSetup& s) {
+        s.drops = 3;
+        s.dropsFrom = 2;
+        s.attempts = 1;
+    }) << 4 << true << true << 1 << 2;
+    // Before the ranges: one stream resumes from its end, and splits later.
+    QTest::newRow("first connection drops")
+        << with([](RangeServerSetup& s) { s.drops = 1; }) << 4 << true << false << 1 << 0;
+    QTest::newRow("first connection drops once the ranges began")
+        << with([](RangeServerSetup& s) { s.cutFirstWhen = 1; }) << 4 << true << false << 1 << 0;
+    // A free connection takes over the second half of what the slow one lacks.
+    QTest::newRow("one range much slower")
+        << with([](RangeServerSetup& s) { s.slowRequest = 2; }) << 4 << true << false << 0 << 2;
 }
 
 // A large file of one version comes over several connections, each range
-// asked once with If-Range; any answer that is not that range of that
-// version ends the ranges, and the file is still the server's, byte for byte.
+// asked with If-Range; a range whose connection drops is asked again for
+// what it lacks, and a free connection takes over half of a slow one's; any
+// answer that is not that range of that version ends the ranges. No byte is
+// asked twice (but where an answer broke off or was handed on), and the
+// file is the server's, byte for byte.
 void TestDownloadJob::largeFileComesInRanges()
 {
     QFETCH(RangeServerSetup, setup);
     QFETCH(int, connections);
     QFETCH(bool, inRanges);
     QFETCH(bool, fellBack);
+    QFETCH(int, retries);
+    QFETCH(int, takenUp);
 
-    QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray file(8 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < file.size(); ++i)
         file[i] = char((i * 131) ^ (i >> 11));
     RangeServer server(file);
@@ -610,46 +695,84 @@ void TestDownloadJob::largeFileComesInRanges()
     server.changeAt = setup.changeAt;
     server.drops = setup.drops;
     server.dropsFrom = setup.dropsFrom;
-    server.dropAfter = 300'000;
+    server.dropAfter = setup.dropAfter;
+    server.cutFirstWhen = setup.cutFirstWhen;
     // Slow enough for more connections: the rest would take seconds over one.
     server.bytesPerSecond = 2 * 1024 * 1024;
-    DownloadRun run(m_transport, {.attempts = 5, .firstPause = 10ms});
+    server.slowRequest = setup.slowRequest;
+    server.slowBytesPerSecond = 256 * 1024;
+    DownloadRun run(m_transport, {.attempts = setup.attempts, .firstPause = 10ms});
     DownloadJob& job = run.start({.address = server.url(), .target = target(), .connections = connections});
+    QSignalSpy said(&job, &DownloadJob::retrying);
     QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
     QVERIFY2(run.saved(), qPrintable(run.why()));
     QVERIFY(readFile(target()) == file);
     QCOMPARE(job.bytesReceived(), file.size());
+    QCOMPARE(said.size(), retries);
 
     const QList<QByteArray> requests = server.requests();
     QVERIFY2(!requests.first().contains("\r\nRange:"), requests.first().constData());
     const QByteArray validator = setup.etag.isEmpty() ? setup.lastModified : setup.etag;
-    QList<std::pair<qint64, qint64>> asked;
-    bool toTheEnd = false;
     for (const QByteArray& request : requests.sliced(1)) {
         QVERIFY2((request + "\r\n").contains("\r\nIf-Range: " + validator + "\r\n"), request.constData());
-        const qsizetype at = request.indexOf("\r\nRange: bytes=");
-        QVERIFY2(at >= 0, request.constData());
-        const QByteArray spec = request.mid(at + 15, request.indexOf("\r\n", at + 2) - at - 15);
-        const QList<QByteArray> ends = spec.split('-');
-        if (ends.value(1).isEmpty())
-            toTheEnd = true;
-        else
-            asked.append({ends[0].toLongLong(), ends[1].toLongLong()});
+        QVERIFY2(request.contains("\r\nRange: bytes="), request.constData());
     }
-    QCOMPARE(!asked.isEmpty(), inRanges);
-    QCOMPARE(toTheEnd, fellBack);
-    // No byte asked twice: the ranges follow each other up to the file's end.
-    std::sort(asked.begin(), asked.end());
-    for (qsizetype i = 0; i < asked.size(); ++i) {
-        QVERIFY(asked[i].first <= asked[i].second);
-        if (i > 0)
-            QCOMPARE(asked[i].first, asked[i - 1].second + 1);
+    const QList<Asked> asked = askedOf(requests, file.size());
+    QList<Asked> ranges;
+    std::copy_if(asked.begin(), asked.end(), std::back_inserter(ranges), [](const Asked& a) { return a.closed; });
+    QCOMPARE(!ranges.isEmpty(), inRanges);
+    const qsizetype firstRange
+        = std::find_if(asked.begin(), asked.end(), [](const Asked& a) { return a.closed; }) - asked.begin();
+    const bool toTheEnd = std::any_of(
+        asked.begin() + std::min(firstRange, asked.size()), asked.end(), [](const Asked& a) { return !a.closed; });
+    QCOMPARE(toTheEnd || (inRanges && server.answeredWhole(0)), fellBack);
+    QVERIFY(follow(ranges, -1, -1));
+    // Without a fall back, what was asked, each up to where it was taken
+    // up, is the file once.
+    if (!fellBack)
+        QVERIFY(follow(asked, 0, file.size()));
+    if (takenUp >= 0) {
+        const Asked& from = asked.at(takenUp);
+        QVERIFY2(std::any_of(asked.begin() + takenUp + 1,
+                             asked.end(),
+                             [&](const Asked& a) { return a.first > from.first && a.first <= from.last; }),
+                 "no later request carries on from inside it");
     }
-    // Without a fault, ranges bring all that the first connection left.
-    const bool faultless
-        = setup.fault == RangeServer::RangeFault::None && !setup.claimsRanges && setup.changeAt < 0 && setup.drops == 0;
-    if (!asked.isEmpty() && faultless)
-        QCOMPARE(asked.last().second, file.size() - 1);
+}
+
+// Once the retries are spent the download fails as one connection would,
+// its part file cut back to the file's start: what ranges wrote past holes
+// must not be taken for more of it when the user tries again.
+void TestDownloadJob::rangesThatKeepDroppingFailHonestly()
+{
+    QByteArray file(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) ^ (i >> 11));
+    RangeServer server(file);
+    server.bytesPerSecond = 2 * 1024 * 1024;
+    server.cutFirstWhen = 1;
+    server.drops = 1000;
+    server.dropsFrom = 1;
+    server.dropAfter = 300'000;
+    DownloadRun run(m_transport, {.attempts = 1, .firstPause = 10ms});
+    DownloadJob& job = run.start({.address = server.url(), .target = target()});
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(run.failed(), qPrintable(run.why()));
+    QCOMPARE(run.ending().error.kind, Kind::Fetch);
+    QCOMPARE(run.ending().error.fetch.kind, FetchError::Kind::Incomplete);
+    QVERIFY(!QFile::exists(target()));
+    const QByteArray kept = readFile(job.partPath());
+    QVERIFY(kept.size() > 0);
+    QCOMPARE(job.bytesReceived(), kept.size());
+    QVERIFY(kept == file.first(kept.size()));
+
+    server.drops = 0;
+    const qsizetype before = server.requests().size();
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.state() != State::Running, Patience);
+    QVERIFY2(run.saved(), qPrintable(run.why()));
+    QVERIFY(server.requests().at(before).contains("\r\nRange: bytes=" + QByteArray::number(kept.size()) + "-\r\n"));
+    QVERIFY(readFile(target()) == file);
 }
 
 // A byte now and then keeps a connection open but brings the file no nearer.

@@ -5,6 +5,8 @@
 
 #include <sys/socket.h>
 
+#include <functional>
+
 namespace {
 
 constexpr qint64 Piece = 64 * 1024;
@@ -17,14 +19,23 @@ constexpr int ReadPauseMs = 50;
 class Sender : public QObject
 {
 public:
-    Sender(QTcpSocket* socket, QByteArray body, qint64 cutAfter, qint64 bytesPerSecond)
+    Sender(QTcpSocket* socket, QByteArray body, qint64 cutAfter, qint64 bytesPerSecond, std::function<void()> sentWhole)
         : QObject(socket)
         , m_socket(socket)
         , m_body(std::move(body))
         , m_end(cutAfter >= 0 ? std::min(cutAfter, qint64(m_body.size())) : m_body.size())
         , m_cut(cutAfter >= 0)
         , m_bytesPerSecond(bytesPerSecond)
+        , m_sentWhole(std::move(sentWhole))
     {
+    }
+
+    // Ends the answer where it is, with a reset.
+    void cutNow()
+    {
+        m_end = m_at;
+        m_cut = true;
+        send(0);
     }
 
     void start()
@@ -59,6 +70,7 @@ private:
             return;
         m_done = true;
         if (!m_cut) {
+            m_sentWhole();
             m_socket->disconnectFromHost();
             return;
         }
@@ -83,6 +95,7 @@ private:
     qint64 m_end;
     bool m_cut;
     qint64 m_bytesPerSecond;
+    std::function<void()> m_sentWhole;
     qint64 m_at = 0;
     bool m_done = false;
 };
@@ -204,5 +217,13 @@ void RangeServer::serve(QTcpSocket* socket)
         --drops;
         cutAfter = dropAfter;
     }
-    (new Sender(socket, sent, cutAfter, bytesPerSecond))->start();
+    const int number = int(m_requests.size()) - 1;
+    if (number == cutFirstWhen && m_firstSender)
+        static_cast<Sender*>(m_firstSender.data())->cutNow();
+    m_whole.append(false);
+    const qint64 pace = number == slowRequest ? slowBytesPerSecond : bytesPerSecond;
+    auto* sender = new Sender(socket, sent, cutAfter, pace, [this, number] { m_whole[number] = true; });
+    if (number == 0)
+        m_firstSender = sender;
+    sender->start();
 }

@@ -37,13 +37,18 @@ DownloadJob::DownloadJob(Transport* transport, DownloadRequest request, QObject*
     , m_transport(transport)
     , m_request(std::move(request))
     , m_targetPath(m_request.target)
+    , m_ranges(transport, m_part)
 {
     m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadJob::tellProgress);
     m_retryTimer.setSingleShot(true);
     m_splitTimer.setSingleShot(true);
+    m_rangeRetryTimer.setSingleShot(true);
     connect(&m_splitTimer, &QTimer::timeout, this, &DownloadJob::split);
     connect(&m_retryTimer, &QTimer::timeout, this, &DownloadJob::resumeNow);
+    connect(&m_rangeRetryTimer, &QTimer::timeout, &m_ranges, &RangeSet::resumeDropped);
+    connect(&m_ranges, &RangeSet::rangeComplete, this, &DownloadJob::onRangeComplete);
+    connect(&m_ranges, &RangeSet::rangeFailed, this, &DownloadJob::onRangeFailed);
 }
 
 DownloadResult DownloadJob::result() const
@@ -137,8 +142,6 @@ void DownloadJob::request(qint64 from)
     m_refusalDropsPart = false;
     m_sniffing = false;
     m_opening = {};
-    m_streamEnd = -1;
-    m_streamDone = false;
     TransferRequest request = transferRequest();
     request.sink = this;
     if (from > 0) {
@@ -190,7 +193,7 @@ void DownloadJob::watchPace()
 void DownloadJob::split()
 {
     const int connections = m_request.connections;
-    if (m_state != State::Running || !m_transfer || m_verdict != Verdict::Accepted || m_streamEnd >= 0
+    if (m_state != State::Running || !m_transfer || m_verdict != Verdict::Accepted || m_ranges.hasBegun()
         || m_rangesRefused || connections < 2 || m_total < 0 || validator().isEmpty()
         || m_total - m_received < SplitFrom)
         return;
@@ -204,60 +207,33 @@ void DownloadJob::split()
         return;
     if (m_request.maxBytesPerSecond > 0)
         m_transfer->setMaxRate(rateShare());
-    m_streamEnd = m_received + std::min(RangeBytes, (m_total - m_received) / connections);
-    m_nextRange = m_streamEnd;
+    TransferRequest request = transferRequest();
+    if (m_request.maxBytesPerSecond > 0)
+        request.maxBytesPerSecond = rateShare();
+    m_ranges.begin(request, {m_etag, m_lastModified, validator(), m_total}, m_received, connections);
     // Ranges are written at their places, past holes: a part file killed
     // meanwhile is no start of the file that a later run could carry on.
     // The record comes back once the file is cut to its start again.
     m_part.forgetRecord();
-    topUp();
+    m_ranges.topUp(m_received);
 }
 
-// Keeps every connection busy: one that is done takes the next range of what
-// is left, so the last seconds do not run on one connection. Each range is a
-// request of its own, a short one, as a server that paces each request
-// lets a new one start fast.
-void DownloadJob::topUp()
+// A complete range's connection goes to the next range.
+void DownloadJob::onRangeComplete()
 {
-    const int connections = m_request.connections;
-    TransferRequest request = transferRequest();
-    if (m_request.maxBytesPerSecond > 0)
-        request.maxBytesPerSecond = rateShare();
-    const FileVersion version{m_etag, m_lastModified, validator(), m_total};
-    qsizetype busy = (m_streamDone ? 0 : 1) + qsizetype(m_ranges.size());
-    for (; busy < connections && m_nextRange < m_total; ++busy) {
-        const qint64 end = std::min(m_total, m_nextRange + RangeBytes);
-        auto range = std::make_unique<RangeFetch>(m_transport, request, m_nextRange, end, version, m_part, this);
-        connect(range.get(), &RangeFetch::finished, this, &DownloadJob::onRangeFinished);
-        m_ranges.push_back(std::move(range));
-        m_nextRange = end;
-    }
+    m_ranges.topUp(m_received);
+    finishIfWhole();
 }
 
-// A range that did not come whole as asked (another answer, another
-// version, a drop) ends the ranges: the rest comes over one connection,
-// checked as any resume is, so no two versions are ever joined.
-void DownloadJob::onRangeFinished()
+// A range that dropped is asked again from its next byte after the
+// download's pause; anything else (another answer, another version, retries
+// spent) ends the ranges: the rest comes over one connection, checked as
+// any resume is, so no two versions are ever joined.
+void DownloadJob::onRangeFailed(bool dropped)
 {
-    const bool broken = std::any_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) {
-        return range->isFinished() && !range->isComplete();
-    });
-    if (!broken) {
-        // What is complete is counted, and its connection goes to the next range.
-        for (auto it = m_ranges.begin(); it != m_ranges.end();) {
-            if (!(*it)->isFinished()) {
-                ++it;
-                continue;
-            }
-            m_rangeBytes += (*it)->received();
-            (*it)->disconnect(this);
-            it->release()->deleteLater();
-            it = m_ranges.erase(it);
-        }
-        topUp();
-        return finishIfWhole();
-    }
-    const bool streamDone = m_streamDone;
+    if (dropped && resumeRangesLater())
+        return;
+    const bool streamDone = m_ranges.isStreamDone();
     if (!fallBack())
         return fail(m_refusal, true);
     // The first connection had ended at its share: one more carries on from there.
@@ -265,6 +241,34 @@ void DownloadJob::onRangeFinished()
         letTransferGo();
         request(m_received);
     }
+}
+
+// Connections that drop together (a server restarting, a network changing)
+// met one interruption: they wait for one pause and count as one attempt.
+bool DownloadJob::resumeRangesLater()
+{
+    if (m_rangeRetryTimer.isActive())
+        return true;
+    if (m_retries >= m_retryPolicy.attempts)
+        return false;
+    m_rangeRetryTimer.start(retryPause());
+    ++m_retries;
+    emit retrying(m_retries);
+    return true;
+}
+
+// The first connection dropped before the end of its share: the rest of the
+// share becomes a range like the others, asked again after the pause, and
+// the ranges carry on. False when the retries are spent.
+bool DownloadJob::handOnShare()
+{
+    if (m_received < m_ranges.streamEnd() && !resumeRangesLater())
+        return false;
+    m_ranges.handOnStream(m_received);
+    letTransferGo();
+    m_ranges.topUp(m_received);
+    finishIfWhole();
+    return true;
 }
 
 // Each connection's part of the rate limit, so that together they keep it.
@@ -275,9 +279,7 @@ qint64 DownloadJob::rateShare() const
 
 void DownloadJob::finishIfWhole()
 {
-    const bool whole = m_streamDone && m_nextRange >= m_total
-        && std::all_of(m_ranges.begin(), m_ranges.end(), [](const auto& range) { return range->isComplete(); });
-    if (!whole)
+    if (!m_ranges.isWhole())
         return;
     // The first connection may not have said it ended yet: what it brought
     // last is still in the buffer.
@@ -296,8 +298,6 @@ bool DownloadJob::fallBack()
     if (m_verdict == Verdict::Accepted && !flush())
         return false;
     m_rangesRefused = true;
-    m_streamEnd = -1;
-    m_streamDone = false;
     if (m_transfer)
         m_transfer->setMaxRate(m_request.maxBytesPerSecond);
     return dropRanges();
@@ -305,19 +305,8 @@ bool DownloadJob::fallBack()
 
 bool DownloadJob::dropRanges()
 {
-    const bool any = !m_ranges.empty() || m_rangeBytes > 0;
-    m_rangeBytes = 0;
-    m_nextRange = -1;
-    if (!any)
-        return true;
-    for (std::unique_ptr<RangeFetch>& range : m_ranges) {
-        range->disconnect(this);
-        range->abort();
-        // It may be the range whose signal is being handled.
-        range.release()->deleteLater();
-    }
-    m_ranges.clear();
-    if (!m_part.isOpen())
+    m_rangeRetryTimer.stop();
+    if (!m_ranges.clear() || !m_part.isOpen())
         return true;
     if (const FileResult<> cut = m_part.cutTo(m_received); !cut) {
         m_refusal = fileFailure(cut.error());
@@ -329,10 +318,7 @@ bool DownloadJob::dropRanges()
 
 qint64 DownloadJob::bytesReceived() const
 {
-    qint64 received = m_received + m_rangeBytes;
-    for (const std::unique_ptr<RangeFetch>& range : m_ranges)
-        received += range->received();
-    return received;
+    return m_received + m_ranges.bytesReceived();
 }
 
 bool DownloadJob::refuse(const DownloadError& reason, bool dropPart)
@@ -411,12 +397,13 @@ bool DownloadJob::open(const Transfer&)
 // transfer.
 bool DownloadJob::write(QByteArrayView bytes)
 {
-    if (m_streamEnd < 0 || bytes.size() <= m_streamEnd - m_received)
+    const qint64 streamEnd = m_ranges.streamEnd();
+    if (streamEnd < 0 || bytes.size() <= streamEnd - m_received)
         return take(bytes);
     // What follows is other connections' to bring: this one is done.
-    if (!take(bytes.first(m_streamEnd - m_received)))
+    if (!take(bytes.first(streamEnd - m_received)))
         return false;
-    m_streamDone = true;
+    m_ranges.endStream();
     return false;
 }
 
@@ -549,13 +536,13 @@ DownloadError DownloadJob::transferFailure() const
 
 void DownloadJob::onFinished()
 {
-    if (m_streamDone) {
+    if (m_ranges.isStreamDone()) {
         // The first connection brought its share and was stopped.
         if (!flush())
             return fail(m_refusal);
         m_transfer->disconnect(this);
         m_transfer.release()->deleteLater();
-        topUp();
+        m_ranges.topUp(m_received);
         return finishIfWhole();
     }
     const bool failed = m_transfer->failed();
@@ -568,9 +555,15 @@ void DownloadJob::onFinished()
     // What came before a failure goes to the part file for a retry.
     if (m_verdict == Verdict::Accepted)
         flush();
-    // The first connection ended before its share: the rest comes over one.
-    if (m_streamEnd >= 0 && !fallBack())
-        return fail(m_refusal, true);
+    // The first connection ended before its share: a drop hands the rest of
+    // the share on as a range; anything else ends the ranges, and the rest
+    // comes over one connection.
+    if (m_ranges.hasBegun()) {
+        if (m_verdict == Verdict::Accepted && isDrop(failed) && handOnShare())
+            return;
+        if (!fallBack())
+            return fail(m_refusal, true);
+    }
     switch (m_verdict) {
     case Verdict::StartOver:
         dropTransfer();
@@ -602,20 +595,31 @@ bool DownloadJob::mayResume(bool failed) const
 {
     if (m_retries >= m_retryPolicy.attempts || validator().isEmpty() || !m_part.isIntact())
         return false;
-    if (!failed)
-        return m_verdict == Verdict::Accepted;
-    using Kind = FetchError::Kind;
-    const Kind kind = m_transfer->error().kind;
-    const bool dropped = kind == Kind::Incomplete || kind == Kind::NoResponse;
     if (m_verdict == Verdict::Accepted)
-        return dropped;
-    return m_verdict == Verdict::Pending && m_retries > 0 && (dropped || kind == Kind::NoConnection);
+        return isDrop(failed);
+    if (!failed || m_verdict != Verdict::Pending || m_retries == 0)
+        return false;
+    const FetchError::Kind kind = m_transfer->error().kind;
+    return connectionDropped(kind) || kind == FetchError::Kind::NoConnection;
+}
+
+// Whether the first connection's answer, once taken, ended for its
+// connection rather than for what it brought.
+bool DownloadJob::isDrop(bool failed) const
+{
+    return !failed || connectionDropped(m_transfer->error().kind);
+}
+
+// Each pause twice the one before.
+std::chrono::milliseconds DownloadJob::retryPause() const
+{
+    return m_retryPolicy.firstPause * (1 << std::min(m_retries, 16));
 }
 
 void DownloadJob::resumeLater()
 {
     dropTransfer();
-    m_retryTimer.start(m_retryPolicy.firstPause * (1 << std::min(m_retries, 16)));
+    m_retryTimer.start(retryPause());
     ++m_retries;
     emit retrying(m_retries);
 }

@@ -3,7 +3,7 @@
 #include "downloads/DownloadRequest.h"
 #include "downloads/DownloadResult.h"
 #include "downloads/HtmlOpening.h"
-#include "downloads/RangeFetch.h"
+#include "downloads/RangeSet.h"
 #include "downloads/TransferRate.h"
 #include "files/PartFile.h"
 #include "net/Transfer.h"
@@ -67,8 +67,6 @@ public:
     // take at its pace for more connections to be worth opening.
     static constexpr std::chrono::milliseconds SplitAfter{500};
     static constexpr std::chrono::milliseconds SlowIfLeft{2000};
-    // The most one range request asks for.
-    static constexpr qint64 RangeBytes = 1024 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -107,8 +105,10 @@ private:
     bool take(QByteArrayView bytes);
     void watchPace();
     void split();
-    void topUp();
-    void onRangeFinished();
+    void onRangeComplete();
+    void onRangeFailed(bool dropped);
+    bool resumeRangesLater();
+    bool handOnShare();
     void finishIfWhole();
     bool fallBack();
     bool dropRanges();
@@ -117,6 +117,8 @@ private:
     bool sniff(QByteArrayView bytes, bool atEnd);
     void onFinished();
     bool mayResume(bool failed) const;
+    bool isDrop(bool failed) const;
+    std::chrono::milliseconds retryPause() const;
     void resumeLater();
     void resumeNow();
     void tellProgress();
@@ -155,19 +157,16 @@ private:
     QByteArray m_lastModified;
     TransferRate m_rate;
     // The ranges fetched beside the first connection, which then ends at
-    // m_streamEnd (-1: at the file's end); m_streamDone once it has.
-    std::vector<std::unique_ptr<RangeFetch>> m_ranges;
-    qint64 m_streamEnd = -1;
-    bool m_streamDone = false;
+    // their streamEnd().
+    RangeSet m_ranges;
     bool m_rangesRefused = false; // a range came wrong: one connection from then on
     QTimer m_splitTimer;
     QElapsedTimer m_paceClock;
     qint64 m_paceFrom = 0;
-    qint64 m_nextRange = -1; // where the next range starts; the file's length: none left
-    qint64 m_rangeBytes = 0; // of the ranges complete
     RetryPolicy m_retryPolicy;
-    int m_retries = 0; // the automatic resumes so far
+    int m_retries = 0; // the automatic resumes so far, of the first connection and the ranges
     QTimer m_retryTimer;
+    QTimer m_rangeRetryTimer; // the pause before dropped ranges are asked again
 };
 
 } // namespace pellucor
