@@ -202,7 +202,9 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         Result<FetchedPage, FetchError> page;
         QString status;
         QString video; // what play, download and copy link get; empty: none
-        bool gave = true; // the video, if any, is this page's own
+        // The video, if any, is this page's own; else the window keeps
+        // offering the one before, which the outcome does not name.
+        bool gave = true;
     };
     auto page = [](const QByteArray& text, int httpStatus = 200) {
         return Result<FetchedPage, FetchError>(FetchedPage{QString::fromUtf8(text), httpStatus});
@@ -241,7 +243,7 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
         const ExtractionOutcome outcome = extractor.cut(step.page);
         QVERIFY2(outcome.status == step.status,
                  qPrintable(u"%1: %2"_s.arg(QString::fromUtf8(step.what), outcome.status)));
-        QVERIFY2(extractor.video() == step.video, step.what);
+        QVERIFY2(outcome.ownVideo() == (step.gave ? step.video : QString()), step.what);
         QCOMPARE(outcome.gaveVideo, step.gave && !step.video.isEmpty());
     }
     // The record itself is cut as it always was: the last page's video stays in slot 12.
@@ -252,7 +254,7 @@ void TestPageExtractor::eachPageIsJudgedByItsOwnVideo()
     const ExtractionOutcome refused = extractor.extract(u"https://example.com/x"_s);
     QCOMPARE(refused.ending, ExtractionOutcome::Ending::Refused);
     QVERIFY(!refused.gaveVideo);
-    QCOMPARE(extractor.video(), video);
+    QCOMPARE(extractor.strData().text(PageRecord::VideoAddress), video);
 }
 
 QTEST_GUILESS_MAIN(TestPageExtractor)

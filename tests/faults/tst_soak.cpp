@@ -7,13 +7,15 @@
 #include "support/FaultSupport.h"
 #include "support/WindowFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace pellucor;
+    using namespace pellucor;
 using namespace faults;
 
 class TestSoak : public QObject
@@ -120,7 +122,15 @@ void TestSoak::manyExtractionsInOneWindow()
             offered = video;
         else if (!fetchFailed)
             offered.clear();
-        QCOMPARE(w.extraction().video(), offered);
+        // What play, 下载视频 and 复制链接 take: 复制链接 shows it.
+        QGuiApplication::clipboard()->setText(u"kept"_s);
+        const qsizetype boxes = f.boxes.shown.size();
+        QTest::mouseClick(f.button(u"Command3"_s), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), offered.isEmpty() ? u"kept"_s : offered);
+        // Where there is none, it says so in a box; no other box may come.
+        QCOMPARE(f.boxes.shown.size(), boxes + (offered.isEmpty() ? 1 : 0));
+        if (offered.isEmpty())
+            QCOMPARE(f.boxes.shown.takeLast().text, u"请先获取视频!"_s);
         // Every request of the extraction, page and pictures, is over and gone.
         QCOMPARE(f.transport.transferCount(), 0);
         if (i % 3 == 0 && ownVideo) {

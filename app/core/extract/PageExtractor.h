@@ -89,10 +89,6 @@ public:
     PageFields fields() const;
     LabelTexts labels() const { return m_labels; }
     NameHint nameHint() const;
-    // The video that the page last had named itself; empty when it named
-    // none. A failed fetch keeps the page before it, video and all. What
-    // playing, downloading and copying the link use.
-    QString video() const { return m_video; }
 
 private:
     ExtractionOutcome outcome(ExtractionOutcome::Ending ending, int httpStatus) const;
@@ -102,7 +98,7 @@ private:
     FetchLimits m_limits;
     PageRecord m_strData;
     LabelTexts m_labels;
-    QString m_video;
+    QString m_video; // the video the page last cut named itself
 };
 
 } // namespace pellucor
