@@ -15,7 +15,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-    using namespace pellucor;
+using namespace pellucor;
 using namespace faults;
 
 class TestSoak : public QObject
