@@ -102,21 +102,7 @@ done
 cmp -s "$work/www/paced.mp4" "$(ls -d "$work"/out/*.mp4 | head -1)" ||
     { echo "bench/download.sh: the paced copy differs" >&2; exit 1; }
 
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-wall() { awk '{ print $1 }' "$work/$1.times" | median; }
-cpu() { awk '{ print $2 + $3 }' "$work/$1.times" | median; }
-rss_mb() { awk '{ print $4 / 1024 }' "$work/$1.times" | median; }
-row() {
-    awk -v item="$1" -v ours="$2" -v base="$3" -v unit="$4" -v goal="$5" 'BEGIN {
-        op = substr(goal, 1, 2); limit = substr(goal, 3) + 0
-        if (ours <= 0 || base <= 0) { printf "%-44s %12s %12s %9s %7s  %s\n", item, "-", "-", "-", goal, "no figure"; exit }
-        ratio = ours / base; ok = ratio <= limit
-        result = goal == "-" ? "" : ok ? "met" : "FAILED"
-        printf "%-44s %10.2f%-2s %10.2f%-2s %8.2fx %7s  %s\n", item, ours, unit, base, unit, ratio, goal, result
-    }' >>"$table"
-}
+. bench/table.sh
 row "i. --download ${size_mb} MiB, wall, vs curl -o" "$(wall extract)" "$(wall curl)" s "<=1.1"
 row "i. --download ${size_mb} MiB, CPU, vs curl -o" "$(cpu extract)" "$(cpu curl)" s "<=1.3"
 row "i. download engine, wall, vs curl -o" "$(wall engine)" "$(wall curl)" s "<=1.1"
