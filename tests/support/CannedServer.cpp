@@ -1,11 +1,12 @@
 #include "support/CannedServer.h"
 
+#include "support/LoopbackSockets.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
 
-#include <sys/socket.h>
 #include <zlib.h>
 
 namespace {
@@ -43,7 +44,6 @@ public:
 private:
     static constexpr qint64 Piece = 64 * 1024;
     static constexpr qint64 HighWater = 4 * Piece;
-    static constexpr int ReadPauseMs = 50;
 
     qint64 left() const { return m_body.size() - m_bodyAt + m_fillLeft; }
 
@@ -87,23 +87,7 @@ private:
     void resetWhenFlushed()
     {
         m_done = true;
-        auto reset = [socket = m_socket] {
-            // A zero linger makes the close a reset (RST), not an orderly end
-            // that a client without a length would take for the end of the body.
-            const linger hard{1, 0};
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
-            socket->abort();
-        };
-        // A reset makes the receiver drop what it has not read yet; the pause
-        // lets the client read every byte sent before the cut.
-        if (m_socket->bytesToWrite() == 0) {
-            QTimer::singleShot(ReadPauseMs, m_socket, reset);
-            return;
-        }
-        connect(m_socket, &QTcpSocket::bytesWritten, m_socket, [socket = m_socket, reset] {
-            if (socket->bytesToWrite() == 0)
-                QTimer::singleShot(ReadPauseMs, socket, reset);
-        });
+        loopback::resetWhenFlushed(m_socket);
     }
 
     QTcpSocket* m_socket;
@@ -122,14 +106,7 @@ private:
 CannedServer::CannedServer(QObject* parent)
     : QObject(parent)
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            socket->setParent(this);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    loopback::serveEach(m_server, this, [this](QTcpSocket* socket) { serve(socket); });
 }
 
 void CannedServer::onFile(const QByteArray& path, const QByteArray& body, Ranges ranges, const QByteArray& contentType)
@@ -232,16 +209,13 @@ QByteArray CannedServer::chunked(const QByteArray& body)
 
 void CannedServer::serve(QTcpSocket* socket)
 {
-    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-    socket->setProperty("request", request);
-    const qsizetype headEnd = request.indexOf("\r\n\r\n");
-    if (headEnd < 0 || socket->property("answered").toBool())
+    const std::optional<QByteArray> head = loopback::takeRequestHead(socket);
+    if (!head)
         return;
-    socket->setProperty("answered", true);
-    m_lastRequest = request.left(headEnd);
+    m_lastRequest = *head;
     m_requests.append(m_lastRequest);
 
-    const QList<QByteArray> firstLine = request.left(request.indexOf("\r\n")).split(' ');
+    const QList<QByteArray> firstLine = m_lastRequest.left(m_lastRequest.indexOf("\r\n")).split(' ');
     const QByteArray target = firstLine.value(1);
     ++m_requestCounts[target];
     const Answer notFound{response(404, "<html>no such page</html>")};

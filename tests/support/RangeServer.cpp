@@ -1,9 +1,9 @@
 #include "support/RangeServer.h"
 
+#include "support/LoopbackSockets.h"
+
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <sys/socket.h>
 
 #include <functional>
 
@@ -12,7 +12,6 @@ namespace {
 constexpr qint64 Piece = 64 * 1024;
 constexpr qint64 HighWater = 4 * Piece;
 constexpr int TickMs = 50;
-constexpr int ReadPauseMs = 50;
 
 // Sends one slice of the file as the socket drains, or at a pace, and ends
 // the connection after it: with a close, or with a reset where it is cut.
@@ -74,20 +73,7 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        auto reset = [socket = m_socket] {
-            const linger hard{1, 0};
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
-            socket->abort();
-        };
-        // The pause lets the client read every byte sent before the reset drops them.
-        if (m_socket->bytesToWrite() == 0) {
-            QTimer::singleShot(ReadPauseMs, m_socket, reset);
-            return;
-        }
-        connect(m_socket, &QTcpSocket::bytesWritten, m_socket, [socket = m_socket, reset] {
-            if (socket->bytesToWrite() == 0)
-                QTimer::singleShot(ReadPauseMs, socket, reset);
-        });
+        loopback::resetWhenFlushed(m_socket);
     }
 
     QTcpSocket* m_socket;
@@ -145,14 +131,7 @@ RangeServer::RangeServer(QByteArray file, QObject* parent)
 {
     for (char& byte : m_changed)
         byte = char(byte ^ 0x5a);
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            socket->setParent(this);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    loopback::serveEach(m_server, this, [this](QTcpSocket* socket) { serve(socket); });
 }
 
 QString RangeServer::url() const
@@ -167,13 +146,10 @@ QByteArray RangeServer::file() const
 
 void RangeServer::serve(QTcpSocket* socket)
 {
-    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-    socket->setProperty("request", request);
-    const qsizetype headEnd = request.indexOf("\r\n\r\n");
-    if (headEnd < 0 || socket->property("answered").toBool())
+    const std::optional<QByteArray> taken = loopback::takeRequestHead(socket);
+    if (!taken)
         return;
-    socket->setProperty("answered", true);
-    const QByteArray head = request.left(headEnd);
+    const QByteArray head = *taken;
     m_requests.append(head);
 
     const QByteArray body = file();
