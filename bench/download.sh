@@ -24,49 +24,21 @@ throttled_mb="${THROTTLED_MB:-16}"
 
 scripts/install-deps.sh nginx-light curl time aria2 >/dev/null
 work=$(mktemp -d)
-nginx_pid=""
-cleanup() {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-    [ -n "$nginx_pid" ] && wait "$nginx_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# nginx's worker may run as another user: it must read the file.
-chmod 755 "$work"
-mkdir -p "$work/www" "$work/out" "$work/nginx"
+. bench/nginx.sh
+mkdir -p "$work/out"
 head -c "$((size_mb * 1024 * 1024))" /dev/urandom >"$work/www/big.mp4"
 head -c "$((throttled_mb * 1024 * 1024))" /dev/urandom >"$work/www/paced.mp4"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 port=$(free_port)
 paced_port=$(free_port)
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 64; }
-http {
-    access_log off;
+nginx_start <<CONF
     sendfile on;
     types { video/mp4 mp4; }
-    client_body_temp_path $work/nginx;
-    proxy_temp_path $work/nginx;
-    fastcgi_temp_path $work/nginx;
-    uwsgi_temp_path $work/nginx;
-    scgi_temp_path $work/nginx;
     server { listen 127.0.0.1:$port; root $work/www; }
     server { listen 127.0.0.1:$paced_port; root $work/www; limit_rate 2m; }
-}
 CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-nginx_pid=$!
 url="http://127.0.0.1:$port/big.mp4"
-for _ in $(seq 50); do
-    curl -sfI "$url" >/dev/null 2>&1 && break
-    sleep 0.1
-done
+nginx_wait "$url"
 # The page pellucor-extract reads in place of a fetched one: it names the file.
 printf '<div id="qqzone_web">\r\n<span>bench: download </span>\r\n<img src="">\r\n</div>\r\n<p style="white-space:nowrap;"> 2013-06-01 </p>\r\n<video poster="" src="%s"></video>\r\n' \
     "$url" >"$work/page.html"

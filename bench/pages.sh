@@ -27,46 +27,18 @@ esac
 
 scripts/install-deps.sh nginx-light curl time >/dev/null
 work=$(mktemp -d)
-nginx_pid=""
-cleanup() {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-    [ -n "$nginx_pid" ] && wait "$nginx_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-chmod 755 "$work"
-mkdir -p "$work/www" "$work/nginx"
+. bench/nginx.sh
 cp "$page_file" "$work/www/page.html"
 chmod 644 "$work/www/page.html"
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 64; }
-http {
-    access_log off;
+nginx_start <<CONF
     keepalive_requests 100000;
-    client_body_temp_path $work/nginx;
-    proxy_temp_path $work/nginx;
-    fastcgi_temp_path $work/nginx;
-    uwsgi_temp_path $work/nginx;
-    scgi_temp_path $work/nginx;
     server {
         listen $host;
         root $work/www;
         location /i/photo/ { default_type "text/html; charset=utf-8"; try_files /page.html =404; }
     }
-}
 CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-nginx_pid=$!
-for _ in $(seq 50); do
-    curl -sf "http://$host/i/photo/1" >/dev/null 2>&1 && break
-    sleep 0.1
-done
+nginx_wait "http://$host/i/photo/1"
 
 seq "$pages" | sed "s|^|http://$host/i/photo/|" >"$work/addresses"
 sed 's|.*|url = "&"\noutput = "/dev/null"|' "$work/addresses" >"$work/curl.conf"
